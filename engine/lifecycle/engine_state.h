@@ -1,0 +1,80 @@
+// Engine-wide state: one engine per process, alive for the duration of VaskMain.
+// Plain data; each subsystem owns the fields named after it. Windows handles are kept as such.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "vask/format/host_params.h"
+
+namespace vask::engine {
+
+enum class RunMode : std::uint8_t { Install = 0, Test = 1, AskDirectories = 2, Extract = 3, ExtractZero = 4 };
+
+inline constexpr int kPathBuffer = 256;
+inline constexpr int kMessageBuffer = 1024;
+inline constexpr int kWorkBufferSize = 30720;
+
+struct EngineState {
+  // Host interface (lifecycle).
+  vask::format::HostParams* params = nullptr;
+  HWND mainWindow = nullptr;
+  HINSTANCE hostInstance = nullptr;
+  HINSTANCE engineInstance = nullptr;  // set by DllMain
+  int screenWidth = 640;
+  int screenHeight = 480;
+  std::uint32_t options = 0;
+  std::uint8_t* script = nullptr;
+  std::uint32_t scriptLength = 0;  // whole image; the '?' is written at script[scriptLength]
+  RunMode runMode = RunMode::Install;
+
+  // Platform flags (start-up step 6).
+  bool windows4OrLater = false;
+  bool windows95Family = false;
+  bool windowsNT = false;
+
+  // Script header (script/header).
+  std::uint8_t headerFlags = 0;  // byte 0 of the header
+  bool displayPacing = true;
+  bool noLog = false;
+  bool positionDialogs = false;
+  std::uint8_t positionCode = 0;
+  char fontFace[kPathBuffer] = {};
+  std::uint8_t fontSize = 8;
+  std::uint8_t fontCharset = 0;
+  int languageCount = 1;
+  int selectedLanguage = 0;
+  std::uint32_t headerLength = 0;
+  char windowTitle[kPathBuffer] = {};
+  char** messageTable = nullptr;  // 45 entries once the header is parsed, else null
+
+  // Interpreter (script/interpreter).
+  std::uint8_t* pc = nullptr;  // program counter
+  std::uint8_t* scriptEnd = nullptr;  // one past the '?' byte
+
+  // Dialog helpers (ui).
+  bool lightFontMode = false;
+  HFONT lightFont = nullptr;
+  using Ctl3dSubclassDlgExFn = BOOL(WINAPI*)(HWND, DWORD);
+  Ctl3dSubclassDlgExFn ctl3dSubclassDlgEx = nullptr;
+  char lastErrorText[kPathBuffer] = {};
+  // Language dialog texts (filled by the header parser, shown by the language dialog).
+  char pathDialogTitle[64] = {};
+  char pathDialogPrompt[512] = {};
+  char pathDialogText[kPathBuffer] = {};
+
+  // Shared buffers.
+  char* workBuffer = nullptr;  // kWorkBufferSize bytes
+};
+
+// The one engine.
+extern EngineState g_engine;
+
+inline bool MessagesLoaded() { return g_engine.messageTable != nullptr; }
+// Message N of the selected language; "" before the table exists.
+inline const char* Message(int n) {
+  return g_engine.messageTable && n >= 0 && n < 45 && g_engine.messageTable[n] ? g_engine.messageTable[n] : "";
+}
+
+}  // namespace vask::engine

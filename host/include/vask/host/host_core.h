@@ -1,0 +1,49 @@
+// The host's core, shared by the setup program and the test host: it loads the engine DLL, fills
+// HostParams, provides the archive reader and the checksum, owns the background window, and calls
+// VaskMain once.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vask::host {
+
+struct RunRequest {
+  std::string enginePath;               // path of VASK0132.dll
+  std::vector<std::uint8_t> script;     // the raw ScriptImage
+  // Open archive volume positioned at its first support item (or at DataBase when there are none),
+  // or INVALID_HANDLE_VALUE when no volume is open. Ownership passes to the engine, which closes it.
+  HANDLE archiveFile = INVALID_HANDLE_VALUE;
+  std::uint32_t options = 0;
+  std::uint32_t exitHandlerOffset = 0;
+  std::uint32_t abortHandlerOffset = 0;
+  std::uint32_t supportItemSizes[8] = {};
+  std::uint32_t promptDialogStoredSize = 0;
+  std::uint32_t promptDialogSize = 0;
+  bool silent = false;
+  int screenWidth = 0;   // 0 = the primary screen's size
+  int screenHeight = 0;
+  std::string commandLine;
+};
+
+struct RunResult {
+  bool started = false;        // false: the engine could not be loaded; see error
+  std::string error;
+  int returnValue = 0;         // VaskMain's result
+  std::uint32_t outcome = 2;   // HostParams::runOutcome (0 success, 1 cancelled, 2 failed)
+  std::uint32_t outAction = 1;
+  std::string restartProgram;
+  std::string restartArguments;
+};
+
+// Runs the engine on the calling thread and returns when VaskMain has returned.
+RunResult RunEngine(const RunRequest& request);
+
+// The exit code a deployment tool expects for a finished run: 0 success, 1602 cancelled,
+// 1603 failed, 3010 success with a restart still needed.
+int ExitCodeFor(const RunResult& result, bool restartPending);
+
+}  // namespace vask::host
