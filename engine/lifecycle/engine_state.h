@@ -28,6 +28,9 @@ struct EngineState {
   std::uint8_t* script = nullptr;
   std::uint32_t scriptLength = 0;  // whole image; the '?' is written at script[scriptLength]
   RunMode runMode = RunMode::Install;
+  // Set when the user chose to leave (language dialog cancelled, exit question answered yes):
+  // tells a cancelled run from a failed one in HostParams::runOutcome.
+  bool userLeft = false;
 
   // Platform flags (start-up step 6).
   bool windows4OrLater = false;
