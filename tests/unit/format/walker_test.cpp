@@ -75,7 +75,7 @@ TEST(InstructionCodec, RoundTripsPerLanguageGroups) {
   EXPECT_EQ(out.language, in.language);
   // Destination, then the descriptions of both languages, then the hook argument.
   std::string tail(reinterpret_cast<const char*>(b.data()) + 43, b.size() - 43);
-  EXPECT_EQ(tail, std::string("%WIN%\\a.txt\0first\0second\0hook\0", 31));
+  EXPECT_EQ(tail, std::string("%WIN%\\a.txt\0first\0second\0hook\0", 30));
 }
 
 }  // namespace
