@@ -1,0 +1,141 @@
+// The installer archive: trailer, archive header and stored items (reading side and shared layout).
+//
+// An installer file is the host program, the archive appended to it, and a 16-byte trailer:
+//
+//   installer file:  [host EXE][archive ........................................][trailer]
+//   archive:         [header 80][script item][support items 3..10][prompt dialog][DataBase: data items]
+//
+// Logical archive positions (HostParams::archivePosition) are file offsets in the installer file;
+// DataBase is the position of the first data item. docs/archive-format.md gives the full layout.
+//
+// A stored item is self-describing: stored length 0 is the empty item; otherwise its first byte is
+// the method (kMethodStored: the rest is the data; kMethodDeflate: the rest is one raw deflate stream
+// that ends exactly at the item's end).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vask::format {
+
+// ---- Trailer: the last 16 bytes of the installer file (the first volume) ----
+//   0  u32  archiveOffset  file offset of the archive header
+//   4  u32  archiveLength  bytes from archiveOffset to the trailer
+//   8  8    magic "VaskTail"
+inline constexpr std::size_t kTrailerSize = 16;
+inline constexpr char kTrailerMagic[8] = {'V', 'a', 's', 'k', 'T', 'a', 'i', 'l'};
+
+struct ArchiveTrailer {
+  std::uint32_t archiveOffset = 0;
+  std::uint32_t archiveLength = 0;
+};
+
+// Reads the trailer from the last kTrailerSize bytes of a file of `fileSize` bytes and checks that
+// archiveOffset + archiveLength + kTrailerSize == fileSize.
+bool ParseTrailer(std::span<const std::uint8_t> last16, std::uint64_t fileSize, ArchiveTrailer& out,
+                  std::string* error = nullptr);
+void WriteTrailer(const ArchiveTrailer& trailer, std::uint8_t out[kTrailerSize]);
+
+// ---- Archive header: 80 bytes at archiveOffset, then the script item ----
+//   0  8    magic "VaskArch"         8  u16  formatVersion (1)    10 u16  headerSize (80)
+//   12 u32  options                  16 u32  exitHandlerOffset    20 u32  abortHandlerOffset
+//   24 u32  supportItemSizes[8]      56 u32  promptDialogStoredSize 60 u32 promptDialogSize
+//   64 u32  scriptLength             68 u32  scriptStoredLength   72 u32  scriptCrc
+//   76 u32  headerCrc (CRC-32 of bytes 0..75)
+inline constexpr std::size_t kArchiveHeaderSize = 80;
+inline constexpr std::uint16_t kArchiveFormatVersion = 1;
+inline constexpr char kArchiveMagic[8] = {'V', 'a', 's', 'k', 'A', 'r', 'c', 'h'};
+// Largest ScriptImage a reader accepts; a header claiming more is corrupt.
+inline constexpr std::uint32_t kMaxScriptLength = 64u << 20;
+
+struct ArchiveHeader {
+  std::uint32_t options = 0;
+  std::uint32_t exitHandlerOffset = 0;
+  std::uint32_t abortHandlerOffset = 0;
+  std::uint32_t supportItemSizes[8] = {};  // stored sizes of support items 3 to 10; 0 = absent
+  std::uint32_t promptDialogStoredSize = 0;
+  std::uint32_t promptDialogSize = 0;
+  std::uint32_t scriptLength = 0;          // expanded ScriptImage length
+  std::uint32_t scriptStoredLength = 0;    // stored item length of the script
+  std::uint32_t scriptCrc = 0;             // CRC-32 of the expanded ScriptImage
+
+  // Bytes from the first support item to DataBase (support items + prompt dialog).
+  std::uint64_t SupportBytes() const;
+  // Bytes from the archive header to the first support item.
+  std::uint64_t ScriptEnd() const { return kArchiveHeaderSize + std::uint64_t(scriptStoredLength); }
+  // Bytes from the archive header to DataBase.
+  std::uint64_t DataBaseOffset() const { return ScriptEnd() + SupportBytes(); }
+};
+
+// Checks magic, version, header CRC and the script limits. `bytes` must hold at least
+// kArchiveHeaderSize bytes from the archive start.
+bool ParseArchiveHeader(std::span<const std::uint8_t> bytes, ArchiveHeader& out,
+                        std::string* error = nullptr);
+// Writes the 80 header bytes (the header CRC is computed here).
+void WriteArchiveHeader(const ArchiveHeader& header, std::uint8_t out[kArchiveHeaderSize]);
+
+// ---- CRC-32 (zlib's: polynomial 0xEDB88320, start 0) ----
+std::uint32_t Crc32(std::span<const std::uint8_t> data, std::uint32_t previous = 0);
+std::uint32_t Crc32(const void* data, std::size_t size, std::uint32_t previous = 0);
+
+// ---- Stored items ----
+inline constexpr std::uint8_t kMethodStored = 0;
+inline constexpr std::uint8_t kMethodDeflate = 1;
+
+// Compresses one item: level 0 stores it, 1 to 9 deflate it (stored instead when deflate would not
+// make it smaller). Empty data give an empty item. Pure and thread-safe, so that items can be
+// compressed in parallel.
+std::vector<std::uint8_t> CompressItem(std::span<const std::uint8_t> data, int level);
+
+enum class ItemStatus {
+  kOk,         // more input or output space wanted
+  kDone,       // the item is complete (all stored bytes consumed, stream ended)
+  kCorrupt,    // unknown method, bad deflate data, stream ending early or late
+};
+
+// Streaming expansion of one stored item, fed with its stored bytes in pieces of any size. It
+// never writes more than the output space it is given and never reads more than the item's stored
+// length. Used by the host's reader (with big buffers) and by the in-memory helpers below.
+class ItemDecoder {
+ public:
+  explicit ItemDecoder(std::uint32_t storedLength);
+  ~ItemDecoder();
+  ItemDecoder(const ItemDecoder&) = delete;
+  ItemDecoder& operator=(const ItemDecoder&) = delete;
+
+  // Takes up to min(inLength, inputWanted()) bytes from `in` and writes up to `outCapacity` bytes to
+  // `out`; reports both counts. Call again with the rest of the input and/or fresh output space
+  // until it returns kDone or kCorrupt. With no input left to give (inputWanted() == 0) keep calling
+  // with output space: kDone comes when all output has been delivered.
+  ItemStatus Decode(const std::uint8_t* in, std::size_t inLength, std::size_t& consumed,
+                    std::uint8_t* out, std::size_t outCapacity, std::size_t& produced);
+
+  // Stored bytes of the item not yet consumed.
+  std::uint32_t inputWanted() const { return remaining_; }
+  bool done() const { return done_; }
+
+ private:
+  struct Inflater;
+  std::uint32_t remaining_;
+  int method_ = -1;  // -1 until the method byte is read
+  bool done_ = false;
+  bool corrupt_ = false;
+  std::unique_ptr<Inflater> inflater_;
+};
+
+// Expands a whole stored item held in memory. More than `maxOutput` expanded bytes is an error
+// (kCorrupt with `error` saying so); `out` is replaced.
+ItemStatus ExpandItem(std::span<const std::uint8_t> stored, std::vector<std::uint8_t>& out,
+                      std::size_t maxOutput, std::string* error = nullptr);
+
+// Reads the header and the ScriptImage from the start of an archive image held in memory (at
+// least up to the end of the script item). The script must expand to exactly scriptLength bytes
+// with the recorded CRC.
+bool ReadArchiveStart(std::span<const std::uint8_t> archive, ArchiveHeader& header,
+                      std::vector<std::uint8_t>& script, std::string* error = nullptr);
+
+}  // namespace vask::format
