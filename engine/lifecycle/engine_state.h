@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
+#include "lifecycle/run_mode.h"
+#include "variables/variable_table.h"
 #include "vask/format/host_params.h"
 
 namespace vask::engine {
-
-enum class RunMode : std::uint8_t { Install = 0, Test = 1, AskDirectories = 2, Extract = 3, ExtractZero = 4 };
 
 inline constexpr int kPathBuffer = 256;
 inline constexpr int kMessageBuffer = 1024;
@@ -28,6 +28,14 @@ struct EngineState {
   std::uint8_t* script = nullptr;
   std::uint32_t scriptLength = 0;  // whole image; the '?' is written at script[scriptLength]
   RunMode runMode = RunMode::Install;
+  char hostPath[kPathBuffer] = {};       // the host program's file
+  char answerFile[kPathBuffer] = {};     // /M=file, for the built-in functions
+  char extractTarget[kPathBuffer] = {};  // /X and /Z target directory
+  std::uint32_t dataBase = 0;            // archive position where the script's stored items begin
+  HGLOBAL promptDialogMemory = nullptr;  // the built-in disk-prompt dialog item, kept for the prompt
+  void* promptDialog = nullptr;          // its locked bytes
+  using GetDiskFreeSpaceExFn = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+  GetDiskFreeSpaceExFn getDiskFreeSpaceEx = nullptr;  // null before Windows 95 OSR2
   // Set when the user chose to leave (language dialog cancelled, exit question answered yes):
   // tells a cancelled run from a failed one in HostParams::runOutcome.
   bool userLeft = false;
@@ -43,12 +51,20 @@ struct EngineState {
   bool noLog = false;
   bool positionDialogs = false;
   std::uint8_t positionCode = 0;
+  std::uint32_t totalBytes = 0;         // for the progress display
+  std::int32_t volumeSize = 0;          // 0 or less: one volume
+  std::uint32_t packageId = 0;          // first four bytes of a companion data file
+  char packageBaseName[kPathBuffer] = {};
+  char logFileName[kPathBuffer] = {};
+  std::uint32_t firstVolumeOffset = 0;
+  const char* statusFields[7] = {};     // inside the script image
   char fontFace[kPathBuffer] = {};
   std::uint8_t fontSize = 8;
   std::uint8_t fontCharset = 0;
   int languageCount = 1;
   int selectedLanguage = 0;
-  std::uint32_t headerLength = 0;
+  std::uint32_t headerLength = 0;  // offset of the first instruction
+  std::uint32_t streamLength = 0;  // scriptLength minus the header
   char windowTitle[kPathBuffer] = {};
   char** messageTable = nullptr;  // 45 entries once the header is parsed, else null
 
@@ -66,6 +82,9 @@ struct EngineState {
   char pathDialogTitle[64] = {};
   char pathDialogPrompt[512] = {};
   char pathDialogText[kPathBuffer] = {};
+
+  // Variables (variables/variables.h).
+  VariableTable variables;
 
   // Shared buffers.
   char* workBuffer = nullptr;  // kWorkBufferSize bytes

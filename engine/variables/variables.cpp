@@ -1,0 +1,20 @@
+#include "variables/variables.h"
+
+#include "lifecycle/engine_state.h"
+#include "variables/variable_table.h"
+
+namespace vask::engine {
+
+void GetVariable(const char* name, char* out) { GetVariable(g_engine.variables, name ? name : "", out); }
+
+bool SetVariable(const char* name, const char* value) {
+  return SetVariable(g_engine.variables, name ? name : "", value ? value : "");
+}
+
+char* FindOrAddVariable(const char* name) { return FindOrAddVariable(g_engine.variables, name ? name : ""); }
+
+bool SetVariableByIndex(int index, const char* value) {
+  return SetVariableByIndex(g_engine.variables, index, value ? value : "");
+}
+
+}  // namespace vask::engine

@@ -1,0 +1,16 @@
+// The engine's variable table (g_engine.variables) by name, for every subsystem.
+// See variables/variable_table.h for the rules; these forms act on the one engine-wide table.
+#pragma once
+
+namespace vask::engine {
+
+// `out` must hold 256 bytes.
+void GetVariable(const char* name, char* out);
+// False when nothing was stored (table full, name empty or longer than 14 characters).
+bool SetVariable(const char* name, const char* value);
+// Never null (see variable_table.h).
+char* FindOrAddVariable(const char* name);
+// Value of slot `index` (0 CMDLINE, 1 LANG, ...); false when the slot is not in use.
+bool SetVariableByIndex(int index, const char* value);
+
+}  // namespace vask::engine

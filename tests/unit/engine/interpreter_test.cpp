@@ -1,0 +1,140 @@
+#include "script/interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vask::engine {
+namespace {
+
+// The fake engine around RunScript: counters for what it called.
+struct Fake {
+  std::uint32_t cancel = 0;
+  std::uint8_t io = 0;
+  int tails = 0;
+  int handled = 0;
+  int handlerResult = kContinue;
+  std::vector<WalkFault> faults;
+  const std::uint8_t* faultAt = nullptr;
+};
+Fake* g_fake = nullptr;
+
+int CountingHandler() {
+  ++g_fake->handled;
+  return g_fake->handlerResult;
+}
+int CancellingHandler() {
+  g_fake->cancel = 1;
+  return kContinue;
+}
+
+class InterpreterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_fake = &fake;
+    for (auto& h : handlers) h = nullptr;
+    for (int op : {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 20, 21, 22, 23, 25, 26, 28, 29, 30})
+      handlers[op] = CountingHandler;
+    hooks.cancelRequested = &fake.cancel;
+    hooks.ioError = &fake.io;
+    hooks.handlers = handlers;
+    hooks.tail = [] { ++g_fake->tails; };
+    hooks.reportMalformed = [](const std::uint8_t* at, WalkFault f) {
+      g_fake->faults.push_back(f);
+      g_fake->faultAt = at;
+    };
+  }
+  int Run(std::vector<std::uint8_t>& image, std::uint8_t*& pc, int languages = 1) {
+    view = ScriptView{image.data(), image.size(), languages, 0};
+    return RunScript(view, pc, hooks);
+  }
+  Fake fake;
+  InstructionHandler handlers[32];
+  InterpreterHooks hooks;
+  ScriptView view;
+};
+
+TEST_F(InterpreterTest, ExitEndsWithoutScreenUpdate) {
+  std::vector<std::uint8_t> image = {24, '?'};
+  std::uint8_t* pc = image.data();
+  EXPECT_EQ(Run(image, pc), kEnded);
+  EXPECT_EQ(pc, image.data());
+  EXPECT_EQ(fake.tails, 0);
+}
+
+TEST_F(InterpreterTest, ScriptWithoutExitEndsAtTheFinalMark) {
+  std::vector<std::uint8_t> image = {2, 0, 0, 0, 0, 0, 0, 13, 13, '?'};  // Inert (1 + 4 strings), Else, Else
+  std::uint8_t* pc = image.data();
+  EXPECT_EQ(Run(image, pc), kEnded);
+  EXPECT_EQ(pc, image.data() + 9);
+  EXPECT_EQ(fake.tails, 3);
+  EXPECT_EQ(fake.handled, 2);  // Inert is not dispatched
+}
+
+TEST_F(InterpreterTest, SkipRunIsOneCallWithoutTail) {
+  std::vector<std::uint8_t> image = {27, 27, 27, 27, 27, 24, '?'};
+  std::uint8_t* pc = image.data();
+  EXPECT_EQ(Run(image, pc), kContinue);
+  EXPECT_EQ(pc, image.data() + 5);
+  EXPECT_EQ(fake.tails, 0);
+  EXPECT_EQ(Run(image, pc), kEnded);
+}
+
+TEST_F(InterpreterTest, MalformedScriptsAreAbandonedOnTheBadByte) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> image;
+    std::size_t badAt;
+    WalkFault fault;
+  };
+  const Case cases[] = {
+      {"0x90", {13, 0x90, '?'}, 1, WalkFault::UndefinedOpcode},
+      {"undefined row 14", {14, '?'}, 0, WalkFault::UndefinedOpcode},
+      {"opcode 40", {40, '?'}, 0, WalkFault::UndefinedOpcode},
+      {"string runs into the end", {13, 17, 'a', '?'}, 1, WalkFault::Truncated},
+      {"fixed part runs past the end", {0, 0, 0, '?'}, 0, WalkFault::Truncated},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(c.what);
+    fake.faults.clear();
+    std::uint8_t* pc = c.image.data();
+    EXPECT_EQ(Run(c.image, pc), kAbandoned);
+    EXPECT_EQ(pc, c.image.data() + c.badAt);
+    ASSERT_EQ(fake.faults.size(), 1u);
+    EXPECT_EQ(fake.faults[0], c.fault);
+    EXPECT_EQ(fake.faultAt, pc);
+  }
+}
+
+TEST_F(InterpreterTest, HandlerResults) {
+  std::vector<std::uint8_t> image = {13, 13, '?'};
+  std::uint8_t* pc = image.data();
+  fake.handlerResult = kAbandoned;
+  EXPECT_EQ(Run(image, pc), kAbandoned);
+  EXPECT_EQ(fake.tails, 0);
+  fake.handlerResult = kPcMoved;  // the handler moved the pc: one return, no tail
+  EXPECT_EQ(Run(image, pc), kContinue);
+  EXPECT_EQ(fake.tails, 0);
+  EXPECT_EQ(pc, image.data());
+  handlers[13] = nullptr;  // a defined opcode without a handler is not run as a no-op
+  EXPECT_EQ(Run(image, pc), kAbandoned);
+  EXPECT_EQ(fake.faults.size(), 1u);
+}
+
+TEST_F(InterpreterTest, CancelAndErrorEndTheCall) {
+  std::vector<std::uint8_t> image = {13, 13, 13, '?'};
+  std::uint8_t* pc = image.data();
+  handlers[13] = CancellingHandler;  // set during the instruction: its tail still runs
+  EXPECT_EQ(Run(image, pc), kAbandoned);
+  EXPECT_EQ(fake.tails, 1);
+  EXPECT_EQ(pc, image.data() + 1);
+  EXPECT_EQ(Run(image, pc), kAbandoned);  // seen before any instruction
+  EXPECT_EQ(fake.tails, 1);
+  fake.cancel = 0;
+  fake.io = 2;
+  EXPECT_EQ(Run(image, pc), kAbandoned);
+  EXPECT_EQ(fake.tails, 1);
+}
+
+}  // namespace
+}  // namespace vask::engine

@@ -1,0 +1,100 @@
+#include "script/walk.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vask::engine {
+namespace {
+
+ScriptView View(std::vector<std::uint8_t>& bytes, int languages = 1, int selected = 0) {
+  return ScriptView{bytes.data(), bytes.size(), languages, selected};
+}
+
+TEST(Walk, StepsOverEachInstructionShape) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;  // one instruction followed by '?'
+    int languages;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"Exit", {24, '?'}, 1, 1},
+      {"Else", {13, '?'}, 2, 1},
+      {"Display Message, one language", {3, 0, 'T', 0, 'x', 0, '?'}, 1, 6},
+      {"Display Message, two languages", {3, 0, 'a', 0, 'b', 0, 'c', 0, 'd', 0, '?'}, 2, 10},
+      {"Display Message, no languages", {3, 0, '?'}, 0, 2},
+      {"Delete File", {11, 1, 'f', 0, '?'}, 3, 4},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScriptView v = View(c.bytes, c.languages);
+    WalkFault fault;
+    std::uint8_t* next = NextInstruction(v, c.bytes.data(), &fault);
+    ASSERT_EQ(fault, WalkFault::None);
+    EXPECT_EQ(next - c.bytes.data(), static_cast<std::ptrdiff_t>(c.length));
+  }
+}
+
+TEST(Walk, BillboardGrowsByTwelveBytesPerFurtherLanguage) {
+  std::vector<std::uint8_t> bytes(31, 0);
+  bytes[0] = 6;
+  bytes.push_back('?');
+  const ScriptView v = View(bytes, 2);
+  EXPECT_EQ(NextInstruction(v, bytes.data()) - bytes.data(), 31);
+  const ScriptView three = View(bytes, 3);  // 43 bytes do not fit in 32
+  WalkFault fault;
+  EXPECT_EQ(NextInstruction(three, bytes.data(), &fault), nullptr);
+  EXPECT_EQ(fault, WalkFault::Truncated);
+}
+
+TEST(Walk, MalformedInstructionsAreRefused) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    WalkFault fault;
+  };
+  const Case cases[] = {
+      {"row 1 has no size", {1, '?'}, WalkFault::UndefinedOpcode},
+      {"row 14 has no size", {14, '?'}, WalkFault::UndefinedOpcode},
+      {"row 19 has no size", {19, '?'}, WalkFault::UndefinedOpcode},
+      {"row 31 has no size", {31, '?'}, WalkFault::UndefinedOpcode},
+      {"opcode 32", {32, '?'}, WalkFault::UndefinedOpcode},
+      {"opcode 0x90", {0x90, '?'}, WalkFault::UndefinedOpcode},
+      {"end of script is never stepped over", {'?'}, WalkFault::UndefinedOpcode},
+      {"fixed part past the end", {0, 1, 2}, WalkFault::Truncated},
+      {"string without its NUL", {17, 'a', 'b', '?'}, WalkFault::Truncated},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScriptView v = View(c.bytes);
+    WalkFault fault = WalkFault::None;
+    EXPECT_EQ(NextInstruction(v, c.bytes.data(), &fault), nullptr);
+    EXPECT_EQ(fault, c.fault);
+  }
+  std::vector<std::uint8_t> one = {24, '?'};
+  EXPECT_EQ(CheckInstruction(View(one), one.data() + 2), WalkFault::OutsideImage);
+  EXPECT_EQ(CheckInstruction(View(one), nullptr), WalkFault::OutsideImage);
+}
+
+TEST(Walk, StringsAndLanguages) {
+  std::vector<std::uint8_t> bytes = {'a', 0, 0, 'b', 'c', 0, 'd', 0, 'e'};
+  const ScriptView v = View(bytes, 3, 2);
+  EXPECT_EQ(NextString(v, bytes.data()) - bytes.data(), 2);
+  EXPECT_EQ(NextString(v, bytes.data() + 2) - bytes.data(), 3);  // an empty string counts
+  EXPECT_EQ(NextString(v, bytes.data() + 8), nullptr);            // no NUL before the end
+  EXPECT_EQ(SkipToLanguage(v, bytes.data(), 2) - bytes.data(), 8);
+  EXPECT_EQ(SkipToLanguage(v, bytes.data(), 3), nullptr);
+  const ScriptView first = View(bytes, 3, 0);
+  EXPECT_EQ(SkipToLanguage(first, bytes.data() + 3, 46), bytes.data() + 3);
+}
+
+TEST(Walk, SkipRunStopsAtTheNextInstruction) {
+  std::vector<std::uint8_t> bytes = {27, 27, 27, 27, 27, 24, '?'};
+  EXPECT_EQ(PassSkipRun(View(bytes), bytes.data()) - bytes.data(), 5);
+  std::vector<std::uint8_t> only = {27, 27};
+  EXPECT_EQ(PassSkipRun(View(only), only.data()) - only.data(), 2);
+}
+
+}  // namespace
+}  // namespace vask::engine
