@@ -1,0 +1,280 @@
+// Reading side of the installer archive: trailer, header, CRC-32 and item expansion.
+#include "vask/format/archive.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "vask/format/bytes.h"
+
+namespace vask::format {
+
+namespace {
+
+void SetError(std::string* error, const char* text) {
+  if (error) *error = text;
+}
+
+}  // namespace
+
+// ---- Trailer ----
+
+bool ParseTrailer(std::span<const std::uint8_t> last16, std::uint64_t fileSize, ArchiveTrailer& out,
+                  std::string* error) {
+  if (last16.size() < kTrailerSize || fileSize < kTrailerSize) {
+    SetError(error, "file too short for an installer trailer");
+    return false;
+  }
+  if (std::memcmp(last16.data() + 8, kTrailerMagic, 8) != 0) {
+    SetError(error, "no installer archive at the end of the file");
+    return false;
+  }
+  ArchiveTrailer t;
+  t.archiveOffset = LoadLE(last16.data(), 4);
+  t.archiveLength = LoadLE(last16.data() + 4, 4);
+  if (std::uint64_t(t.archiveOffset) + t.archiveLength + kTrailerSize != fileSize ||
+      t.archiveLength < kArchiveHeaderSize) {
+    SetError(error, "installer trailer does not match the file size (truncated file?)");
+    return false;
+  }
+  out = t;
+  return true;
+}
+
+void WriteTrailer(const ArchiveTrailer& trailer, std::uint8_t out[kTrailerSize]) {
+  StoreLE(out, trailer.archiveOffset, 4);
+  StoreLE(out + 4, trailer.archiveLength, 4);
+  std::memcpy(out + 8, kTrailerMagic, 8);
+}
+
+// ---- Header ----
+
+std::uint64_t ArchiveHeader::SupportBytes() const {
+  std::uint64_t total = promptDialogStoredSize;
+  for (std::uint32_t size : supportItemSizes) total += size;
+  return total;
+}
+
+bool ParseArchiveHeader(std::span<const std::uint8_t> bytes, ArchiveHeader& out, std::string* error) {
+  if (bytes.size() < kArchiveHeaderSize) {
+    SetError(error, "archive header truncated");
+    return false;
+  }
+  const std::uint8_t* p = bytes.data();
+  if (std::memcmp(p, kArchiveMagic, 8) != 0) {
+    SetError(error, "not an installer archive (bad magic)");
+    return false;
+  }
+  if (LoadLE(p + 8, 2) != kArchiveFormatVersion) {
+    SetError(error, "unsupported archive format version");
+    return false;
+  }
+  if (LoadLE(p + 10, 2) != kArchiveHeaderSize) {
+    SetError(error, "unexpected archive header size");
+    return false;
+  }
+  if (Crc32(p, 76) != LoadLE(p + 76, 4)) {
+    SetError(error, "archive header checksum mismatch");
+    return false;
+  }
+  ArchiveHeader h;
+  h.options = LoadLE(p + 12, 4);
+  h.exitHandlerOffset = LoadLE(p + 16, 4);
+  h.abortHandlerOffset = LoadLE(p + 20, 4);
+  for (int i = 0; i < 8; ++i) h.supportItemSizes[i] = LoadLE(p + 24 + 4 * i, 4);
+  h.promptDialogStoredSize = LoadLE(p + 56, 4);
+  h.promptDialogSize = LoadLE(p + 60, 4);
+  h.scriptLength = LoadLE(p + 64, 4);
+  h.scriptStoredLength = LoadLE(p + 68, 4);
+  h.scriptCrc = LoadLE(p + 72, 4);
+  if (h.scriptLength == 0 || h.scriptLength > kMaxScriptLength || h.scriptStoredLength == 0) {
+    SetError(error, "archive header gives an invalid script length");
+    return false;
+  }
+  if (h.exitHandlerOffset >= h.scriptLength || h.abortHandlerOffset >= h.scriptLength) {
+    SetError(error, "archive header gives a handler offset outside the script");
+    return false;
+  }
+  out = h;
+  return true;
+}
+
+void WriteArchiveHeader(const ArchiveHeader& h, std::uint8_t out[kArchiveHeaderSize]) {
+  std::memcpy(out, kArchiveMagic, 8);
+  StoreLE(out + 8, kArchiveFormatVersion, 2);
+  StoreLE(out + 10, kArchiveHeaderSize, 2);
+  StoreLE(out + 12, h.options, 4);
+  StoreLE(out + 16, h.exitHandlerOffset, 4);
+  StoreLE(out + 20, h.abortHandlerOffset, 4);
+  for (int i = 0; i < 8; ++i) StoreLE(out + 24 + 4 * i, h.supportItemSizes[i], 4);
+  StoreLE(out + 56, h.promptDialogStoredSize, 4);
+  StoreLE(out + 60, h.promptDialogSize, 4);
+  StoreLE(out + 64, h.scriptLength, 4);
+  StoreLE(out + 68, h.scriptStoredLength, 4);
+  StoreLE(out + 72, h.scriptCrc, 4);
+  StoreLE(out + 76, Crc32(out, 76), 4);
+}
+
+// ---- CRC-32 ----
+
+std::uint32_t Crc32(const void* data, std::size_t size, std::uint32_t previous) {
+  auto p = static_cast<const Bytef*>(data);
+  uLong crc = previous;
+  // zlib takes uInt lengths; feed huge buffers in pieces.
+  while (size > 0) {
+    uInt n = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
+    crc = crc32(crc, p, n);
+    p += n;
+    size -= n;
+  }
+  return static_cast<std::uint32_t>(crc);
+}
+
+std::uint32_t Crc32(std::span<const std::uint8_t> data, std::uint32_t previous) {
+  return Crc32(data.data(), data.size(), previous);
+}
+
+// ---- Item expansion ----
+
+struct ItemDecoder::Inflater {
+  z_stream z{};
+  bool ready = false;
+  ~Inflater() {
+    if (ready) inflateEnd(&z);
+  }
+};
+
+ItemDecoder::ItemDecoder(std::uint32_t storedLength) : remaining_(storedLength) {
+  if (storedLength == 0) done_ = true;  // the empty item
+}
+
+ItemDecoder::~ItemDecoder() = default;
+
+ItemStatus ItemDecoder::Decode(const std::uint8_t* in, std::size_t inLength, std::size_t& consumed,
+                               std::uint8_t* out, std::size_t outCapacity, std::size_t& produced) {
+  consumed = 0;
+  produced = 0;
+  if (corrupt_) return ItemStatus::kCorrupt;
+  if (done_) return ItemStatus::kDone;
+  std::size_t avail = std::min<std::size_t>(inLength, remaining_);
+
+  if (method_ < 0) {
+    if (avail == 0) return ItemStatus::kOk;
+    method_ = in[0];
+    ++in;
+    --avail;
+    consumed = 1;
+    --remaining_;
+    if (method_ == kMethodDeflate) {
+      inflater_ = std::make_unique<Inflater>();
+      if (inflateInit2(&inflater_->z, -MAX_WBITS) != Z_OK) {
+        corrupt_ = true;
+        return ItemStatus::kCorrupt;
+      }
+      inflater_->ready = true;
+    } else if (method_ != kMethodStored) {
+      corrupt_ = true;
+      return ItemStatus::kCorrupt;
+    }
+  }
+
+  if (method_ == kMethodStored) {
+    std::size_t n = std::min(avail, outCapacity);
+    if (n) std::memcpy(out, in, n);
+    consumed += n;
+    produced = n;
+    remaining_ -= static_cast<std::uint32_t>(n);
+    if (remaining_ == 0) done_ = true;
+    return done_ ? ItemStatus::kDone : ItemStatus::kOk;
+  }
+
+  // Deflate. zlib lengths are uInt; the callers' buffers are far below that, but clamp anyway.
+  z_stream& z = inflater_->z;
+  std::size_t inPiece = std::min<std::size_t>(avail, 1u << 30);
+  std::size_t outPiece = std::min<std::size_t>(outCapacity, 1u << 30);
+  z.next_in = const_cast<Bytef*>(in);
+  z.avail_in = static_cast<uInt>(inPiece);
+  z.next_out = out;
+  z.avail_out = static_cast<uInt>(outPiece);
+  int rc = inflate(&z, Z_NO_FLUSH);
+  std::size_t used = inPiece - z.avail_in;
+  consumed += used;
+  produced = outPiece - z.avail_out;
+  remaining_ -= static_cast<std::uint32_t>(used);
+  if (rc == Z_STREAM_END) {
+    if (remaining_ != 0) {  // bytes after the end of the stream
+      corrupt_ = true;
+      return ItemStatus::kCorrupt;
+    }
+    done_ = true;
+    return ItemStatus::kDone;
+  }
+  if (rc == Z_OK) return ItemStatus::kOk;
+  if (rc == Z_BUF_ERROR) {
+    // No progress possible. With all stored bytes given and room to write, the stream is cut short.
+    if (remaining_ == 0 && outPiece > 0) {
+      corrupt_ = true;
+      return ItemStatus::kCorrupt;
+    }
+    return ItemStatus::kOk;
+  }
+  corrupt_ = true;  // Z_DATA_ERROR, Z_MEM_ERROR, Z_NEED_DICT, Z_STREAM_ERROR
+  return ItemStatus::kCorrupt;
+}
+
+ItemStatus ExpandItem(std::span<const std::uint8_t> stored, std::vector<std::uint8_t>& out,
+                      std::size_t maxOutput, std::string* error) {
+  out.clear();
+  if (stored.size() > 0xFFFFFFFFu) {
+    SetError(error, "stored item too large");
+    return ItemStatus::kCorrupt;
+  }
+  ItemDecoder decoder(static_cast<std::uint32_t>(stored.size()));
+  std::size_t pos = 0;
+  std::uint8_t chunk[64 * 1024];
+  for (;;) {
+    std::size_t consumed = 0, produced = 0;
+    ItemStatus st = decoder.Decode(stored.data() + pos, stored.size() - pos, consumed, chunk,
+                                   sizeof chunk, produced);
+    pos += consumed;
+    if (produced > maxOutput - out.size()) {
+      SetError(error, "stored item expands beyond the expected size");
+      return ItemStatus::kCorrupt;
+    }
+    out.insert(out.end(), chunk, chunk + produced);
+    if (st == ItemStatus::kDone) return st;
+    if (st == ItemStatus::kCorrupt) {
+      SetError(error, "stored item is corrupt");
+      return st;
+    }
+    if (consumed == 0 && produced == 0) {  // cannot happen with output space; guard the loop anyway
+      SetError(error, "stored item is corrupt");
+      return ItemStatus::kCorrupt;
+    }
+  }
+}
+
+bool ReadArchiveStart(std::span<const std::uint8_t> archive, ArchiveHeader& header,
+                      std::vector<std::uint8_t>& script, std::string* error) {
+  ArchiveHeader h;
+  if (!ParseArchiveHeader(archive, h, error)) return false;
+  if (archive.size() < h.ScriptEnd()) {
+    SetError(error, "archive ends inside the script");
+    return false;
+  }
+  std::vector<std::uint8_t> image;
+  if (ExpandItem(archive.subspan(kArchiveHeaderSize, h.scriptStoredLength), image, h.scriptLength,
+                 error) != ItemStatus::kDone) {
+    return false;
+  }
+  if (image.size() != h.scriptLength || Crc32(image) != h.scriptCrc) {
+    SetError(error, "script checksum mismatch");
+    return false;
+  }
+  header = h;
+  script = std::move(image);
+  return true;
+}
+
+}  // namespace vask::format

@@ -1,0 +1,39 @@
+// Volume arithmetic for multi-volume installers.
+#include "vask/format/archive_volumes.h"
+
+#include <cstdio>
+#include <limits>
+
+namespace vask::format {
+
+std::uint32_t VolumeNumberFor(const VolumeLayout& layout, std::uint32_t position) {
+  if (!layout.MultiVolume()) return 1;
+  return static_cast<std::uint32_t>((std::uint64_t(position) + layout.firstVolumeOffset) /
+                                    std::uint32_t(layout.volumeSize)) + 1;
+}
+
+std::uint64_t VolumeBaseFor(const VolumeLayout& layout, std::uint32_t volume) {
+  if (!layout.MultiVolume() || volume <= 1) return 0;
+  return std::uint64_t(volume - 1) * std::uint32_t(layout.volumeSize) - layout.firstVolumeOffset;
+}
+
+std::uint64_t VolumeEndFor(const VolumeLayout& layout, std::uint32_t volume) {
+  if (!layout.MultiVolume()) return std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t end = std::uint64_t(volume) * std::uint32_t(layout.volumeSize);
+  return end > layout.firstVolumeOffset ? end - layout.firstVolumeOffset : 0;
+}
+
+std::string VolumeFileName(std::string_view hostFileName, std::uint32_t volume) {
+  std::size_t slash = hostFileName.find_last_of("\\/");
+  std::string name(slash == std::string_view::npos ? hostFileName : hostFileName.substr(slash + 1));
+  char suffix[16];
+  if (volume <= 1) {
+    std::snprintf(suffix, sizeof suffix, "EXE");
+  } else {
+    std::snprintf(suffix, sizeof suffix, "W%02u", static_cast<unsigned>(volume));
+  }
+  name.resize(name.size() >= 3 ? name.size() - 3 : 0);
+  return name + suffix;
+}
+
+}  // namespace vask::format

@@ -1,0 +1,164 @@
+// Trailer, archive header and volume arithmetic.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "vask/format/archive.h"
+#include "vask/format/archive_volumes.h"
+#include "vask/format/bytes.h"
+
+namespace vask::format {
+namespace {
+
+ArchiveHeader SampleHeader() {
+  ArchiveHeader h;
+  h.options = 0x2010;
+  h.exitHandlerOffset = 40;
+  h.abortHandlerOffset = 0;
+  for (int i = 0; i < 8; ++i) h.supportItemSizes[i] = i * 100;
+  h.promptDialogStoredSize = 77;
+  h.promptDialogSize = 300;
+  h.scriptLength = 500;
+  h.scriptStoredLength = 120;
+  h.scriptCrc = 0xDEADBEEF;
+  return h;
+}
+
+TEST(ArchiveHeader, RoundTripsEveryField) {
+  std::uint8_t bytes[kArchiveHeaderSize];
+  ArchiveHeader in = SampleHeader();
+  WriteArchiveHeader(in, bytes);
+  ArchiveHeader out;
+  ASSERT_TRUE(ParseArchiveHeader(bytes, out));
+  EXPECT_EQ(out.options, in.options);
+  EXPECT_EQ(out.exitHandlerOffset, in.exitHandlerOffset);
+  EXPECT_EQ(std::memcmp(out.supportItemSizes, in.supportItemSizes, sizeof in.supportItemSizes), 0);
+  EXPECT_EQ(out.promptDialogStoredSize, 77u);
+  EXPECT_EQ(out.promptDialogSize, 300u);
+  EXPECT_EQ(out.scriptLength, 500u);
+  EXPECT_EQ(out.scriptStoredLength, 120u);
+  EXPECT_EQ(out.scriptCrc, 0xDEADBEEFu);
+  EXPECT_EQ(out.SupportBytes(), 2800u + 77u);
+  EXPECT_EQ(out.DataBaseOffset(), 80u + 120u + 2877u);
+}
+
+TEST(ArchiveHeader, RejectsDamagedHeaders) {
+  // Either a field written through the writer (valid CRC) or a byte changed afterwards.
+  using Field = std::function<void(ArchiveHeader&)>;
+  using Byte = std::function<void(std::uint8_t*)>;
+  struct Case {
+    const char* name;
+    Field field;
+    Byte byte;
+    bool fixCrc;  // recompute the CRC after the byte change, to reach the check behind it
+  };
+  const Case cases[] = {
+      {"magic", {}, [](std::uint8_t* p) { p[0] = 'X'; }, true},
+      {"version", {}, [](std::uint8_t* p) { p[8] = 2; }, true},
+      {"header size", {}, [](std::uint8_t* p) { p[10] = 96; }, true},
+      {"crc", {}, [](std::uint8_t* p) { p[13] ^= 1; }, false},
+      {"script length 0", [](ArchiveHeader& h) { h.scriptLength = 0; }, {}, false},
+      {"huge script", [](ArchiveHeader& h) { h.scriptLength = kMaxScriptLength + 1; }, {}, false},
+      {"no stored script", [](ArchiveHeader& h) { h.scriptStoredLength = 0; }, {}, false},
+      {"exit handler outside", [](ArchiveHeader& h) { h.exitHandlerOffset = 500; }, {}, false},
+      {"abort handler outside", [](ArchiveHeader& h) { h.abortHandlerOffset = 0xFFFFFFFF; }, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArchiveHeader h = SampleHeader();
+    if (c.field) c.field(h);
+    std::uint8_t bytes[kArchiveHeaderSize];
+    WriteArchiveHeader(h, bytes);
+    if (c.byte) c.byte(bytes);
+    if (c.fixCrc) StoreLE(bytes + 76, Crc32(bytes, 76), 4);
+    ArchiveHeader out;
+    std::string error;
+    EXPECT_FALSE(ParseArchiveHeader(bytes, out, &error));
+    EXPECT_FALSE(error.empty());
+  }
+  std::uint8_t bytes[kArchiveHeaderSize];
+  WriteArchiveHeader(SampleHeader(), bytes);
+  ArchiveHeader out;
+  EXPECT_FALSE(ParseArchiveHeader(std::span<const std::uint8_t>(bytes, kArchiveHeaderSize - 1), out));
+}
+
+TEST(ArchiveTrailer, RoundTripsAndChecksTheFileSize) {
+  std::uint8_t bytes[kTrailerSize];
+  WriteTrailer({1000, 5000}, bytes);
+  ArchiveTrailer t;
+  ASSERT_TRUE(ParseTrailer(bytes, 6016, t));
+  EXPECT_EQ(t.archiveOffset, 1000u);
+  EXPECT_EQ(t.archiveLength, 5000u);
+  EXPECT_FALSE(ParseTrailer(bytes, 6015, t));  // truncated or padded file
+  EXPECT_FALSE(ParseTrailer(bytes, 10, t));
+  WriteTrailer({1000, 10}, bytes);              // shorter than an archive header
+  EXPECT_FALSE(ParseTrailer(bytes, 1026, t));
+  WriteTrailer({1000, 5000}, bytes);
+  bytes[15] = '!';
+  std::string error;
+  EXPECT_FALSE(ParseTrailer(bytes, 6016, t, &error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(ReadArchiveStart, ChecksTheScript) {
+  std::vector<std::uint8_t> script = {1, 2, 3, 4, 5, 24};
+  std::vector<std::uint8_t> stored = {kMethodStored, 1, 2, 3, 4, 5, 24};
+  ArchiveHeader h;
+  h.scriptLength = 6;
+  h.scriptStoredLength = 7;
+  h.scriptCrc = Crc32(script);
+  std::vector<std::uint8_t> image(kArchiveHeaderSize);
+  WriteArchiveHeader(h, image.data());
+  image.insert(image.end(), stored.begin(), stored.end());
+
+  ArchiveHeader out;
+  std::vector<std::uint8_t> read;
+  ASSERT_TRUE(ReadArchiveStart(image, out, read));
+  EXPECT_EQ(read, script);
+
+  std::string error;
+  std::vector<std::uint8_t> cut(image.begin(), image.end() - 1);
+  EXPECT_FALSE(ReadArchiveStart(cut, out, read, &error));
+  std::vector<std::uint8_t> flipped = image;
+  flipped.back() ^= 1;
+  EXPECT_FALSE(ReadArchiveStart(flipped, out, read, &error));
+  EXPECT_EQ(error, "script checksum mismatch");
+}
+
+TEST(Volumes, MapPositionsToVolumes) {
+  const VolumeLayout layout{1457664, 30000};
+  struct Case {
+    std::uint32_t position, volume;
+    std::uint64_t base, end;
+  };
+  const Case cases[] = {
+      {0, 1, 0, 1427664},
+      {1427663, 1, 0, 1427664},
+      {1427664, 2, 1427664, 2885328},
+      {2885328, 3, 2885328, 4342992},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    std::uint32_t n = VolumeNumberFor(layout, c.position);
+    EXPECT_EQ(n, c.volume);
+    EXPECT_EQ(VolumeBaseFor(layout, n), c.base);
+    EXPECT_EQ(VolumeEndFor(layout, n), c.end);
+  }
+  const VolumeLayout single{0, 0};
+  EXPECT_EQ(VolumeNumberFor(single, 0xFFFFFFF0u), 1u);
+  EXPECT_EQ(VolumeBaseFor(single, 1), 0u);
+  EXPECT_FALSE((VolumeLayout{100, 100}).Valid());
+  EXPECT_TRUE((VolumeLayout{-5, 100}).Valid());
+}
+
+TEST(Volumes, NameFilesAfterTheHostProgram) {
+  EXPECT_EQ(VolumeFileName("SETUP.EXE", 1), "SETUP.EXE");
+  EXPECT_EQ(VolumeFileName("SETUP.EXE", 2), "SETUP.W02");
+  EXPECT_EQ(VolumeFileName("C:\\disk\\setup.exe", 12), "setup.W12");
+  EXPECT_EQ(VolumeFileName("/tmp/out/app.exe", 3), "app.W03");
+}
+
+}  // namespace
+}  // namespace vask::format
