@@ -1,0 +1,31 @@
+/* Identifiers of the engine's own resources. Plain #defines: read by the resource compiler too. */
+#ifndef VASK_ENGINE_RESOURCE_IDS_H
+#define VASK_ENGINE_RESOURCE_IDS_H
+
+/* Dialog templates. */
+#define IDD_LANGUAGE 107
+#define IDD_MESSAGE_BOX 114
+
+/* Message box controls; the buttons' ids are the box's answers. */
+#define IDC_BOX_TEXT 1005
+#define IDC_BOX_FIRST 1
+#define IDC_BOX_CANCEL 2
+#define IDC_BOX_SECOND 3
+
+/* Language dialog controls. */
+#define IDC_LANG_PROMPT 1001
+#define IDC_LANG_LIST 1004
+#define IDC_LANG_MULTI_LIST 1005
+
+/* 16 x 16 bitmaps of the directory and drive browser: drive bitmaps are numbered by the drive type
+   GetDriveTypeA reports, folder bitmaps by the folder list's item type. Pure blue is transparent. */
+#define IDB_DRIVE_REMOVABLE 2
+#define IDB_DRIVE_FIXED 3
+#define IDB_DRIVE_NETWORK 4
+#define IDB_DRIVE_CDROM 5
+#define IDB_DRIVE_RAM 6
+#define IDB_FOLDER_SUBFOLDER 10
+#define IDB_FOLDER_ANCESTOR 11
+#define IDB_FOLDER_CURRENT 12
+
+#endif
