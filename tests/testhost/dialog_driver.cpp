@@ -1,0 +1,203 @@
+#include "dialog_driver.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+
+#include "template_match.h"
+
+namespace vask::testhost {
+namespace {
+
+// How long a pressed dialog may take to close before it counts as still open.
+constexpr DWORD kSettleMs = 300;
+
+struct DialogState {
+  bool recorded = false;
+  std::optional<int> templateId;
+  DWORD waitingSince = 0;  // start of the idle time
+  bool pressed = false;
+  DWORD pressedAt = 0;
+};
+
+struct Driver {
+  DriverConfig config;
+  std::size_t next = 0;  // next answer group
+  HHOOK hook = nullptr;
+  UINT_PTR timer = 0;
+  bool busy = false;
+  std::uint64_t counter = 0;
+  std::map<HWND, std::uint64_t> created;  // creation order of the thread's windows
+  std::map<HWND, DialogState> dialogs;
+};
+
+Driver* g_driver = nullptr;
+
+LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam) {
+  if (g_driver && code == HCBT_CREATEWND) {
+    g_driver->created[reinterpret_cast<HWND>(wParam)] = ++g_driver->counter;
+  } else if (g_driver && code == HCBT_DESTROYWND) {
+    g_driver->created.erase(reinterpret_cast<HWND>(wParam));
+    g_driver->dialogs.erase(reinterpret_cast<HWND>(wParam));
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+bool IsDialogClass(HWND w) {
+  char name[16] = {};
+  GetClassNameA(w, name, sizeof name);
+  return lstrcmpA(name, "#32770") == 0;
+}
+
+struct Newest {
+  HWND window = nullptr;
+  std::uint64_t order = 0;
+};
+
+BOOL CALLBACK ConsiderWindow(HWND w, LPARAM param) {
+  auto* best = reinterpret_cast<Newest*>(param);
+  if (!IsWindowVisible(w) || !IsWindowEnabled(w) || !IsDialogClass(w)) return TRUE;
+  auto it = g_driver->created.find(w);
+  std::uint64_t order = it == g_driver->created.end() ? 0 : it->second;
+  if (!best->window || order > best->order) {
+    best->window = w;
+    best->order = order;
+  }
+  return TRUE;
+}
+
+bool Matches(const Selector& s, HWND dialog, const DialogState& st) {
+  if (s.templateId && st.templateId != s.templateId) return false;
+  if (s.title && WindowTextOf(dialog) != *s.title) return false;
+  return true;
+}
+
+void Note(const char* event, HWND dialog, const DialogState& st, const std::string& extra = {}) {
+  g_driver->config.transcript->WriteLine(DescribeEvent(event, dialog, st.templateId, extra));
+}
+
+void PostCommand(HWND dialog, int id, int notification, HWND control) {
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, notification), reinterpret_cast<LPARAM>(control));
+}
+
+// Selects entries of a list or combo box and tells the dialog as a click would.
+void SelectEntries(HWND dialog, HWND control, const Action& a, bool doubleClick) {
+  char cls[32] = {};
+  GetClassNameA(control, cls, sizeof cls);
+  const bool combo = lstrcmpiA(cls, "ComboBox") == 0;
+  if (combo) {
+    SendMessageA(control, CB_SETCURSEL, a.indices.front(), 0);
+    PostCommand(dialog, a.id, CBN_SELCHANGE, control);
+    if (doubleClick) PostCommand(dialog, a.id, CBN_DBLCLK, control);
+    return;
+  }
+  if (GetWindowLongA(control, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) {
+    SendMessageA(control, LB_SETSEL, FALSE, -1);
+    for (int i : a.indices) SendMessageA(control, LB_SETSEL, TRUE, i);
+  } else {
+    SendMessageA(control, LB_SETCURSEL, a.indices.front(), 0);
+  }
+  PostCommand(dialog, a.id, LBN_SELCHANGE, control);
+  if (doubleClick) PostCommand(dialog, a.id, LBN_DBLCLK, control);
+}
+
+// Applies one group. Everything that runs dialog code is posted, so that it runs from the
+// dialog's own loop and never inside this timer callback.
+void Apply(HWND dialog, DialogState& st, const AnswerGroup& g) {
+  for (const Action& a : g.actions) {
+    HWND control = GetDlgItem(dialog, a.id);
+    if (!control && a.kind != ActionKind::Press) {
+      Note("no-control", dialog, st, ", \"id\": " + std::to_string(a.id) + ", \"line\": " + std::to_string(a.line));
+      continue;
+    }
+    switch (a.kind) {
+      case ActionKind::Type:
+        SetWindowTextA(control, a.text.c_str());
+        break;
+      case ActionKind::Check:
+      case ActionKind::Uncheck: {
+        const bool want = a.kind == ActionKind::Check;
+        const bool have = SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        if (want != have) PostMessageA(control, BM_CLICK, 0, 0);
+        break;
+      }
+      case ActionKind::Select:
+        SelectEntries(dialog, control, a, false);
+        break;
+      case ActionKind::DoubleClick:
+        SelectEntries(dialog, control, a, true);
+        break;
+      case ActionKind::Press:
+        PostCommand(dialog, a.id, BN_CLICKED, control);
+        break;
+    }
+  }
+}
+
+void Tick() {
+  Newest newest;
+  EnumThreadWindows(GetCurrentThreadId(), ConsiderWindow, reinterpret_cast<LPARAM>(&newest));
+  HWND dialog = newest.window;
+  if (!dialog) return;
+  DialogState& st = g_driver->dialogs[dialog];
+  const DWORD now = GetTickCount();
+  if (!st.recorded) {
+    st.recorded = true;
+    st.templateId = MatchDialogTemplate(dialog);
+    st.waitingSince = now;
+    g_driver->config.transcript->WriteLine(DescribeDialog(dialog, st.templateId));
+  }
+  if (st.pressed) {
+    if (now - st.pressedAt < kSettleMs) return;
+    st.pressed = false;
+    st.waitingSince = now;
+    Note("still-open", dialog, st);
+  }
+  auto& answers = g_driver->config.answers;
+  if (g_driver->next < answers.size() && Matches(answers[g_driver->next].selector, dialog, st)) {
+    const AnswerGroup& g = answers[g_driver->next++];
+    Apply(dialog, st, g);
+    if (g.ends) {
+      st.pressed = true;
+      st.pressedAt = now;
+    } else {
+      st.waitingSince = now;
+    }
+    return;
+  }
+  if (now - st.waitingSince >= g_driver->config.idleCancelMs) {
+    Note("auto-cancel", dialog, st);
+    PostCommand(dialog, IDCANCEL, BN_CLICKED, GetDlgItem(dialog, IDCANCEL));
+    st.pressed = true;
+    st.pressedAt = now;
+  }
+}
+
+void CALLBACK TimerProc(HWND, UINT, UINT_PTR, DWORD) {
+  if (!g_driver || g_driver->busy) return;
+  g_driver->busy = true;
+  Tick();
+  g_driver->busy = false;
+}
+
+}  // namespace
+
+bool StartDialogDriver(const DriverConfig& config) {
+  g_driver = new Driver;
+  g_driver->config = config;
+  g_driver->hook = SetWindowsHookExA(WH_CBT, CbtProc, nullptr, GetCurrentThreadId());
+  g_driver->timer = SetTimer(nullptr, 0, config.tickMs, TimerProc);
+  return g_driver->hook && g_driver->timer;
+}
+
+void StopDialogDriver() {
+  if (!g_driver) return;
+  if (g_driver->timer) KillTimer(nullptr, g_driver->timer);
+  if (g_driver->hook) UnhookWindowsHookEx(g_driver->hook);
+}
+
+std::size_t UnusedAnswerGroups() {
+  return g_driver ? g_driver->config.answers.size() - g_driver->next : 0;
+}
+
+}  // namespace vask::testhost

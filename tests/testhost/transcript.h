@@ -1,0 +1,34 @@
+// The transcript: one JSON object per line, written as things happen and flushed at once, so that
+// a run that is killed still leaves what it saw.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace vask::testhost {
+
+class Transcript {
+ public:
+  Transcript();
+  ~Transcript();
+  bool Open(const std::string& path);  // empty path: write nothing
+  void WriteLine(const std::string& json);  // safe from any thread
+
+ private:
+  CRITICAL_SECTION lock_;
+  std::FILE* file_ = nullptr;
+};
+
+// {"template": N|null, "title": ..., "rect": [...], "client": [...], "controls": [...]}
+std::string DescribeDialog(HWND dialog, std::optional<int> templateId);
+
+// {"event": NAME, "template": N|null, "title": ...} plus `extra` (",\"key\": value" pairs).
+std::string DescribeEvent(const char* name, HWND dialog, std::optional<int> templateId,
+                          const std::string& extra = {});
+
+std::string WindowTextOf(HWND window);
+
+}  // namespace vask::testhost
