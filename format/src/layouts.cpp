@@ -72,68 +72,329 @@ constexpr StringDecl kInertStrings[] = {
     {"text3", L, 0, "not used"},  {"text4", L, 0, "not used"},
 };
 
-// ---- Instructions whose fields are still described by the size table alone ------------------
-// Generic names until their layouts are declared.
-constexpr FieldDecl kByte1[] = {{"byte1", Field{1, 1}, "flags"}};
-constexpr FieldDecl kByte12[] = {{"byte1", Field{1, 1}, "flags"}, {"byte2", Field{2, 1}, "flags"}};
-constexpr StringDecl kS1[] = {{"s1", P, 256, ""}};
-constexpr StringDecl kS2[] = {{"s1", P, 256, ""}, {"s2", P, 256, ""}};
-constexpr StringDecl kS3[] = {{"s1", P, 256, ""}, {"s2", P, 256, ""}, {"s3", P, 256, ""}};
-constexpr StringDecl kL1[] = {{"t1", L, 256, ""}};
-
+// ---- Install File (0), Install File From Source (18) ---------------------------------------
+namespace inf = layout::install_file;
+constexpr FlagName kFileFlags[] = {
+    {inf::kVersionChecked, inf::kVersionChecked, "version-checked"},
+    {inf::kShared, inf::kShared, "shared"},
+    {inf::kSupport, inf::kSupport, "support"},
+    {inf::kDateRuleMask, inf::kDateNewerOrEqual, "date-newer-or-equal"},
+    {inf::kDateRuleMask, inf::kDateNewer, "date-newer"},
+    {inf::kDateRuleMask, inf::kDateOnlyIfMissing, "only-if-missing"},
+    {inf::kNoProgress, inf::kNoProgress, "no-progress"},
+    {inf::kFromSource, inf::kFromSource, "from-source"},
+};
+constexpr FlagName kSourceFlags[] = {
+    {inf::kRecurse, inf::kRecurse, "recurse"},
+    {inf::kNoPackage, inf::kNoPackage, "no-package"},
+    {inf::kSelfRegister, inf::kSelfRegister, "self-register"},
+    {inf::kNoSystemDirRule, inf::kNoSystemDirRule, "no-system-dir-rule"},
+    {inf::kNoPackageUncounted, inf::kNoPackageUncounted, "no-package-uncounted"},
+    {inf::kWildcard, inf::kWildcard, "wildcard"},
+};
 constexpr FieldDecl kInstallFields[] = {
-    {"fileFlags", Field{1, 1}, ""},      {"sourceFlags", Field{2, 1}, ""},
-    {"dataStart", Field{3, 4}, ""},      {"dataEnd", Field{7, 4}, ""},
-    {"fileDate", Field{11, 2}, ""},      {"fileTime", Field{13, 2}, ""},
-    {"fileSize", Field{15, 4}, ""},      {"versionHigh", Field{19, 4}, ""},
-    {"versionLow", Field{23, 4}, ""},    {"versionOS", Field{27, 4}, ""},
-    {"versionType", Field{31, 4}, ""},   {"versionSubtype", Field{35, 4}, ""},
-    {"checksum", Field{39, 4}, ""},
+    {"fileFlags", inf::kFileFlags, "installation rules", kFileFlags},
+    {"sourceFlags", inf::kSourceFlags, "source and registration bits", kSourceFlags},
+    {"dataStart", inf::kDataStart, "stored data offset from the archive base (package: number | offset << 14)"},
+    {"dataEnd", inf::kDataEnd, "end of the stored data (package: the stored length)"},
+    {"fileDate", inf::kFileDate, "MS-DOS date of the file, local time"},
+    {"fileTime", inf::kFileTime, "MS-DOS time of the file, local time"},
+    {"fileSize", inf::kFileSize, "expanded size in bytes"},
+    {"versionHigh", inf::kVersionHigh, "file version, high 32 bits; 0 = no version"},
+    {"versionLow", inf::kVersionLow, "file version, low 32 bits"},
+    {"versionOS", inf::kVersionOS, "operating system field of the version resource"},
+    {"versionType", inf::kVersionType, "file type field of the version resource"},
+    {"versionSubtype", inf::kVersionSubtype, "file subtype field of the version resource"},
+    {"checksum", inf::kChecksum, "checksum of the expanded data; 0 = none"},
 };
 constexpr StringDecl kInstallStrings[] = {
-    {"destination", P, 256, ""}, {"description", L, 256, ""}, {"hook", P, 256, ""}};
-constexpr StringDecl kInstallSourceStrings[] = {
-    {"destination", P, 256, ""}, {"description", L, 256, ""}, {"hook", P, 256, ""}, {"source", P, 256, ""}};
-constexpr FieldDecl kBillboardFields[] = {
-    {"bytes1to6", Field{1, 4}, ""}, {"bytes5", Field{5, 2}, ""},
-    {"start", Field{7, 4}, ""}, {"end", Field{11, 4}, ""}, {"size", Field{15, 4}, ""},
+    {"destination", P, inf::kPathLimit, "destination path (wildcard: the directory)"},
+    {"description", L, 256, "progress description"},
+    {"hook", P, 256, "hook module argument, usually empty"},
 };
+constexpr StringDecl kInstallSourceStrings[] = {
+    {"destination", P, inf::kPathLimit, "destination path (wildcard: the directory)"},
+    {"description", L, 256, "progress description"},
+    {"hook", P, 256, "hook module argument, usually empty"},
+    {"source", P, inf::kPathLimit, "source path, URL or wildcard pattern"},
+};
+
+// ---- Program Manager Command (4), Open (15), Close (16) ---------------------------------------
+namespace pmc = layout::program_manager_command;
+constexpr FlagName kProgmanFlags[] = {
+    {pmc::kSuffixArgument, pmc::kSuffixArgument, "common-group"},
+    {pmc::kGroupSuffix, pmc::kGroupSuffix, "group-suffix"},
+};
+constexpr FieldDecl kProgmanFields[] = {
+    {"flags", pmc::kFlags, "group suffix and its second argument", kProgmanFlags},
+};
+constexpr StringDecl kProgmanStrings[] = {
+    {"command", L, pmc::kCommandLimit, "DDE command text, expanded"},
+};
+
+// ---- Edit INI (5) ----------------------------------------------------------------------------
+constexpr StringDecl kIniStrings[] = {
+    {"file", P, layout::edit_ini::kFileLimit, "INI file; without a leading % it lies in %WIN%"},
+    {"section", P, layout::edit_ini::kSectionLimit, "section name"},
+    {"entries", P, layout::edit_ini::kEntriesLimit, "key=value lines split by CR LF; empty deletes the section"},
+};
+
+// ---- Display Billboard (6) -------------------------------------------------------------------
+namespace bb = layout::display_billboard;
+constexpr FlagName kBillboardFlags[] = {
+    {bb::kEraseAll, bb::kEraseAll, "erase-all"},
+    {bb::kTransparent, bb::kTransparent, "transparent"},
+    {bb::kEraseOne, bb::kEraseOne, "erase-one"},
+    {bb::kCenterX, bb::kCenterX, "center-x"},
+    {bb::kCenterY, bb::kCenterY, "center-y"},
+    {bb::kScale, bb::kScale, "scale"},
+    {bb::kTile, bb::kTile, "tile"},
+    {bb::kTransitionMask, bb::kTransitionDissolve << bb::kTransitionShift, "dissolve"},
+    {bb::kTransitionMask, bb::kTransitionFromTop << bb::kTransitionShift, "slide-from-top"},
+    {bb::kTransitionMask, bb::kTransitionFromBottom << bb::kTransitionShift, "slide-from-bottom"},
+    {bb::kTransitionMask, bb::kTransitionFromLeft << bb::kTransitionShift, "slide-from-left"},
+    {bb::kTransitionMask, bb::kTransitionFromRight << bb::kTransitionShift, "slide-from-right"},
+    {bb::kMetafile, bb::kMetafile, "metafile"},
+    {bb::kErasePairsMask, 1 << bb::kErasePairsShift, "erase-2"},
+    {bb::kErasePairsMask, 2 << bb::kErasePairsShift, "erase-4"},
+    {bb::kErasePairsMask, 3 << bb::kErasePairsShift, "erase-6"},
+    {bb::kErasePairsMask, 4 << bb::kErasePairsShift, "erase-8"},
+    {bb::kErasePairsMask, 5 << bb::kErasePairsShift, "erase-10"},
+    {bb::kErasePairsMask, 6 << bb::kErasePairsShift, "erase-12"},
+    {bb::kErasePairsMask, 7 << bb::kErasePairsShift, "erase-14"},
+    {bb::kCloseProgress, bb::kCloseProgress, "close-progress"},
+};
+constexpr FlagName kBillboardX[] = {
+    {bb::kAlignFar, bb::kAlignFar, "align-right"},
+    {bb::kSeries, bb::kSeries, "series"},
+};
+constexpr FlagName kBillboardY[] = {
+    {bb::kAlignFar, bb::kAlignFar, "align-bottom"},
+};
+constexpr FieldDecl kBillboardFields[] = {
+    {"flags", bb::kFlags, "erase, placement, transition and kind bits", kBillboardFlags},
+    {"x", bb::kX, "left edge in the 640-wide design space (bits 0-13)", kBillboardX},
+    {"y", bb::kY, "top edge in the 480-high design space (bits 0-13)", kBillboardY},
+};
+constexpr Field Relative(Field f) {
+  return Field{static_cast<std::uint16_t>(f.offset - bb::kLanguageGroup), f.width, f.isSigned};
+}
+constexpr FieldDecl kBillboardLanguageFields[] = {
+    {"start", Relative(bb::kStart), "picture offset from the archive base"},
+    {"end", Relative(bb::kEnd), "end of the stored picture"},
+    {"size", Relative(bb::kSize), "expanded size; 0 or less = no picture for this language"},
+};
+
+// ---- Execute Program (7) ---------------------------------------------------------------------
+namespace ex = layout::execute_program;
+constexpr FlagName kExecuteFlags[] = {
+    {ex::kMaximized, ex::kMaximized, "maximized"},
+    {ex::kWait, ex::kWait, "wait"},
+    {ex::kMinimized, ex::kMinimized, "minimized"},
+};
+constexpr FieldDecl kExecuteFields[] = {
+    {"flags", ex::kFlags, "show mode and wait bits", kExecuteFlags},
+};
+constexpr StringDecl kExecuteStrings[] = {
+    {"program", P, ex::kPathLimit, "program or document; empty: the parameters are the program"},
+    {"parameters", P, ex::kPathLimit, "command-line parameters"},
+    {"directory", P, ex::kPathLimit, "working directory, empty for none"},
+};
+
+// ---- Edit Registry (10) ----------------------------------------------------------------------
+namespace reg = layout::edit_registry;
+constexpr FlagName kRegistryRoot[] = {
+    {reg::kRootMask, reg::kRootClassesRoot, "classes-root"},
+    {reg::kRootMask, reg::kRootCurrentUser, "current-user"},
+    {reg::kRootMask, reg::kRootLocalMachine, "local-machine"},
+    {reg::kRootMask, reg::kRootUsers, "users"},
+    {reg::kRootMask, reg::kRootCurrentConfig, "current-config"},
+    {reg::kDeleteKey, reg::kDeleteKey, "delete"},
+};
+constexpr FlagName kRegistryType[] = {
+    {0xFF, reg::kTypeString, "string"},
+    {0xFF, reg::kTypeExpandString, "expand-string"},
+    {0xFF, reg::kTypeMultiString, "multi-string"},
+    {0xFF, reg::kTypeNumber, "number"},
+    {0xFF, reg::kTypeBinary, "binary"},
+};
+constexpr FieldDecl kRegistryFields[] = {
+    {"root", reg::kRoot, "root key index (bits 0-6); delete deletes the key tree", kRegistryRoot},
+    {"valueType", reg::kValueType, "value type index", kRegistryType},
+};
+constexpr StringDecl kRegistryStrings[] = {
+    {"key", P, reg::kKeyLimit, "key path below the root"},
+    {"data", P, reg::kDataLimit, "value data as text"},
+    {"valueName", P, reg::kNameLimit, "value name; empty: the default value"},
+};
+
+// ---- Delete File (11), Create Directory (17), Get Temporary File Name (22), Rename (29) -----
+namespace del = layout::delete_file;
+constexpr FlagName kDeleteFlags[] = {
+    {del::kRunInTest, del::kRunInTest, "run-in-test"},
+    {del::kRemoveDirectories, del::kRemoveDirectories, "remove-directories"},
+    {del::kSubdirectories, del::kSubdirectories, "subdirectories"},
+};
+constexpr FieldDecl kDeleteFields[] = {
+    {"deleteFlags", del::kDeleteFlags, "test-mode, directory and recursion bits", kDeleteFlags},
+};
+constexpr StringDecl kDeleteStrings[] = {
+    {"path", P, del::kPathLimit, "file path, may end in a wildcard pattern"},
+};
+constexpr StringDecl kMkdirStrings[] = {
+    {"path", P, layout::create_directory::kPathLimit, "directories before the last backslash are created"},
+};
+constexpr StringDecl kTempNameStrings[] = {
+    {"variable", P, 0, "variable that receives the file name, not expanded"},
+};
+constexpr StringDecl kRenameStrings[] = {
+    {"path", P, layout::rename_file::kPathLimit, "file or directory to rename"},
+    {"newName", P, layout::rename_file::kPathLimit, "new name, without a directory"},
+};
+
+// ---- Custom Dialog (20) ----------------------------------------------------------------------
+namespace cd = layout::custom_dialog;
 constexpr FieldDecl kCustomDialogFields[] = {
-    {"byte1", Field{1, 4}, ""}, {"bytes5", Field{5, 4}, ""}, {"bytes9", Field{9, 4}, ""}};
-constexpr FieldDecl kPlayMediaFields[] = {{"byte1", Field{1, 1}, ""}, {"bytes2", Field{2, 4}, ""}};
+    {"start", cd::kStart, "dialog set offset from the archive base"},
+    {"end", cd::kEnd, "end of the stored dialog set"},
+    {"size", cd::kSize, "expanded size of the dialog set"},
+};
+constexpr StringDecl kCustomDialogStrings[] = {
+    {"conditionVariable", P, 0, "show only when this variable equals the value; empty: always"},
+    {"conditionValue", P, 0, "compared without case, not expanded"},
+};
+
+// ---- Get System Information (21) -------------------------------------------------------------
+namespace gsi = layout::get_system_information;
+constexpr FlagName kSysinfoItems[] = {
+    {0xFF, gsi::kItemDateTime, "date-time"},
+    {0xFF, gsi::kItemWindowsVersion, "windows-version"},
+    {0xFF, gsi::kItemVersionHighWord, "version-high-word"},
+    {0xFF, gsi::kItemMemory, "memory-kb"},
+    {0xFF, gsi::kItemFileDateTime, "file-date-time"},
+    {0xFF, gsi::kItemFileVersion, "file-version"},
+    {0xFF, gsi::kItemOwner, "owner"},
+    {0xFF, gsi::kItemOrganization, "organization"},
+    {0xFF, gsi::kItemDriveType, "drive-type"},
+    {0xFF, gsi::kItemFirstNetworkDrive, "first-network-drive"},
+    {0xFF, gsi::kItemFirstCdromDrive, "first-cdrom-drive"},
+    {0xFF, gsi::kItemNone, "none"},
+    {0xFF, gsi::kItemNetworkPath, "network-path"},
+    {0xFF, gsi::kItemInstallerPath, "installer-path"},
+    {0xFF, gsi::kItemFileSize, "file-size"},
+    {0xFF, gsi::kItemVolumeSerial, "volume-serial"},
+    {0xFF, gsi::kItemVolumeLabel, "volume-label"},
+    {0xFF, gsi::kItemNetworkUser, "network-user"},
+    {0xFF, gsi::kItemServicePack, "service-pack"},
+};
+constexpr FieldDecl kSysinfoFields[] = {
+    {"item", gsi::kItem, "what to store", kSysinfoItems},
+};
+constexpr StringDecl kSysinfoStrings[] = {
+    {"variable", P, 0, "variable to set, not expanded"},
+    {"argument", P, gsi::kArgumentLimit, "file path or drive, expanded"},
+};
+
+// ---- Play Media (23) -------------------------------------------------------------------------
+namespace pm = layout::play_media;
+constexpr FlagName kMediaFlags[] = {
+    {pm::kLoop, pm::kLoop, "loop"},
+    {pm::kVideo, pm::kVideo, "video"},
+};
+constexpr FieldDecl kPlayMediaFields[] = {
+    {"flags", pm::kFlags, "loop; video (clear: sound)", kMediaFlags},
+    {"x", pm::kX, "video: left edge in the 640-wide design space"},
+    {"y", pm::kY, "video: top edge in the 480-high design space"},
+};
+constexpr StringDecl kPlayMediaStrings[] = {
+    {"file", P, pm::kFileLimit, "sound or video file; empty stops the sound"},
+};
+
+// ---- Install ODBC Driver (25), Configure ODBC Data Source (26) -------------------------------
+namespace odbc = layout::install_odbc_driver;
+namespace dsn = layout::configure_odbc_data_source;
+constexpr FlagName kOdbcLibrary[] = {
+    {0xFF, odbc::kLibraryOdbcinst, "odbcinst"},
+    {0xFF, odbc::kLibraryOdbccp32, "odbccp32"},
+};
+constexpr FieldDecl kOdbcDriverFields[] = {
+    {"library", odbc::kLibrary, "ODBC installer library; any value but 0 is ODBCCP32.DLL", kOdbcLibrary},
+};
+constexpr StringDecl kOdbcDriverStrings[] = {
+    {"managerVariable", P, 0, "variable for the driver manager's directory"},
+    {"driverVariable", P, 0, "variable for the driver's directory"},
+    {"driver", P, odbc::kDriverLimit, "driver name and keyword=value pairs, split by 0x7F"},
+};
+constexpr FlagName kOdbcSourceFlags[] = {
+    {dsn::kShowDialogs, dsn::kShowDialogs, "show-dialogs"},
+    {dsn::kOdbccp32, dsn::kOdbccp32, "odbccp32"},
+    {dsn::kSystemSource, dsn::kSystemSource, "system"},
+};
+constexpr FieldDecl kOdbcSourceFields[] = {
+    {"flags", dsn::kFlags, "dialogs, library and system data source bits", kOdbcSourceFlags},
+};
+constexpr StringDecl kOdbcSourceStrings[] = {
+    {"driver", P, 0, "driver name, not expanded"},
+    {"attributes", P, dsn::kAttributesLimit, "keyword=value pairs, split by 0x7F"},
+};
+
+// ---- Add Log Text (28), Log Control (30) -----------------------------------------------------
+constexpr StringDecl kLogTextStrings[] = {
+    {"text", P, layout::add_log_text::kTextLimit, "text written to the log as is, no line end added"},
+};
+namespace lc = layout::log_control;
+constexpr FlagName kLogModes[] = {
+    {0xFF, lc::kResume, "resume"},
+    {0xFF, lc::kPause, "pause"},
+    {0xFF, lc::kNewLog, "new-log"},
+};
+constexpr FieldDecl kLogFields[] = {
+    {"mode", lc::kMode, "resume, pause, or any other value: start a new log", kLogModes},
+};
+constexpr StringDecl kLogStrings[] = {
+    {"path", P, lc::kPathLimit, "final path of the new log (new-log mode)"},
+};
 
 constexpr std::span<const FieldDecl> kNoFields{};
 constexpr std::span<const StringDecl> kNoStrings{};
+
+constexpr InstructionDecl Billboard() {
+  InstructionDecl d{6, "billboard", "show a billboard picture", kBillboardFields, kNoStrings};
+  d.perLanguageFixed = kBillboardLanguageFields;
+  d.perLanguageOffset = bb::kLanguageGroup;
+  d.perLanguageStride = bb::kLanguageStride;
+  return d;
+}
 
 constexpr std::array kTable = {
     InstructionDecl{0, "install", "install a file from the archive", kInstallFields, kInstallStrings},
     InstructionDecl{2, "inert", "does nothing", kInertFields, kInertStrings},
     InstructionDecl{3, "message", "show a message box; with two answers, open a block", kDisplayMessageFields, kDisplayMessageStrings},
-    InstructionDecl{4, "progman", "Program Manager command", kByte1, kL1},
-    InstructionDecl{5, "ini", "edit an INI file", kNoFields, kS3},
-    InstructionDecl{6, "billboard", "show a billboard picture", kBillboardFields, kNoStrings},
-    InstructionDecl{7, "execute", "run a program", kByte1, kS3},
+    InstructionDecl{4, "progman", "send a Program Manager command", kProgmanFields, kProgmanStrings},
+    InstructionDecl{5, "ini", "write or delete INI keys, or delete a section", kNoFields, kIniStrings},
+    Billboard(),
+    InstructionDecl{7, "execute", "run a program or open a document", kExecuteFields, kExecuteStrings},
     InstructionDecl{8, "end", "close a block or a loop", kEndBlockFields, kNoStrings},
     InstructionDecl{9, "call", "call a function", kCallFields, kCallStrings},
-    InstructionDecl{10, "registry", "edit the registry", kByte12, kS3},
-    InstructionDecl{11, "delete", "delete a file", kByte1, kS1},
+    InstructionDecl{10, "registry", "set a registry value or delete a key", kRegistryFields, kRegistryStrings},
+    InstructionDecl{11, "delete", "delete files", kDeleteFields, kDeleteStrings},
     InstructionDecl{12, "if", "test a variable; open a block or a loop", kIfWhileFields, kIfWhileStrings},
     InstructionDecl{13, "else", "start the other branch of a block", kNoFields, kNoStrings},
     InstructionDecl{15, "open-progman", "open the Program Manager conversation", kNoFields, kNoStrings},
     InstructionDecl{16, "close-progman", "close the Program Manager conversation", kNoFields, kNoStrings},
-    InstructionDecl{17, "mkdir", "create a directory", kNoFields, kS1},
+    InstructionDecl{17, "mkdir", "create directories", kNoFields, kMkdirStrings},
     InstructionDecl{18, "install-from", "install a file from the machine or an address", kInstallFields, kInstallSourceStrings},
-    InstructionDecl{20, "dialog", "show a custom dialog set", kCustomDialogFields, kS2},
-    InstructionDecl{21, "sysinfo", "get system information", kByte1, kS2},
-    InstructionDecl{22, "tempname", "get a temporary file name", kNoFields, kS1},
-    InstructionDecl{23, "media", "play a sound or video", kPlayMediaFields, kS1},
+    InstructionDecl{20, "dialog", "show a custom dialog set", kCustomDialogFields, kCustomDialogStrings},
+    InstructionDecl{21, "sysinfo", "store system information in a variable", kSysinfoFields, kSysinfoStrings},
+    InstructionDecl{22, "tempname", "create a temporary file and name it in a variable", kNoFields, kTempNameStrings},
+    InstructionDecl{23, "media", "play a sound or a video", kPlayMediaFields, kPlayMediaStrings},
     InstructionDecl{24, "exit", "end the installation", kNoFields, kNoStrings},
-    InstructionDecl{25, "odbc-driver", "install an ODBC driver", kByte1, kS3},
-    InstructionDecl{26, "odbc-source", "configure an ODBC data source", kByte1, kS2},
+    InstructionDecl{25, "odbc-driver", "install an ODBC driver", kOdbcDriverFields, kOdbcDriverStrings},
+    InstructionDecl{26, "odbc-source", "add or configure an ODBC data source", kOdbcSourceFields, kOdbcSourceStrings},
     InstructionDecl{27, "skip", "does nothing; runs of it pass in one step", kNoFields, kNoStrings},
-    InstructionDecl{28, "log-text", "add a text line to the log", kNoFields, kS1},
-    InstructionDecl{29, "rename", "rename a file", kNoFields, kS2},
-    InstructionDecl{30, "log", "pause, resume or restart the log", kByte1, kS1},
+    InstructionDecl{28, "log-text", "add text to the log", kNoFields, kLogTextStrings},
+    InstructionDecl{29, "rename", "rename a file or directory", kNoFields, kRenameStrings},
+    InstructionDecl{30, "log", "pause, resume or restart the log", kLogFields, kLogStrings},
 };
 
 }  // namespace

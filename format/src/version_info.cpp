@@ -88,7 +88,7 @@ std::optional<FixedVersion> ParseVersionResource(std::span<const std::uint8_t> b
     }
     value = (4 + kKey.size() + 1 + 3) & ~std::uint64_t(3);
   }
-  if (v.u32(value) != kFixedFileInfoSignature) return std::nullopt;
+  if (value + 52 > v.d.size() || v.u32(value) != kFixedFileInfoSignature) return std::nullopt;
   FixedVersion f;
   f.versionHigh = v.u32(value + 8);
   f.versionLow = v.u32(value + 12);

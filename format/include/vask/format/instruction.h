@@ -59,7 +59,19 @@ struct InstructionDecl {
   const char* synopsis;  // one line
   std::span<const FieldDecl> fields;
   std::span<const StringDecl> strings;  // in stream order; adjacent PerLanguage entries form one group
+  // Fixed fields repeated once per language (Display Billboard's item reference): offsets are
+  // relative to the group, language L's group begins at perLanguageOffset + perLanguageStride * L.
+  // Language 0's group lies within the size table's fixedBytes; FixedLength adds the others.
+  std::span<const FieldDecl> perLanguageFixed = {};
+  std::uint16_t perLanguageOffset = 0;
+  std::uint16_t perLanguageStride = 0;
 };
+
+// Where language `language`'s copy of a perLanguageFixed field lies in the instruction.
+constexpr Field PerLanguageField(const InstructionDecl& d, const Field& f, int language) {
+  return Field{static_cast<std::uint16_t>(d.perLanguageOffset + d.perLanguageStride * language + f.offset),
+               f.width, f.isSigned};
+}
 
 // The declaration of `opcode`, or null for opcodes without a size.
 const InstructionDecl* FindInstruction(std::uint8_t opcode);
