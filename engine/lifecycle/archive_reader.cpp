@@ -1,0 +1,115 @@
+#include "lifecycle/archive_reader.h"
+
+#include <cstdio>
+
+#include "lifecycle/archive_item.h"
+#include "lifecycle/engine_state.h"
+#include "ui/message_box.h"
+#include "vask/format/host_calls.h"
+
+namespace vask::engine {
+namespace {
+
+constexpr unsigned char kRetryStyle = 0x43;  // alternative answers, no Cancel
+constexpr int kSecondButton = 3;
+
+HANDLE ArchiveHandle() {
+  return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(g_engine.params->archiveFile));
+}
+
+// Where a file's writing position stands, to cut a failed item off again.
+struct FileMark {
+  bool valid = false;
+  LONG low = 0;
+  LONG high = 0;
+};
+
+FileMark MarkFile(HANDLE file) {
+  FileMark m;
+  if (!file) return m;
+  SetLastError(NO_ERROR);
+  const DWORD low = SetFilePointer(file, 0, &m.high, FILE_CURRENT);
+  m.valid = !(low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR);
+  m.low = static_cast<LONG>(low);
+  return m;
+}
+
+void CutBackTo(HANDLE file, const FileMark& m) {
+  if (!m.valid) return;
+  LONG high = m.high;
+  SetFilePointer(file, m.low, &high, FILE_BEGIN);
+  SetEndOfFile(file);
+}
+
+}  // namespace
+
+void ReportInternalError() { ReportError(MessagesLoaded() ? Message(7) : "Internal Error"); }
+
+void SeekArchive() {
+  vask::format::HostParams* p = g_engine.params;
+  const HANDLE file = ArchiveHandle();
+  if (file == INVALID_HANDLE_VALUE || !file) return;
+  const std::int64_t x = static_cast<std::int64_t>(p->archivePosition) - static_cast<std::int64_t>(p->volumeBase);
+  const DWORD end = SetFilePointer(file, 0, nullptr, FILE_END);
+  if (end != INVALID_SET_FILE_POINTER && x >= 0 && x < static_cast<std::int64_t>(end))
+    SetFilePointer(file, static_cast<LONG>(x), nullptr, FILE_BEGIN);
+}
+
+bool ReadArchiveItem(HANDLE source, HANDLE destination, DWORD storedLength, DWORD* checksumInOut) {
+  vask::format::HostParams* p = g_engine.params;
+  auto readItem = reinterpret_cast<vask::format::ReadItemFn>(static_cast<std::uintptr_t>(p->readItem));
+  if (!readItem) {
+    ReportError("Internal Error");
+    p->ioError = vask::format::kIoReadFailed;
+    return false;
+  }
+  const bool fromArchive = source == ArchiveHandle();
+  const std::uint32_t position = p->archivePosition;
+  const DWORD checksum = checksumInOut ? *checksumInOut : 0;
+  const FileMark mark = MarkFile(destination);
+  while (true) {
+    SetErrorMode(0);
+    readItem(source, destination, storedLength, checksumInOut);
+    SetErrorMode(SEM_NOOPENFILEERRORBOX);
+    if (p->ioError != vask::format::kIoReadFailed) return p->ioError == vask::format::kIoNone;
+    if (!MessagesLoaded()) {
+      ReportError("Internal Error");
+      return false;
+    }
+    if (ShowMessageBox(nullptr, Message(37), Message(18), kRetryStyle) != kSecondButton) return false;
+    p->cancelRequested = 0;
+    p->ioError = vask::format::kIoNone;
+    p->archivePosition = position;
+    SeekArchive();
+    // The failed attempt may have written part of the item and replaced the checksum.
+    CutBackTo(destination, mark);
+    if (checksumInOut) *checksumInOut = checksum;
+    // The disk prompt may have opened another volume meanwhile.
+    if (fromArchive) source = ArchiveHandle();
+  }
+}
+
+bool ReadArchiveItemToMemory(void* target, DWORD capacity, DWORD storedLength) {
+  vask::format::HostParams* p = g_engine.params;
+  p->readTarget = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(target));
+  p->readTargetCapacity = capacity;
+  const bool ok = ReadArchiveItem(ArchiveHandle(), nullptr, storedLength, nullptr);
+  p->readTarget = 0;
+  p->readTargetCapacity = 0;
+  return ok;
+}
+
+bool CheckedStoredLength(std::uint32_t start, std::uint32_t end, DWORD& length) {
+  std::uint32_t n = 0;
+  if (!StoredLengthFromOffsets(start, end, n)) {
+    ReportInternalError();
+    std::snprintf(g_engine.lastErrorText, sizeof g_engine.lastErrorText,
+                  "Damaged script: a stored item ends (%lu) before it starts (%lu)",
+                  static_cast<unsigned long>(end), static_cast<unsigned long>(start));
+    return false;
+  }
+  length = n;
+  return true;
+}
+
+}  // namespace vask::engine

@@ -1,0 +1,94 @@
+// Shutdown, in the order the host interface fixes. Steps of features this build does not carry
+// are marked "not built" and do nothing.
+#include <windows.h>
+
+#include "lifecycle/engine_state.h"
+#include "lifecycle/lifecycle.h"
+#include "lifecycle/update_screen.h"
+#include "ui/dialog_helpers.h"
+#include "variables/variable_table.h"
+
+namespace vask::engine {
+namespace {
+
+void CloseArchive() {
+  const HANDLE file = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(g_engine.params->archiveFile));
+  if (file != INVALID_HANDLE_VALUE && file != nullptr) CloseHandle(file);
+  g_engine.params->archiveFile = vask::format::kNoArchiveFile;
+}
+
+void CloseHelpFile() {
+  char help[kVariableValueSlot];
+  GetVariable(g_engine.variables, "HELPFILE", help);
+  if (help[0] != 0) WinHelpA(g_engine.mainWindow, help, HELP_QUIT, 0);
+}
+
+// Destroys the host's window and runs the last message loop until the window's WM_QUIT.
+int DestroyMainWindow() {
+  // Without a live window nobody would post the quit: do not wait for it.
+  if (!g_engine.mainWindow || !IsWindow(g_engine.mainWindow)) return 0;
+  DestroyWindow(g_engine.mainWindow);
+  MSG msg;
+  BOOL got;
+  while ((got = GetMessageA(&msg, nullptr, 0, 0)) != 0) {
+    if (got == -1) return 0;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+void FreeScriptMemory() {
+  const HGLOBAL memory = reinterpret_cast<HGLOBAL>(static_cast<std::uintptr_t>(g_engine.params->scriptMemory));
+  if (!memory) return;
+  GlobalUnlock(memory);
+  GlobalFree(memory);
+  g_engine.params->scriptMemory = 0;
+  g_engine.params->script = 0;
+  g_engine.script = nullptr;
+  g_engine.pc = nullptr;
+}
+
+}  // namespace
+
+int ShutDown(int outcome, std::uint32_t runOutcome) {
+  (void)outcome;
+  vask::format::HostParams* params = g_engine.params;
+  // 1. Log the abandoned end / run the self-registration queue: not built.
+  // 2. Progress window: not built.
+  // 3.
+  CloseArchive();
+  // 4. Installation log: not built.
+  // 5. Sounds: not built.
+  // 6. Status file: not built.
+  // 7. Completion and restart: not built (outAction stays 1).
+  // 8. DDE name service: not built.
+  // 9.
+  CloseHelpFile();
+  // 10.
+  TimedWait(250, true);
+  // 11.
+  DeleteLightFont();
+  // 12. Download module: not built.
+  // 13. DdeUninitialize: not built.
+  // The host takes its exit code from the outcome once its window is gone.
+  params->runOutcome = runOutcome;
+  // 14. and 15.
+  const int result = DestroyMainWindow();
+  // 16. 3-D controls: not built. 17. Support modules: not built.
+  // 18. Billboards and video: not built; the billboard palette is the host's to see until now.
+  if (params->palette) {
+    DeleteObject(reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(params->palette)));
+    params->palette = 0;
+  }
+  // 19. Browser bitmaps: not built.
+  // 20. The script's memory (dialog-set memory and the companion data copy: not built).
+  FreeScriptMemory();
+  // 21. and 23. Buffers, the disk-prompt block and the MessageTable.
+  FreeEngineBuffers();
+  // 22. Temporary-file list: not built.
+  // 24.
+  return result;
+}
+
+}  // namespace vask::engine

@@ -1,0 +1,186 @@
+// Start-up, in the order the host interface fixes. Steps of features this build does not carry
+// are marked "not built" and do nothing.
+#include <windows.h>
+
+#include <cstring>
+#include <new>
+
+#include "lifecycle/archive_reader.h"
+#include "lifecycle/command_line.h"
+#include "lifecycle/engine_state.h"
+#include "lifecycle/lifecycle.h"
+#include "script/header.h"
+#include "ui/message_box.h"
+#include "variables/variable_table.h"
+#include "vask/format/opcodes.h"
+
+namespace vask::engine {
+namespace {
+
+namespace fmt = vask::format;
+
+void CopyState(fmt::HostParams* params) {
+  g_engine.params = params;
+  g_engine.mainWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(params->mainWindow));
+  g_engine.hostInstance = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(params->hostInstance));
+  g_engine.screenWidth = static_cast<int>(params->screenWidth);
+  g_engine.screenHeight = static_cast<int>(params->screenHeight);
+  g_engine.options = params->options;
+  g_engine.script = reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(params->script));
+  g_engine.scriptLength = params->scriptLength;
+}
+
+void DetectPlatform() {
+  OSVERSIONINFOA info{};
+  info.dwOSVersionInfoSize = sizeof info;
+  if (GetVersionExA(&info)) {
+    g_engine.windows4OrLater = info.dwMajorVersion >= 4;
+    g_engine.windows95Family = info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+    g_engine.windowsNT = info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+  }
+  if (HMODULE kernel = GetModuleHandleA("KERNEL32.DLL"))
+    g_engine.getDiskFreeSpaceEx =
+        reinterpret_cast<EngineState::GetDiskFreeSpaceExFn>(
+            reinterpret_cast<void*>(GetProcAddress(kernel, "GetDiskFreeSpaceExA")));
+}
+
+void DecideLightFont() {
+  const unsigned mode = (g_engine.options & fmt::options::kFontModeMask) >> fmt::options::kFontModeShift;
+  g_engine.lightFontMode = mode == 2 || (mode == 1 && g_engine.windows4OrLater);
+}
+
+void MoveArchiveForward(DWORD bytes) {
+  const HANDLE file = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(g_engine.params->archiveFile));
+  if (bytes != 0 && file != INVALID_HANDLE_VALUE) SetFilePointer(file, static_cast<LONG>(bytes), nullptr, FILE_CURRENT);
+}
+
+// Support items 3 to 8 (step 8) and 9, 10 (step 12). This build carries no support modules: the
+// optional 3-D controls libraries and the restart programs are stepped over, so that the items
+// after them are read from the right place; a hook, self-registration, progress or download module
+// would change what the run does, so an installer that carries one is refused.
+bool PassSupportItems(bool restartItems) {
+  const fmt::HostParams* p = g_engine.params;
+  const std::uint32_t* sizes = p->supportItemSizes;
+  if (restartItems) {
+    if (g_engine.options & fmt::options::kReplaceAtRestart) {
+      MoveArchiveForward(sizes[9 - 3]);
+      MoveArchiveForward(sizes[10 - 3]);
+    }
+    return true;
+  }
+  const bool modules = (g_engine.options & (fmt::options::kHookModule | fmt::options::kSelfRegister)) != 0 ||
+                       sizes[6 - 3] != 0 || sizes[7 - 3] != 0;
+  if (modules) {
+    ReportError("Internal Error");
+    std::strcpy(g_engine.lastErrorText, "Support modules are not supported by this engine build");
+    return false;
+  }
+  if (g_engine.options & fmt::options::kOwnCtl3d) {
+    MoveArchiveForward(sizes[3 - 3]);
+    MoveArchiveForward(sizes[8 - 3]);
+  }
+  return true;
+}
+
+// Step 13: the built-in disk-prompt dialog item, kept for the disk prompt.
+void ReadPromptDialog() {
+  fmt::HostParams* p = g_engine.params;
+  if (p->promptDialogStoredSize == 0) return;
+  g_engine.promptDialogMemory = GlobalAlloc(GMEM_MOVEABLE, p->promptDialogSize ? p->promptDialogSize : 1);
+  if (g_engine.promptDialogMemory) g_engine.promptDialog = GlobalLock(g_engine.promptDialogMemory);
+  if (!g_engine.promptDialog) {
+    ReportError("Internal Error");
+    return;
+  }
+  ReadArchiveItemToMemory(g_engine.promptDialog, p->promptDialogSize, p->promptDialogStoredSize);
+}
+
+std::uint32_t ArchiveFilePosition() {
+  const HANDLE file = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(g_engine.params->archiveFile));
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  const DWORD pos = SetFilePointer(file, 0, nullptr, FILE_CURRENT);
+  return pos == INVALID_SET_FILE_POINTER ? 0 : pos;
+}
+
+}  // namespace
+
+void FreeEngineBuffers() {
+  FreeMessageTable();
+  if (g_engine.promptDialogMemory) {
+    GlobalUnlock(g_engine.promptDialogMemory);
+    GlobalFree(g_engine.promptDialogMemory);
+  }
+  g_engine.promptDialogMemory = nullptr;
+  g_engine.promptDialog = nullptr;
+  g_engine.variables.Free();
+  delete[] g_engine.workBuffer;
+  g_engine.workBuffer = nullptr;
+}
+
+StartUpResult StartUp(fmt::HostParams* params, const char* commandLine, DWORD* outAction) {
+  // 1. Window class of the wizard frame: not built (wizard frame).
+  // 2.
+  *outAction = fmt::kActionDefault;
+  CopyState(params);
+  if (!g_engine.script) {
+    ReportError("Internal Error");
+    return StartUpResult::ReturnNow;
+  }
+  // 3. A host started from drive A: or B: paces nothing.
+  if (GetModuleFileNameA(g_engine.hostInstance, g_engine.hostPath, kPathBuffer) == 0) g_engine.hostPath[0] = 0;
+  g_engine.hostPath[kPathBuffer - 1] = 0;
+  if (g_engine.hostPath[0] != 0 && g_engine.hostPath[0] <= 'B') g_engine.displayPacing = false;
+  // 4. Buffers (the dialog strings and log names start empty as part of the engine state).
+  g_engine.workBuffer = new (std::nothrow) char[kWorkBufferSize];
+  if (!g_engine.workBuffer || !g_engine.variables.Allocate()) {
+    ReportError("Internal Error");
+    return StartUpResult::ReturnNow;
+  }
+  // Temporary-file list, loop stack, billboard table, self-registration queue: not built.
+  // 5. The eight browser bitmaps: not built (directory browser).
+  // 6.
+  DetectPlatform();
+  // 7.
+  DecideLightFont();
+  // 8. Support items 3 to 8.
+  if (!PassSupportItems(false)) return StartUpResult::ReturnNow;
+  // 9.
+  SetErrorMode(SEM_NOOPENFILEERRORBOX);
+  // 10. 3-D controls library: not built.
+  // 11. Progress module dialog subclassing: not built.
+  // 12. Restart program items 9 and 10.
+  if (!PassSupportItems(true)) return StartUpResult::ReturnNow;
+  // 13.
+  ReadPromptDialog();
+  // 14. DDE variable server: not built.
+  // 15. CMDLINE; a command line longer than a value slot keeps its first 255 characters.
+  const char* line = commandLine ? commandLine : "";
+  NameVariableSlot(g_engine.variables, kCmdLineSlot, "CMDLINE");
+  SetVariableByIndex(g_engine.variables, kCmdLineSlot, line);
+  // 16.
+  const CommandLineSwitch sw = ParseCommandLine(line, DirectoryOf(g_engine.hostPath));
+  g_engine.runMode = sw.mode;
+  std::strcpy(g_engine.answerFile, sw.answerFile.c_str());
+  std::strcpy(g_engine.extractTarget, sw.extractTarget.c_str());
+  // 17. The End of Script mark after the last instruction (the host's buffer holds one more byte).
+  g_engine.script[g_engine.scriptLength] = static_cast<std::uint8_t>(fmt::Op::EndOfScript);
+  g_engine.scriptEnd = g_engine.script + g_engine.scriptLength + 1;
+  // 18.
+  g_engine.dataBase = ArchiveFilePosition();
+  // 19. Extraction modes: not built. Ending them as done would report files that were never
+  // written, so they end as failed.
+  if (g_engine.runMode == RunMode::Extract || g_engine.runMode == RunMode::ExtractZero) {
+    ReportError("Internal Error");
+    std::strcpy(g_engine.lastErrorText, "Extraction (/X, /Z) is not supported by this engine build");
+    return StartUpResult::Abandoned;
+  }
+  // 20.
+  if (ParseScriptHeader() != 0) return StartUpResult::Abandoned;
+  // 21. Installation log: not built.
+  // 22. Status file for an abnormal end: not built.
+  // 23.
+  params->bytesDone = 0;
+  return StartUpResult::Run;
+}
+
+}  // namespace vask::engine
