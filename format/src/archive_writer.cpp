@@ -219,7 +219,7 @@ std::optional<ItemRange> ArchiveBuilder::AddItem(std::span<const std::uint8_t> d
 }
 
 std::optional<ItemRange> ArchiveBuilder::AddStoredItem(std::span<const std::uint8_t> stored) {
-  if (data_.size() + stored.size() > 0xFFFFFFFFull) return std::nullopt;
+  if (std::uint64_t(data_.size()) + stored.size() > 0xFFFFFFFFull) return std::nullopt;
   ItemRange r{static_cast<std::uint32_t>(data_.size()),
               static_cast<std::uint32_t>(data_.size() + stored.size())};
   data_.insert(data_.end(), stored.begin(), stored.end());

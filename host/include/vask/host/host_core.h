@@ -27,6 +27,9 @@ struct RunRequest {
   int screenWidth = 0;   // 0 = the primary screen's size
   int screenHeight = 0;
   std::string commandLine;
+  // Logical position where the first volume's archive data end (the setup program's trailer);
+  // 0 = the end of archiveFile. Reads past it continue on the next volume or fail.
+  std::uint32_t firstVolumeDataEnd = 0;
 };
 
 struct RunResult {
@@ -41,6 +44,9 @@ struct RunResult {
 
 // Runs the engine on the calling thread and returns when VaskMain has returned.
 RunResult RunEngine(const RunRequest& request);
+
+// The background window is shown unless the run is silent. The engine DLL stays loaded until the
+// process ends. Volumes: the volume size and first-volume offset come from the script's header.
 
 // The exit code a deployment tool expects for a finished run: 0 success, 1602 cancelled,
 // 1603 failed, 3010 success with a restart still needed.

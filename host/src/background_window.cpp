@@ -1,0 +1,92 @@
+// The background window procedure and its painter.
+#include "background_window.h"
+
+namespace vask::host {
+
+namespace {
+
+constexpr char kClassName[] = "VaskHostBackground";
+
+format::HostParams* g_params = nullptr;
+format::DisplayGraphicsFn g_displayGraphics = nullptr;
+bool g_discarding = false;  // the host itself destroys the window: no WM_QUIT
+
+// A dark blue vertical gradient in 64 bands: cheap enough for every repaint.
+void PaintBackdrop(HDC dc, const RECT& client) {
+  const int height = client.bottom - client.top;
+  constexpr int kBands = 64;
+  for (int i = 0; i < kBands; ++i) {
+    RECT band = client;
+    band.top = client.top + height * i / kBands;
+    band.bottom = client.top + height * (i + 1) / kBands;
+    int blue = 160 - i * 2;
+    HBRUSH brush = CreateSolidBrush(RGB(0, 0, blue));
+    FillRect(dc, &band, brush);
+    DeleteObject(brush);
+  }
+}
+
+LRESULT CALLBACK BackgroundProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_TIMER:
+      if (wParam == format::kWaitTimerId && g_params) g_params->timerWait = 0;
+      // kDownloadTimerId only wakes the message loop while the download module runs.
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // WM_PAINT covers the whole area
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(window, &ps);
+      // A tiled opaque billboard covers the backdrop; skip it to avoid flicker.
+      if (!g_params || !(g_params->displayState & 0x01)) {
+        RECT client;
+        GetClientRect(window, &client);
+        PaintBackdrop(dc, client);
+      }
+      if (g_displayGraphics) g_displayGraphics(window, dc);
+      EndPaint(window, &ps);
+      return 0;
+    }
+    case WM_CLOSE:
+      return 0;  // only the engine ends this window
+    case WM_DESTROY:
+      if (!g_discarding) PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+HWND CreateBackgroundWindow(HINSTANCE instance, format::HostParams* params,
+                            format::DisplayGraphicsFn displayGraphics, int width, int height, bool hidden) {
+  g_params = params;
+  g_displayGraphics = displayGraphics;
+  g_discarding = false;
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = BackgroundProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  wc.lpszClassName = kClassName;
+  RegisterClassA(&wc);  // fails harmlessly when a previous run registered it
+  HWND window = CreateWindowExA(0, kClassName, "", WS_POPUP | WS_CLIPCHILDREN, 0, 0, width, height,
+                                nullptr, nullptr, instance, nullptr);
+  if (window && !hidden) {
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
+  }
+  return window;
+}
+
+void DiscardBackgroundWindow(HWND window) {
+  if (window && IsWindow(window)) {
+    g_discarding = true;
+    DestroyWindow(window);
+    g_discarding = false;
+  }
+  g_params = nullptr;
+  g_displayGraphics = nullptr;
+}
+
+}  // namespace vask::host
