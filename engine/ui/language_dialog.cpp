@@ -81,7 +81,7 @@ int ShowLanguageDialog() {
   return result == IDOK ? IDOK : IDCANCEL;
 }
 
-extern "C" INT_PTR CALLBACK LanguageDlg(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK LanguageDlg(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
       return InitLanguageDialog(dialog);

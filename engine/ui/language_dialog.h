@@ -11,7 +11,7 @@ namespace vask::engine {
 // SelectedLanguage set), IDCANCEL when the user cancelled or the dialog could not be shown.
 int ShowLanguageDialog();
 
-// Dialog procedure of dialog 107. C linkage: the DLL exports it under its plain name.
-extern "C" INT_PTR CALLBACK LanguageDlg(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Dialog procedure of dialog 107; exported under its plain name by engine.def.
+INT_PTR CALLBACK LanguageDlg(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace vask::engine

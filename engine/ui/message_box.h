@@ -18,7 +18,7 @@ void ReportError(const char* text);
 bool ConfirmExit(HWND owner);
 
 // Dialog procedure of template 114; lParam of WM_INITDIALOG is the box's request (message_box.cpp).
-// C linkage: the DLL exports it under its plain name.
-extern "C" INT_PTR CALLBACK MessageBoxDlg(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Exported under its plain name by engine.def.
+INT_PTR CALLBACK MessageBoxDlg(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace vask::engine
