@@ -1,0 +1,294 @@
+#include "package.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+#include "vask/format/archive.h"
+#include "vask/format/bytes.h"
+#include "vask/format/dos_time.h"
+#include "vask/format/version_info.h"
+
+namespace vask::tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) { error = "cannot open payload file '" + path + "'"; return false; }
+  in.seekg(0, std::ios::end);
+  const auto size = static_cast<std::uint64_t>(in.tellg());
+  if (size > 0xFFFFFFFFull) { error = "payload file '" + path + "' is larger than 4 GiB"; return false; }
+  out.resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (size && !in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size))) {
+    error = "cannot read payload file '" + path + "'";
+    return false;
+  }
+  return true;
+}
+
+// Deletes a temporary file or directory unless released.
+struct TempGuard {
+  fs::path path;
+  ~TempGuard() {
+    if (path.empty()) return;
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+std::string SelfDir(const std::string& argv0) {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || self.empty()) self = fs::absolute(argv0, ec);
+  return self.parent_path().string();
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> BitmapToStoredPicture(const std::vector<std::uint8_t>& bmp, std::string* error) {
+  // A bitmap file: "BM", u32 file size, u32 reserved, u32 offset of the bits; then the packed DIB.
+  constexpr std::size_t kFileHeader = 14, kInfoHeader = 40;
+  if (bmp.size() < 2 || bmp[0] != 'B' || bmp[1] != 'M') return bmp;
+  if (bmp.size() < kFileHeader + kInfoHeader) {
+    if (error) *error = "bitmap file too short";
+    return {};
+  }
+  format::ByteReader r(bmp.data(), bmp.size(), 10);
+  const std::uint32_t bitsOffset = r.u32();
+  const std::uint32_t infoSize = r.u32();
+  const std::int32_t width = r.i32();
+  const std::int32_t height = r.i32();
+  r.skip(2);
+  const std::uint16_t bitCount = r.u16();
+  r.skip(16);
+  std::uint32_t used = r.u32();
+  if (!r.ok() || infoSize != kInfoHeader || width <= 0 || width > 0xFFFF || height == 0 ||
+      std::abs(height) > 0xFFFF || bitsOffset < kFileHeader + kInfoHeader || bitsOffset > bmp.size()) {
+    if (error) *error = "unsupported bitmap (a BITMAPINFOHEADER bitmap is needed)";
+    return {};
+  }
+  if (used == 0 && bitCount <= 8) used = 1u << bitCount;
+  if (bitCount > 8) used = 0;
+  format::ByteWriter w;
+  w.u16(static_cast<std::uint32_t>(width));
+  w.u16(static_cast<std::uint32_t>(std::abs(height)));
+  w.u32(bitsOffset - kFileHeader);  // from the DIB's start, which is byte 10 of the stored picture
+  w.u16(used);
+  w.bytes(bmp.data() + kFileHeader, bmp.size() - kFileHeader);
+  return std::move(w.buffer());
+}
+
+PreparedItem PrepareItem(const PayloadFile& file, int level) {
+  PreparedItem out;
+  std::vector<std::uint8_t> data;
+  if (!ReadWholeFile(file.path, data, out.error)) return out;
+  struct stat st {};
+  if (::stat(file.path.c_str(), &st) == 0) out.facts.time = format::DosDateTimeFromLocalTime(st.st_mtime);
+  if (file.kind == PayloadKind::Picture) {
+    data = BitmapToStoredPicture(data, &out.error);
+    if (!out.error.empty()) {
+      out.error = file.path + ": " + out.error;
+      return out;
+    }
+  }
+  if (data.size() >= 2 && data[0] == 'M' && data[1] == 'Z') out.facts.version = format::ReadFixedVersion(data);
+  out.facts.size = static_cast<std::uint32_t>(data.size());
+  out.facts.checksum = format::Crc32(data);
+  out.stored = format::CompressItem(data, level);
+  return out;
+}
+
+std::vector<PayloadFacts> PackPayload(const Program& program, format::ArchiveBuilder& archive, int level,
+                                      unsigned threads,
+                                      const std::function<void(std::size_t, std::size_t)>& progress) {
+  const std::size_t total = program.payloads.size();
+  std::vector<PayloadFacts> facts(total);
+  if (total == 0) return facts;
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, total));
+
+  // Workers take items in order; the calling thread appends finished items in order as soon as
+  // the next one is ready, so the archive is built while compression goes on and every stored
+  // buffer is released once it is copied.
+  std::vector<std::optional<PreparedItem>> ready(total);
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t) {
+    pool.emplace_back([&] {
+      for (;;) {
+        const std::size_t i = next.fetch_add(1);
+        if (i >= total || stop) return;
+        PreparedItem item = PrepareItem(program.payloads[i], level);
+        {
+          std::lock_guard<std::mutex> lock(m);
+          ready[i] = std::move(item);
+        }
+        cv.notify_one();
+      }
+    });
+  }
+  std::string failure;
+  SourceLoc failureLoc;
+  for (std::size_t i = 0; i < total; ++i) {
+    PreparedItem item;
+    {
+      std::unique_lock<std::mutex> lock(m);
+      cv.wait(lock, [&] { return ready[i].has_value(); });
+      item = std::move(*ready[i]);
+      ready[i].reset();
+    }
+    if (!item.error.empty()) {
+      failure = item.error;
+      failureLoc = program.payloads[i].loc;
+      stop = true;
+      break;
+    }
+    auto range = archive.AddStoredItem(item.stored);
+    if (!range) {
+      failure = "the payload passes 4 GiB";
+      failureLoc = program.payloads[i].loc;
+      stop = true;
+      break;
+    }
+    facts[i] = item.facts;
+    facts[i].start = range->start;
+    facts[i].end = range->end;
+    if (progress) progress(i + 1, total);
+  }
+  for (auto& th : pool) th.join();
+  if (!failure.empty()) throw CompileError(failureLoc, failure);
+  return facts;
+}
+
+std::string FindStub(const std::string& given, const std::string& argv0) {
+  if (!given.empty()) return given;
+  std::error_code ec;
+  const fs::path dir = SelfDir(argv0);
+  std::vector<fs::path> candidates = {dir / "vasksetup.exe"};
+  if (const char* env = std::getenv("VASK_STUB"); env && *env) candidates.push_back(env);
+  // The build tree: build/<native dir>/tools/vaskc beside build/<mingw dir>/host/vasksetup.exe.
+  const fs::path buildRoot = dir.parent_path().parent_path();
+  candidates.push_back(buildRoot / "mingw" / "host" / "vasksetup.exe");
+  for (auto it = fs::directory_iterator(buildRoot, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    candidates.push_back(it->path() / "host" / "vasksetup.exe");
+  for (const auto& c : candidates)
+    if (fs::is_regular_file(c, ec)) return c.string();
+  return {};
+}
+
+std::string FindEngine(const std::string& given, const std::string& stub) {
+  if (!given.empty()) return given;
+  std::error_code ec;
+  const fs::path hostDir = fs::path(stub).parent_path();
+  for (const fs::path& c : {hostDir / "VASK0132.dll", hostDir.parent_path() / "engine" / "VASK0132.dll"})
+    if (fs::is_regular_file(c, ec)) return c.string();
+  return {};
+}
+
+std::vector<std::string> Build(const BuildSettings& s) {
+  using Clock = std::chrono::steady_clock;
+  Program program = ParseProgram(s.script, s.parse);
+  if (s.verbosity >= 2)
+    std::fprintf(stderr, "vaskc: %zu instructions, %zu payload files, %zu languages\n", program.instructions.size(),
+                 program.payloads.size(), program.languages.size());
+
+  std::string stub;
+  if (!s.raw) {
+    stub = FindStub(s.stub, s.argv0);
+    if (stub.empty())
+      throw std::runtime_error("the host program vasksetup.exe was not found: give --stub PATH or set VASK_STUB");
+  }
+
+  format::ArchiveBuilder archive;
+  auto last = Clock::now() - std::chrono::seconds(1);
+  auto progress = [&](std::size_t done, std::size_t total) {
+    if (!s.progress) return;
+    auto now = Clock::now();
+    if (done != total && now - last < std::chrono::milliseconds(100)) return;
+    last = now;
+    std::fprintf(stderr, "\rvaskc: compressing %zu/%zu files (%zu%%)", done, total, done * 100 / total);
+    if (done == total) std::fprintf(stderr, "\n");
+  };
+  const auto t0 = Clock::now();
+  std::vector<PayloadFacts> facts = PackPayload(program, archive, s.level, s.threads, progress);
+  if (s.verbosity >= 2)
+    std::fprintf(stderr, "vaskc: payload compressed to %u bytes in %.2f s\n", archive.DataSize(),
+                 std::chrono::duration<double>(Clock::now() - t0).count());
+
+  EncodedImage image = EncodeProgram(program, facts);
+  archive.SetOptions(program.options);
+  archive.SetHandlerOffsets(image.exitHandlerOffset, image.abortHandlerOffset);
+  archive.SetScript(image.bytes, s.level ? s.level : 9);
+
+  // Everything goes to a temporary directory beside the output and is renamed into place at the
+  // end, so that a failed build leaves no partial file.
+  const fs::path out = fs::absolute(s.output);
+  const fs::path dir = out.parent_path();
+  TempGuard tmp{dir / ("." + out.filename().string() + ".vaskc-" + std::to_string(::getpid()))};
+  std::error_code ec;
+  fs::create_directory(tmp.path, ec);
+  if (ec) throw std::runtime_error("cannot create a temporary directory in '" + dir.string() + "': " + ec.message());
+
+  std::vector<std::pair<fs::path, fs::path>> moves;  // temporary -> final
+  std::string err;
+  if (s.raw) {
+    const fs::path t = tmp.path / "image";
+    if (!format::WriteBytesToFile(t.string(), image.bytes, &err)) throw std::runtime_error(err);
+    moves.push_back({t, out});
+    if (!s.rawArchive.empty()) {
+      std::vector<std::uint8_t> raw;
+      if (!archive.BuildRaw(raw, &err)) throw std::runtime_error(err);
+      const fs::path ta = tmp.path / "archive";
+      if (!format::WriteBytesToFile(ta.string(), raw, &err)) throw std::runtime_error(err);
+      moves.push_back({ta, fs::absolute(s.rawArchive)});
+    }
+  } else {
+    format::VolumeLayout volumes;
+    volumes.volumeSize = program.header.volumeSize;
+    volumes.firstVolumeOffset = program.header.firstVolumeOffset;
+    if (!volumes.Valid()) throw std::runtime_error("the first-volume offset must be smaller than the volume size");
+    std::vector<std::string> written;
+    if (!format::WriteInstaller(stub, archive, (tmp.path / out.filename()).string(), volumes, &err, &written))
+      throw std::runtime_error(err);
+    for (const auto& w : written) moves.push_back({w, dir / fs::path(w).filename()});
+    if (s.copyEngine) {
+      const std::string engine = FindEngine(s.engine, stub);
+      if (!engine.empty()) {
+        const fs::path te = tmp.path / "engine";
+        fs::copy_file(engine, te, fs::copy_options::overwrite_existing, ec);
+        if (ec) throw std::runtime_error("cannot copy the engine '" + engine + "': " + ec.message());
+        moves.push_back({te, dir / fs::path(engine).filename()});
+      } else if (!s.engine.empty() || s.verbosity >= 1) {
+        std::fprintf(stderr, "vaskc: warning: VASK0132.dll not found; place it beside the installer (--engine PATH)\n");
+      }
+    }
+  }
+  std::vector<std::string> result;
+  for (const auto& [from, to] : moves) {
+    fs::rename(from, to, ec);
+    if (ec) throw std::runtime_error("cannot move the output into place as '" + to.string() + "': " + ec.message());
+    result.push_back(to.string());
+  }
+  if (s.verbosity >= 2)
+    for (const auto& r : result) std::fprintf(stderr, "vaskc: wrote %s\n", r.c_str());
+  return result;
+}
+
+}  // namespace vask::tools

@@ -1,0 +1,114 @@
+// A compiled script before it becomes bytes: the header, the instructions with their source
+// positions, and the payload files they name. The parser fills it (parser.cpp); the packager
+// attaches the payload and encodes it (image.cpp, package.cpp).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "diagnostics.h"
+#include "lexer.h"
+#include "vask/format/dos_time.h"
+#include "vask/format/instruction.h"
+#include "vask/format/script_header.h"
+#include "vask/format/version_info.h"
+
+namespace vask::tools {
+
+struct LanguageDef {
+  std::string id;    // how the script names it in [..]
+  std::string name;  // shown in the language list; becomes LANG
+  std::string code;  // compared with the system's language setting
+};
+
+enum class PayloadKind {
+  File,     // stored as it is
+  Picture,  // a .bmp file is turned into the engine's stored picture form; anything else as it is
+};
+
+struct PayloadFile {
+  std::string path;
+  PayloadKind kind = PayloadKind::File;
+  SourceLoc loc;
+};
+
+// One use of a payload item by an instruction.
+struct ItemUse {
+  std::size_t payload = 0;  // index into Program::payloads
+  int language = 0;         // the language whose item reference it fills (Display Billboard)
+};
+
+struct ProgramInstruction {
+  format::Instruction insn;
+  SourceLoc loc;
+  std::set<std::string> explicitFields;  // fields the author gave; the compiler never overwrites them
+  std::vector<ItemUse> items;
+};
+
+struct Program {
+  format::ScriptHeader header;
+  std::vector<LanguageDef> languages;
+  std::vector<ProgramInstruction> instructions;
+  std::vector<PayloadFile> payloads;
+  std::uint32_t options = 0;             // the host's option bits (archive header)
+  std::optional<std::size_t> exitHandler;   // index of the handler's first instruction
+  std::optional<std::size_t> abortHandler;
+  bool totalBytesExplicit = false;
+};
+
+struct ParseSettings {
+  Defines defines;                       // from the command line (-D)
+  std::vector<std::string> includeDirs;  // searched after the including file's directory
+};
+
+// Reads, checks and compiles a script and the files it includes; throws CompileError.
+Program ParseProgram(const std::string& path, const ParseSettings& settings);
+// The same from text in memory (`name` is used in messages and to resolve relative paths).
+Program ParseProgramText(const std::string& name, std::string text, const ParseSettings& settings);
+
+// What the packager learnt about one payload item.
+struct PayloadFacts {
+  std::uint32_t start = 0, end = 0;  // relative to DataBase
+  std::uint32_t size = 0;            // expanded size
+  std::uint32_t checksum = 0;
+  format::DosDateTime time;
+  std::optional<format::FixedVersion> version;
+};
+
+struct EncodedImage {
+  std::vector<std::uint8_t> bytes;
+  std::uint32_t exitHandlerOffset = 0;
+  std::uint32_t abortHandlerOffset = 0;
+};
+
+// Fills the item fields that the author did not give from `facts` (one per payload, or empty when
+// there is no payload, as for a dump compiled back) and encodes the ScriptImage.
+EncodedImage EncodeProgram(Program& program, const std::vector<PayloadFacts>& facts);
+
+// Item references of instructions that carry archive items, by opcode: the key the script uses to
+// name the payload file, and the names of the fields that receive its range and expanded size.
+struct ItemSlot {
+  std::uint8_t opcode;
+  const char* key;
+  PayloadKind kind;
+  const char* startField;
+  const char* endField;
+  const char* sizeField;
+};
+const ItemSlot* FindItemSlot(std::uint8_t opcode);
+
+// The instruction's fields by name: its fixed fields, then those repeated once per language.
+const format::FieldDecl* FindFieldDecl(const format::InstructionDecl& d, std::string_view name);
+// True for a field of the per-language group (Display Billboard's item reference).
+bool IsPerLanguageField(const format::InstructionDecl& d, const format::FieldDecl& f);
+// Where language `language`'s copy of the field lies (the field itself when not per language).
+format::Field FieldAt(const format::InstructionDecl& d, const format::FieldDecl& f, int language);
+
+// Whether an instruction opens a block (If/While, two-answer Display Message, Call Function of
+// the If and While forms), and if so whether the block is a loop.
+std::optional<bool> OpensBlock(const format::Instruction& in);
+
+}  // namespace vask::tools

@@ -1,0 +1,38 @@
+// Names the script language gives to things outside the instruction table: the If/While
+// condition operators, the host's option bits, and flag rendering shared by the compiler and the
+// disassembler.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "vask/format/instruction.h"
+
+namespace vask::tools {
+
+struct NamedValue {
+  const char* name;
+  std::uint32_t value;
+};
+
+// Condition operators of the short `if`/`while` forms, by condition type 0 to 12.
+std::span<const NamedValue> ConditionOperators();
+std::optional<std::uint32_t> FindConditionOperator(std::string_view word);
+const char* ConditionOperatorName(std::uint32_t type);
+
+// The host's option bits (archive header), single bits by name.
+std::span<const NamedValue> HostOptionNames();
+
+// Writes a flags field as names joined by '|' with any unnamed bits as hexadecimal; "0" when
+// nothing is set and no name stands for zero.
+std::string FormatFlags(std::uint32_t value, std::span<const format::FlagName> names);
+// Finds a flag name of a field.
+const format::FlagName* FindFlag(std::span<const format::FlagName> names, std::string_view name);
+
+// Hexadecimal literal "0x.." for numbers that read better so (flags, offsets), else decimal.
+std::string FormatNumber(std::uint32_t value, bool hex);
+
+}  // namespace vask::tools

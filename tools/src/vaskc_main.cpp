@@ -1,0 +1,103 @@
+// vaskc: compiles a script and its payload into an installer, or into the raw forms.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "lexer.h"
+#include "package.h"
+#include "reference.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: vaskc SCRIPT -o SETUP.EXE [options]\n"
+    "       vaskc --raw SCRIPT -o IMAGE [--archive ARCHIVE] [options]\n"
+    "\n"
+    "Compiles an installation script and its payload files into an installer: the host program\n"
+    "with the archive appended (and volume files SETUP.W02, ... when the script sets volume-size).\n"
+    "\n"
+    "options:\n"
+    "  -o, --output PATH   the installer (or, with --raw, the ScriptImage) to write\n"
+    "  --raw               write the bare ScriptImage instead of an installer\n"
+    "  --archive PATH      with --raw: also write the raw archive for the test host\n"
+    "  --stub PATH         the host program (default: vasksetup.exe next to vaskc, then\n"
+    "                      $VASK_STUB, then build/*/host/vasksetup.exe of the build tree)\n"
+    "  --engine PATH       the engine DLL to copy beside the installer (default: VASK0132.dll\n"
+    "                      beside the host program or in the build tree's engine folder)\n"
+    "  --no-engine         do not copy the engine DLL\n"
+    "  -D NAME=VALUE       define NAME (as a string) before the script is read\n"
+    "  -I DIR              search DIR for included files\n"
+    "  --level N           compression level, 0 (store) to 9 (default 9)\n"
+    "  -j, --jobs N        compression threads (default: one per core)\n"
+    "  -q, --quiet         print errors only\n"
+    "  -v, --verbose       print what is done\n"
+    "  --instructions      list every instruction with its fields, flags and strings\n"
+    "  --help, --version\n";
+
+[[noreturn]] void Usage(const std::string& message) {
+  std::fprintf(stderr, "vaskc: %s\n%s", message.c_str(), kUsage);
+  std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace vask::tools;
+  BuildSettings s;
+  s.argv0 = argv[0];
+  bool quiet = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) Usage("option " + a + " needs a value");
+      return argv[++i];
+    };
+    auto number = [&](int lo, int hi) {
+      std::string v = value();
+      std::int64_t n = 0;
+      if (!ParseNumber(v, n) || n < lo || n > hi) Usage("bad number '" + v + "' for " + a);
+      return static_cast<int>(n);
+    };
+    if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); return 0; }
+    if (a == "--version") { std::printf("vaskc %s\n", VASK_VERSION); return 0; }
+    if (a == "--instructions") { std::fputs(InstructionReference().c_str(), stdout); return 0; }
+    if (a == "-o" || a == "--output") s.output = value();
+    else if (a == "--raw") s.raw = true;
+    else if (a == "--archive") s.rawArchive = value();
+    else if (a == "--stub") s.stub = value();
+    else if (a == "--engine") s.engine = value();
+    else if (a == "--no-engine") s.copyEngine = false;
+    else if (a == "--level") s.level = number(0, 9);
+    else if (a == "-j" || a == "--jobs") s.threads = static_cast<unsigned>(number(1, 1024));
+    else if (a == "-q" || a == "--quiet") quiet = true, s.verbosity = 0;
+    else if (a == "-v" || a == "--verbose") s.verbosity = 2;
+    else if (a == "-I") s.parse.includeDirs.push_back(value());
+    else if (a == "-D") {
+      std::string d = value();
+      auto eq = d.find('=');
+      Token t;
+      t.kind = TokenKind::String;
+      t.text = eq == std::string::npos ? "1" : d.substr(eq + 1);
+      s.parse.defines[d.substr(0, eq)] = t;
+    } else if (a.size() > 1 && a[0] == '-') Usage("unknown option " + a);
+    else if (s.script.empty()) s.script = a;
+    else Usage("more than one script given");
+  }
+  if (s.script.empty()) Usage("no script given");
+  if (s.output.empty()) Usage("no output given (-o)");
+  if (!s.rawArchive.empty() && !s.raw) Usage("--archive needs --raw");
+  s.progress = !quiet && ::isatty(2);
+  try {
+    auto written = Build(s);
+    if (s.verbosity >= 1 && !s.raw) std::fprintf(stderr, "vaskc: wrote %s\n", written.front().c_str());
+    return 0;
+  } catch (const CompileError& e) {
+    std::fprintf(stderr, "%s\n", e.formatted().c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vaskc: %s\n", e.what());
+  }
+  return 1;
+}

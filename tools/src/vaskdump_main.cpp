@@ -1,0 +1,66 @@
+// vaskdump: prints an installer's or a raw ScriptImage's script in the script language.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include "disassembler.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: vaskdump [--raw] FILE [-o OUT]\n"
+    "\n"
+    "Prints the script of an installer (or, with --raw, of a bare ScriptImage) in the script\n"
+    "language: the header, every instruction with all its fields, offsets and item sizes as\n"
+    "comments. `vaskc --raw` of the output gives the same ScriptImage byte for byte.\n"
+    "\n"
+    "  --raw        FILE is a bare ScriptImage\n"
+    "  -o PATH      write to PATH instead of standard output\n"
+    "  --help, --version\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace vask::tools;
+  bool raw = false;
+  std::string file, out;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); return 0; }
+    if (a == "--version") { std::printf("vaskdump %s\n", VASK_VERSION); return 0; }
+    if (a == "--raw") raw = true;
+    else if (a == "-o" && i + 1 < argc) out = argv[++i];
+    else if (a.size() > 1 && a[0] == '-') { std::fprintf(stderr, "vaskdump: unknown option %s\n%s", a.c_str(), kUsage); return 2; }
+    else if (file.empty()) file = a;
+    else { std::fprintf(stderr, "vaskdump: more than one file given\n%s", kUsage); return 2; }
+  }
+  if (file.empty()) { std::fprintf(stderr, "vaskdump: no file given\n%s", kUsage); return 2; }
+  std::string text, partial;
+  int rc = 0;
+  try {
+    InstallerScript s;
+    if (raw) {
+      std::ifstream in(file, std::ios::binary);
+      if (!in) throw std::runtime_error("cannot open '" + file + "'");
+      s.image.assign(std::istreambuf_iterator<char>(in), {});
+      s.context.source = file;
+    } else {
+      s = ReadInstallerScript(file);
+    }
+    text = Disassemble(s.image, s.context, &partial);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vaskdump: %s\n", e.what());
+    text = partial;
+    rc = 1;
+  }
+  if (out.empty()) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  } else if (!text.empty()) {
+    std::ofstream o(out, std::ios::binary);
+    o << text;
+    if (!o) { std::fprintf(stderr, "vaskdump: cannot write '%s'\n", out.c_str()); return 1; }
+  }
+  return rc;
+}
