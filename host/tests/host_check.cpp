@@ -1,0 +1,491 @@
+// Win32 checks of the host core, run under Wine: the archive reader (files, memory, capacity,
+// checksums, corrupt data, volumes, cancellation), the checksum callback, the setup program's
+// switches and its reading of an installer file. Prints each failure; the exit code is the count.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../setup/command_line.h"
+#include "../setup/installer_file.h"
+#include "vask/format/archive.h"
+#include "vask/format/archive_writer.h"
+#include "vask/host/archive_reader.h"
+
+namespace {
+
+using namespace vask;
+using format::HostParams;
+
+int g_failures = 0;
+int g_checks = 0;
+
+#define CHECK(cond)                                                      \
+  do {                                                                   \
+    ++g_checks;                                                          \
+    if (!(cond)) {                                                       \
+      std::printf("FAIL %s:%d: %s [%s]\n", __FILE__, __LINE__, #cond, g_case); \
+      ++g_failures;                                                      \
+    }                                                                    \
+  } while (0)
+
+const char* g_case = "";
+
+std::string g_dir;
+
+std::vector<std::uint8_t> Pattern(std::size_t n, unsigned seed) {
+  std::vector<std::uint8_t> v(n);
+  std::uint32_t x = seed * 2654435761u + 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    // Compressible but not trivial: runs of text with some noise.
+    x = x * 1103515245u + 12345u;
+    v[i] = (i % 64 < 48) ? static_cast<std::uint8_t>("setup data "[i % 11]) : static_cast<std::uint8_t>(x >> 24);
+  }
+  return v;
+}
+
+std::uint32_t H32(HANDLE h) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(h)); }
+HANDLE AsHandle(std::uint32_t v) { return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(v)); }
+
+HANDLE OpenRead(const std::string& path) {
+  return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+std::uint64_t FilePos(HANDLE h) {
+  LARGE_INTEGER zero{}, pos{};
+  SetFilePointerEx(h, zero, &pos, FILE_CURRENT);
+  return static_cast<std::uint64_t>(pos.QuadPart);
+}
+
+void Seek(HANDLE h, std::uint64_t to) {
+  LARGE_INTEGER li;
+  li.QuadPart = static_cast<LONGLONG>(to);
+  SetFilePointerEx(h, li, nullptr, FILE_BEGIN);
+}
+
+std::vector<std::uint8_t> ReadAll(const std::string& path) {
+  std::vector<std::uint8_t> out;
+  HANDLE h = OpenRead(path);
+  if (h == INVALID_HANDLE_VALUE) return out;
+  std::uint8_t buf[65536];
+  DWORD got;
+  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) out.insert(out.end(), buf, buf + got);
+  CloseHandle(h);
+  return out;
+}
+
+// ---- A fake engine side: DiskPrompt opens volume files of a layout, UpdateScreen counts ----
+HostParams g_params;
+format::VolumeLayout g_layout;
+std::string g_volumeBaseName;  // installer path; volumes beside it
+int g_prompts = 0;
+int g_updates = 0;
+
+int WINAPI FakeDiskPrompt(int atEnd, int nextVolume) {
+  ++g_prompts;
+  HostParams& p = g_params;
+  if (p.archiveFile != format::kNoArchiveFile) {
+    if (atEnd && !g_layout.MultiVolume()) {
+      p.cancelRequested = 2;
+      p.ioError = 2;
+      return 1;
+    }
+    if (!(g_layout.MultiVolume() && nextVolume)) return 1;
+    CloseHandle(AsHandle(p.archiveFile));
+    p.archiveFile = format::kNoArchiveFile;
+  }
+  std::uint32_t n = format::VolumeNumberFor(g_layout, p.archivePosition);
+  p.volumeBase = static_cast<std::uint32_t>(format::VolumeBaseFor(g_layout, n));
+  std::string path = g_volumeBaseName;
+  if (n > 1) path = g_dir + format::VolumeFileName(g_volumeBaseName, n);
+  HANDLE h = OpenRead(path);
+  if (h == INVALID_HANDLE_VALUE) {
+    p.cancelRequested = 1;
+    return 1;
+  }
+  p.archiveFile = H32(h);
+  return 0;
+}
+
+int WINAPI FakeUpdateScreen(int) {
+  ++g_updates;
+  return 0;
+}
+
+void Reset(HANDLE archive, std::uint32_t position, std::uint32_t dataEnd = 0, bool withPrompt = true) {
+  std::memset(&g_params, 0, sizeof g_params);
+  g_params.archiveFile = archive == INVALID_HANDLE_VALUE ? format::kNoArchiveFile : H32(archive);
+  g_params.archivePosition = position;
+  g_prompts = 0;
+  g_updates = 0;
+  host::ReaderSetup setup;
+  setup.params = &g_params;
+  setup.diskPrompt = withPrompt ? FakeDiskPrompt : nullptr;
+  setup.updateScreen = FakeUpdateScreen;
+  setup.volumes = g_layout;
+  setup.firstVolumeDataEnd = dataEnd;
+  host::SetUpReader(setup);
+}
+
+// ---- Fixture: one installer file with a few items ----
+struct Fixture {
+  std::vector<std::vector<std::uint8_t>> files;
+  std::vector<format::ItemRange> ranges;
+  std::vector<int> levels;
+  std::uint32_t dataBase = 0;  // logical position of DataBase
+  std::uint32_t dataEnd = 0;   // end of archive data in volume 1
+  std::string path;
+};
+
+Fixture MakeInstaller(const std::string& name, const format::VolumeLayout& layout) {
+  Fixture f;
+  f.files = {Pattern(10, 1), {}, Pattern(300000, 2), Pattern(1500000, 3), Pattern(700, 4)};
+  f.levels = {0, 9, 9, 6, 0};
+  format::ArchiveBuilder b;
+  b.SetPromptDialog(Pattern(400, 5), 9);
+  b.SetSupportItem(6, Pattern(3000, 6), 9);
+  for (std::size_t i = 0; i < f.files.size(); ++i) f.ranges.push_back(*b.AddItem(f.files[i], f.levels[i]));
+  std::vector<std::uint8_t> script = {0, 24};
+  b.SetScript(script, 9);
+  std::vector<std::uint8_t> stub = Pattern(5000, 7);
+  format::WriteBytesToFile(g_dir + "stub.bin", stub);
+  f.path = g_dir + name;
+  std::string error;
+  if (!format::WriteInstaller(g_dir + "stub.bin", b, f.path, layout, &error)) {
+    std::printf("cannot write fixture: %s\n", error.c_str());
+    ++g_failures;
+  }
+  f.dataBase = static_cast<std::uint32_t>(stub.size() + b.DataBaseOffset());
+  std::vector<std::uint8_t> all = ReadAll(f.path);
+  f.dataEnd = static_cast<std::uint32_t>(all.size() - format::kTrailerSize);
+  return f;
+}
+
+std::string TempFile(const char* name) { return g_dir + name; }
+
+HANDLE CreateOut(const std::string& path) {
+  return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+}
+
+void CheckReadsIntoFilesAndMemory() {
+  g_layout = {};
+  Fixture f = MakeInstaller("single.exe", g_layout);
+  for (std::size_t i = 0; i < f.files.size(); ++i) {
+    g_case = "item into a file";
+    HANDLE archive = OpenRead(f.path);
+    std::uint32_t pos = f.dataBase + f.ranges[i].start;
+    Seek(archive, pos);
+    Reset(archive, pos, f.dataEnd);
+    std::string out = TempFile("out.bin");
+    HANDLE dest = CreateOut(out);
+    DWORD crc = format::Crc32(f.files[i]);
+    DWORD stored = f.ranges[i].end - f.ranges[i].start;
+    host::ReadItem(archive, dest, stored, &crc);
+    CloseHandle(dest);
+    CHECK(g_params.ioError == 0);
+    CHECK(g_params.cancelRequested == 0);
+    CHECK(ReadAll(out) == f.files[i]);
+    CHECK(crc == format::Crc32(f.files[i]));
+    CHECK(g_params.archivePosition == f.dataBase + f.ranges[i].end);
+    CHECK(FilePos(archive) == f.dataBase + f.ranges[i].end);  // left just after the item
+
+    g_case = "item into memory";
+    Seek(archive, pos);
+    Reset(archive, pos, f.dataEnd);
+    std::vector<std::uint8_t> mem(f.files[i].size() + 16, 0xAB);
+    g_params.readTarget = H32(mem.data());
+    g_params.readTargetCapacity = static_cast<std::uint32_t>(f.files[i].size());
+    host::ReadItem(archive, nullptr, stored, nullptr);
+    CHECK(g_params.ioError == 0);
+    CHECK(std::equal(f.files[i].begin(), f.files[i].end(), mem.begin()));
+    CHECK(mem[f.files[i].size()] == 0xAB);
+
+    if (!f.files[i].empty()) {
+      g_case = "item larger than the memory capacity";
+      Seek(archive, pos);
+      Reset(archive, pos, f.dataEnd);
+      std::fill(mem.begin(), mem.end(), 0xAB);
+      std::uint32_t cap = static_cast<std::uint32_t>(f.files[i].size() - 1);
+      g_params.readTarget = H32(mem.data());
+      g_params.readTargetCapacity = cap;
+      host::ReadItem(archive, nullptr, stored, nullptr);
+      CHECK(g_params.ioError == 2);
+      for (std::size_t k = cap; k < mem.size(); ++k) CHECK(mem[k] == 0xAB);
+
+      g_case = "recorded checksum differs";
+      Seek(archive, pos);
+      Reset(archive, pos, f.dataEnd);
+      dest = CreateOut(out);
+      crc = format::Crc32(f.files[i]) ^ 0x10;
+      host::ReadItem(archive, dest, stored, &crc);
+      CloseHandle(dest);
+      CHECK(g_params.ioError == 2);
+      CHECK(crc == format::Crc32(f.files[i]));
+
+      g_case = "destination not writable";
+      Seek(archive, pos);
+      Reset(archive, pos, f.dataEnd);
+      HANDLE ro = OpenRead(out);
+      host::ReadItem(archive, ro, stored, nullptr);
+      CloseHandle(ro);
+      CHECK(g_params.ioError == 1);
+    }
+    CloseHandle(archive);
+  }
+
+  g_case = "checksum 0 on entry: no comparison, CRC returned";
+  {
+    HANDLE archive = OpenRead(f.path);
+    std::uint32_t pos = f.dataBase + f.ranges[2].start;
+    Seek(archive, pos);
+    Reset(archive, pos, f.dataEnd);
+    std::vector<std::uint8_t> mem(f.files[2].size());
+    g_params.readTarget = H32(mem.data());
+    g_params.readTargetCapacity = static_cast<std::uint32_t>(mem.size());
+    DWORD crc = 0;
+    host::ReadItem(archive, nullptr, f.ranges[2].end - f.ranges[2].start, &crc);
+    CHECK(g_params.ioError == 0);
+    CHECK(crc == format::Crc32(f.files[2]));
+    CloseHandle(archive);
+  }
+
+  g_case = "support items read back to back from the first one";
+  {
+    HANDLE archive = OpenRead(f.path);
+    std::string err;
+    host::RunRequest req;
+    CHECK(host::OpenInstallerFile(f.path, req, err));
+    std::uint64_t start = FilePos(req.archiveFile);
+    Reset(req.archiveFile, static_cast<std::uint32_t>(start), req.firstVolumeDataEnd);
+    for (std::uint32_t size : req.supportItemSizes) {
+      HANDLE dest = CreateOut(TempFile("support.bin"));
+      host::ReadItem(req.archiveFile, dest, size, nullptr);
+      CloseHandle(dest);
+    }
+    std::vector<std::uint8_t> prompt(req.promptDialogSize);
+    g_params.readTarget = H32(prompt.data());
+    g_params.readTargetCapacity = req.promptDialogSize;
+    host::ReadItem(req.archiveFile, nullptr, req.promptDialogStoredSize, nullptr);
+    CHECK(g_params.ioError == 0);
+    CHECK(prompt == Pattern(400, 5));
+    CHECK(FilePos(req.archiveFile) == f.dataBase);  // what the engine takes as DataBase
+    CHECK(g_params.archivePosition == f.dataBase);
+    CHECK(ReadAll(TempFile("support.bin")).empty());  // item 10 is absent
+    CloseHandle(req.archiveFile);
+    CloseHandle(archive);
+  }
+
+  g_case = "reading past the end of a one-volume archive";
+  {
+    HANDLE archive = OpenRead(f.path);
+    std::uint32_t pos = f.dataBase + f.ranges[4].start;
+    Seek(archive, pos);
+    Reset(archive, pos, f.dataEnd);
+    HANDLE dest = CreateOut(TempFile("out.bin"));
+    host::ReadItem(archive, dest, f.ranges[4].end - f.ranges[4].start + 5, nullptr);  // into the trailer
+    CloseHandle(dest);
+    CHECK(g_params.ioError == 2);
+    CHECK(g_prompts == 1);
+    CloseHandle(AsHandle(g_params.archiveFile));
+  }
+
+  g_case = "corrupt stored data";
+  {
+    std::vector<std::uint8_t> stored = format::CompressItem(Pattern(100000, 9), 9);
+    for (std::size_t k = 20; k < 60; ++k) stored[k] ^= 0x5A;
+    format::WriteBytesToFile(TempFile("corrupt.bin"), stored);
+    HANDLE src = OpenRead(TempFile("corrupt.bin"));
+    Reset(src, 0);
+    HANDLE dest = CreateOut(TempFile("out.bin"));
+    host::ReadItem(src, dest, static_cast<DWORD>(stored.size()), nullptr);
+    CloseHandle(dest);
+    CHECK(g_params.ioError == 2);
+    CloseHandle(AsHandle(g_params.archiveFile));
+  }
+
+  g_case = "no volume open and no DiskPrompt";
+  {
+    Reset(INVALID_HANDLE_VALUE, f.dataBase, 0, false);
+    HANDLE dest = CreateOut(TempFile("out.bin"));
+    host::ReadItem(INVALID_HANDLE_VALUE, dest, 10, nullptr);
+    CloseHandle(dest);
+    CHECK(g_params.ioError == 2);
+  }
+
+  g_case = "no volume open: DiskPrompt opens the first volume";
+  {
+    g_volumeBaseName = f.path;
+    std::uint32_t pos = f.dataBase + f.ranges[3].start;
+    Reset(INVALID_HANDLE_VALUE, pos, f.dataEnd);
+    std::string out = TempFile("out.bin");
+    HANDLE dest = CreateOut(out);
+    DWORD crc = format::Crc32(f.files[3]);
+    host::ReadItem(INVALID_HANDLE_VALUE, dest, f.ranges[3].end - f.ranges[3].start, &crc);
+    CloseHandle(dest);
+    CHECK(g_params.ioError == 0);
+    CHECK(g_prompts == 1);
+    CHECK(ReadAll(out) == f.files[3]);
+    CloseHandle(AsHandle(g_params.archiveFile));
+  }
+
+  g_case = "cancel during a long item";
+  {
+    HANDLE archive = OpenRead(f.path);
+    std::uint32_t pos = f.dataBase + f.ranges[3].start;
+    Seek(archive, pos);
+    Reset(archive, pos, f.dataEnd);
+    g_params.cancelRequested = 1;  // as the progress dialog's Cancel sets it
+    HANDLE dest = CreateOut(TempFile("out.bin"));
+    host::ReadItem(archive, dest, f.ranges[3].end - f.ranges[3].start, nullptr);
+    CloseHandle(dest);
+    CHECK(g_params.ioError == 0);
+    CHECK(ReadAll(TempFile("out.bin")).empty());
+    CloseHandle(archive);
+  }
+}
+
+void CheckVolumes() {
+  // Small volumes so that the large items cross several of them.
+  format::VolumeLayout layout{200000, 0};
+  g_layout = layout;
+  Fixture f = MakeInstaller("multi.exe", layout);
+  g_volumeBaseName = f.path;
+  for (std::size_t i = 0; i < f.files.size(); ++i) {
+    g_case = "item across volumes";
+    HANDLE archive = OpenRead(f.path);
+    std::uint32_t pos = f.dataBase + f.ranges[i].start;
+    Seek(archive, pos);  // the engine's SeekArchive; past volume 1 it leaves the file at its end
+    Reset(archive, pos, static_cast<std::uint32_t>(format::VolumeEndFor(layout, 1)));
+    if (pos >= format::VolumeEndFor(layout, 1)) {
+      LARGE_INTEGER zero{};
+      SetFilePointerEx(archive, zero, nullptr, FILE_END);
+    }
+    std::string out = TempFile("out.bin");
+    HANDLE dest = CreateOut(out);
+    DWORD crc = format::Crc32(f.files[i]);
+    host::ReadItem(archive, dest, f.ranges[i].end - f.ranges[i].start, &crc);
+    CloseHandle(dest);
+    CHECK(g_params.ioError == 0);
+    CHECK(g_params.cancelRequested == 0);
+    CHECK(ReadAll(out) == f.files[i]);
+    CHECK(g_params.archivePosition == f.dataBase + f.ranges[i].end);
+    // One DiskPrompt per volume change, and one to leave volume 1 for a later start.
+    std::uint32_t first = format::VolumeNumberFor(layout, pos);
+    std::uint32_t last = format::VolumeNumberFor(layout, f.dataBase + f.ranges[i].end - 1);
+    if (f.ranges[i].end > f.ranges[i].start) CHECK(g_prompts == int(last - first + (first > 1 ? 1 : 0)));
+    CloseHandle(AsHandle(g_params.archiveFile));
+  }
+
+  g_case = "missing volume: the user gives up";
+  {
+    std::uint32_t last = format::VolumeNumberFor(layout, f.dataBase + f.ranges[3].end - 1);
+    CHECK(last > format::VolumeNumberFor(layout, f.dataBase + f.ranges[3].start));
+    DeleteFileA((g_dir + format::VolumeFileName(f.path, last)).c_str());
+    HANDLE archive = OpenRead(f.path);
+    std::uint32_t pos = f.dataBase + f.ranges[3].start;
+    Seek(archive, pos);
+    Reset(archive, pos, static_cast<std::uint32_t>(format::VolumeEndFor(layout, 1)));
+    HANDLE dest = CreateOut(TempFile("out.bin"));
+    host::ReadItem(archive, dest, f.ranges[3].end - f.ranges[3].start, nullptr);
+    CloseHandle(dest);
+    CHECK(g_params.cancelRequested == 1);
+    CHECK(g_params.ioError == 0);  // a cancellation, not a read failure
+    if (g_params.archiveFile != format::kNoArchiveFile) CloseHandle(AsHandle(g_params.archiveFile));
+  }
+  g_layout = {};
+}
+
+void CheckChecksumCallback() {
+  g_case = "checksum callback";
+  const char* s = "123456789";
+  CHECK(host::Checksum(nullptr, 0) == 0);
+  host::Checksum(s, 4);
+  CHECK(host::Checksum(s + 4, 5) == 0xCBF43926u);
+  CHECK(host::Checksum(nullptr, 0) == 0);  // restarts
+  CHECK(host::Checksum(s, 9) == 0xCBF43926u);
+}
+
+void CheckSwitches() {
+  struct Case {
+    const char* args;
+    bool silent, noRestart;
+    const char* engine;
+  } cases[] = {
+      {"", false, false, ""},
+      {"/S", true, false, ""},
+      {"/silent /T", true, false, "/T"},
+      {"/T /s", true, false, "/T"},
+      {"/NORESTART", false, true, ""},
+      {"/X   C:\\target dir", false, false, "/X C:\\target dir"},
+      {"/M=\"C:\\a /S b\\answers.txt\" /T", false, false, "/M=\"C:\\a /S b\\answers.txt\" /T"},
+      {"/SX", false, false, "/SX"},
+      {"  /m  ", false, false, "/m"},
+  };
+  for (const auto& c : cases) {
+    g_case = c.args;
+    host::SetupSwitches s = host::ParseSetupSwitches(c.args);
+    CHECK(s.silent == c.silent);
+    CHECK(s.noRestart == c.noRestart);
+    CHECK(s.engineLine == c.engine);
+  }
+  g_case = "program name";
+  CHECK(host::ArgumentsOf("\"C:\\my dir\\setup.exe\" /S /T") == "/S /T");
+  CHECK(host::ArgumentsOf("setup.exe  /T") == "/T");
+  CHECK(host::ArgumentsOf("setup.exe") == "");
+}
+
+void CheckInstallerFile() {
+  g_layout = {};
+  Fixture f = MakeInstaller("open.exe", g_layout);
+  host::RunRequest req;
+  std::string err;
+  g_case = "intact installer";
+  CHECK(host::OpenInstallerFile(f.path, req, err));
+  CHECK(req.script == (std::vector<std::uint8_t>{0, 24}));
+  CHECK(req.supportItemSizes[3] != 0);
+  CHECK(req.promptDialogSize == 400);
+  CHECK(req.firstVolumeDataEnd == f.dataEnd);
+  if (req.archiveFile != INVALID_HANDLE_VALUE) CloseHandle(req.archiveFile);
+
+  std::vector<std::uint8_t> bytes = ReadAll(f.path);
+  struct Damage {
+    const char* name;
+    std::function<void(std::vector<std::uint8_t>&)> apply;
+  } damages[] = {
+      {"no archive", [](std::vector<std::uint8_t>& b) { b.resize(4000); }},
+      {"truncated", [](std::vector<std::uint8_t>& b) { b.erase(b.begin() + 6000, b.begin() + 6100); }},
+      {"header byte", [](std::vector<std::uint8_t>& b) { b[5000 + 12] ^= 1; }},
+      {"script byte", [](std::vector<std::uint8_t>& b) { b[5000 + 81] ^= 0xFF; }},
+      {"empty file", [](std::vector<std::uint8_t>& b) { b.clear(); }},
+  };
+  for (const auto& d : damages) {
+    g_case = d.name;
+    std::vector<std::uint8_t> copy = bytes;
+    d.apply(copy);
+    format::WriteBytesToFile(TempFile("damaged.exe"), copy);
+    host::RunRequest r;
+    err.clear();
+    CHECK(!host::OpenInstallerFile(TempFile("damaged.exe"), r, err));
+    CHECK(!err.empty());
+    CHECK(r.archiveFile == INVALID_HANDLE_VALUE);
+  }
+}
+
+}  // namespace
+
+int main() {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  g_dir = std::string(temp) + "vask-host-check\\";
+  CreateDirectoryA(g_dir.c_str(), nullptr);
+  CheckChecksumCallback();
+  CheckSwitches();
+  CheckInstallerFile();
+  CheckReadsIntoFilesAndMemory();
+  CheckVolumes();
+  std::printf("%s: %d checks, %d failure(s)\n", g_failures ? "FAILED" : "ok", g_checks, g_failures);
+  return g_failures;
+}
