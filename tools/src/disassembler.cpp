@@ -115,10 +115,10 @@ void Header(std::ostringstream& o, const format::ScriptHeader& h, const std::vec
     bool same = true;
     for (const auto& b : h.blocks) same &= get(b) == get(h.blocks[0]);
     if (same) {
-      o << "message " << m << " " << QuoteString(get(h.blocks[0])) << "\n";
+      o << "message-text " << m << " " << QuoteString(get(h.blocks[0])) << "\n";
     } else {
       for (std::size_t i = 0; i < h.blocks.size(); ++i)
-        o << "message[" << ids[i] << "] " << m << " " << QuoteString(get(h.blocks[i])) << "\n";
+        o << "message-text[" << ids[i] << "] " << m << " " << QuoteString(get(h.blocks[i])) << "\n";
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -183,11 +184,19 @@ std::string FindStub(const std::string& given, const std::string& argv0) {
   const fs::path dir = SelfDir(argv0);
   std::vector<fs::path> candidates = {dir / "vasksetup.exe"};
   if (const char* env = std::getenv("VASK_STUB"); env && *env) candidates.push_back(env);
-  // The build tree: build/<native dir>/tools/vaskc beside build/<mingw dir>/host/vasksetup.exe.
+  // The build tree: build/<native dir>/tools/vaskc beside build/<mingw dir>/host/setup/vasksetup.exe;
+  // build/mingw first, then the other build directories in name order.
   const fs::path buildRoot = dir.parent_path().parent_path();
-  candidates.push_back(buildRoot / "mingw" / "host" / "vasksetup.exe");
+  std::vector<fs::path> trees = {buildRoot / "mingw"};
+  std::vector<fs::path> others;
   for (auto it = fs::directory_iterator(buildRoot, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-    candidates.push_back(it->path() / "host" / "vasksetup.exe");
+    if (it->path().filename() != "mingw") others.push_back(it->path());
+  std::sort(others.begin(), others.end());
+  trees.insert(trees.end(), others.begin(), others.end());
+  for (const auto& t : trees) {
+    candidates.push_back(t / "host" / "setup" / "vasksetup.exe");
+    candidates.push_back(t / "host" / "vasksetup.exe");
+  }
   for (const auto& c : candidates)
     if (fs::is_regular_file(c, ec)) return c.string();
   return {};
@@ -196,9 +205,14 @@ std::string FindStub(const std::string& given, const std::string& argv0) {
 std::string FindEngine(const std::string& given, const std::string& stub) {
   if (!given.empty()) return given;
   std::error_code ec;
-  const fs::path hostDir = fs::path(stub).parent_path();
-  for (const fs::path& c : {hostDir / "VASK0132.dll", hostDir.parent_path() / "engine" / "VASK0132.dll"})
-    if (fs::is_regular_file(c, ec)) return c.string();
+  if (const char* env = std::getenv("VASK_ENGINE"); env && *env) return env;
+  // Beside the host program, or in the engine folder of the build tree that holds it.
+  fs::path d = fs::absolute(stub, ec).parent_path();
+  if (fs::is_regular_file(d / "VASK0132.dll", ec)) return (d / "VASK0132.dll").string();
+  for (int up = 0; up < 3 && d.has_parent_path(); ++up) {
+    d = d.parent_path();
+    if (fs::is_regular_file(d / "engine" / "VASK0132.dll", ec)) return (d / "engine" / "VASK0132.dll").string();
+  }
   return {};
 }
 
@@ -287,7 +301,7 @@ std::vector<std::string> Build(const BuildSettings& s) {
     result.push_back(to.string());
   }
   if (s.verbosity >= 2)
-    for (const auto& r : result) std::fprintf(stderr, "vaskc: wrote %s\n", r.c_str());
+    for (std::size_t i = 1; i < result.size(); ++i) std::fprintf(stderr, "vaskc: wrote %s\n", result[i].c_str());
   return result;
 }
 

@@ -225,10 +225,10 @@ class Parser {
       if (c.done()) throw CompileError(c.endLoc(), std::string("expected ") + what);
       return numberIn(c.t[c.i++], lo, hi, what);
     };
-    if (w == "title" || w == "message") {
+    if (w == "title" || w == "message-text") {
       int msg = -1;
       std::optional<Token> lang = languageSuffix(c);
-      if (w == "message") msg = static_cast<int>(number("a message number", 0, format::kMessageCount - 1));
+      if (w == "message-text") msg = static_cast<int>(number("a message number", 0, format::kMessageCount - 1));
       if (!lang) lang = languageSuffix(c);
       PendingText p{head.loc, lang, text(w == "title" ? "the title" : "the message", w == "title" ? kMaxHeaderString : kMaxMessage)};
       (msg < 0 ? titles_ : messages_[msg]).push_back(std::move(p));

@@ -1,0 +1,52 @@
+// The errors of the usual mistakes: each names the place and says what is wrong.
+#include <gtest/gtest.h>
+
+#include "test_util.h"
+
+namespace vask::tools {
+namespace {
+
+TEST(CompileErrors, UsualMistakes) {
+  const std::string longText(256, 'x');
+  struct Case { std::string text; std::string error; } cases[] = {
+      {"frobnicate path=\"x\"", "t.vsk:1:1: unknown instruction 'frobnicate'"},
+      {"if X == \"1\"\n  exit\n", "t.vsk:1:1: block is not closed (missing 'end')"},
+      {"while X != \"\"\nexit\n", "t.vsk:1:1: block is not closed (missing 'end')"},
+      {"end", "t.vsk:1:1: 'end' without an open block"},
+      {"else", "t.vsk:1:1: 'else' without an open block"},
+      {"if X == \"\"\nelse\nelse\nend", "t.vsk:3:1: second 'else' in one block"},
+      {"log mode=12x", "t.vsk:1:10: bad number '12x'"},
+      {"log mode=256", "t.vsk:1:5: value 256 does not fit the 1-byte field 'mode'"},
+      {"install \"no-such-file.bin\" to \"%MAINDIR%\\\\a\"", "t.vsk:1:9: payload file 'no-such-file.bin' not found"},
+      {"install-dir \"no-such-dir\" to \"%MAINDIR%\"", "t.vsk:1:13: payload directory 'no-such-dir' not found"},
+      {"mkdir path=\"" + longText + "\"", "t.vsk:1:12: string 'path' is 256 characters long; at most 255 fit"},
+      {"title \"" + longText + "\"", "t.vsk:1:7: the title is 256 characters long; at most 255 fit"},
+      {"set X = \"" + std::string(1100, 'v') + "\"", "t.vsk:1:9: the parameter string is 1104 characters long; at most 1023 fit"},
+      {"mkdir paht=\"x\"", "t.vsk:1:7: 'mkdir' has no field or string 'paht' (path)"},
+      {"execute wiat", "t.vsk:1:9: 'execute' has no flag 'wiat' (flags: maximized, wait, minimized)"},
+      {"execute flags=wiat", "t.vsk:1:15: 'wiat' is not a flag of 'flags' (maximized, wait, minimized)"},
+      {"message title[fr]=\"x\"", "t.vsk:1:15: unknown language 'fr'"},
+      {"mkdir path[en]=\"x\"", "t.vsk:1:12: 'path' is not a per-language string"},
+      {"mkdir path=\"a\\0b\"", "t.vsk:1:14: unknown escape \\0 (write \\\\ for a backslash, or use a 'raw string')"},
+      {"mkdir path=\"a\\x00b\"", "t.vsk:1:12: string 'path' contains a NUL byte"},
+      {"exit\nlanguage de \"Deutsch\"", "t.vsk:2:1: languages must be declared before the first instruction and before they are used"},
+      {"message-text 45 \"x\"", "t.vsk:1:14: a message number 45 is out of range (0 to 44)"},
+      {"handler retry", "t.vsk:1:9: unknown handler 'retry' (exit or abort)"},
+      {"handler exit\nhandler exit", "t.vsk:2:9: the exit handler is already set"},
+      {"include \"missing.vsh\"", "t.vsk:1:9: cannot open 'missing.vsh'"},
+      {"if X == 3", "t.vsk:1:9: expected the operand (a string), found a number '3'"},
+      {"mkdir path=\"x\" extra", "t.vsk:1:16: 'mkdir' has no flag 'extra'"},
+      {"fixed", "t.vsk:1:1: unknown instruction 'fixed'"},
+      {"exit fixed[1]=3", "t.vsk:1:12: fixed byte 1 is outside the instruction's fixed part"},
+      {"options no-such-option", "t.vsk:1:9: unknown option 'no-such-option'"},
+      {"\"text\"", "t.vsk:1:1: a statement starts with a name, found a string"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(test::CompileErrorOf(c.text), c.error) << c.text;
+}
+
+TEST(CompileErrors, AllowOpenBlocksAcceptsUnbalancedStreams) {
+  EXPECT_EQ(test::CompileErrorOf("allow-open-blocks\nend\nif X == \"\"\nelse"), "");
+}
+
+}  // namespace
+}  // namespace vask::tools

@@ -1,0 +1,124 @@
+// Disassembling and compiling again gives the same ScriptImage, for every instruction, every
+// field and every flag of the instruction table, with one and with two languages.
+#include <gtest/gtest.h>
+
+#include "lexer.h"
+#include "syntax.h"
+#include "test_util.h"
+#include "vask/format/instruction.h"
+#include "vask/format/opcodes.h"
+#include "vask/format/script_header.h"
+
+namespace vask::tools {
+namespace {
+
+const char* kTwoLanguages = "language en \"English\" code=\"ENU\"\nlanguage de \"Deutsch\" code=\"DEU\"\n";
+
+// Every string of the instruction, distinct per string and per language.
+std::string Strings(const format::InstructionDecl& d, bool twoLanguages) {
+  std::string s;
+  int i = 0;
+  for (const auto& sd : d.strings) {
+    ++i;
+    if (sd.kind == format::StringKind::PerLanguage && twoLanguages) {
+      s += std::string(" ") + sd.name + "[en]=" + QuoteString("E" + std::to_string(i) + "\\x");
+      s += std::string(" ") + sd.name + "[de]=" + QuoteString("D" + std::to_string(i) + "\t\x7F");
+    } else {
+      s += std::string(" ") + sd.name + "=" + QuoteString("S" + std::to_string(i) + " C:\\dir");
+    }
+  }
+  return s;
+}
+
+// The instruction after the header of a compiled image.
+format::Instruction FirstInstruction(const std::vector<std::uint8_t>& image) {
+  format::ScriptHeader h;
+  format::HeaderLayout layout;
+  EXPECT_TRUE(format::ParseScriptHeader(image.data(), image.size(), h, &layout));
+  format::ByteReader r(image.data(), image.size(), layout.length);
+  format::Instruction in;
+  EXPECT_TRUE(format::DecodeInstruction(r, h.languageCount, in));
+  return in;
+}
+
+void ExpectRoundTrip(const std::string& script) {
+  std::vector<std::uint8_t> first;
+  ASSERT_NO_THROW(first = test::CompileText(script)) << script;
+  const std::string dumped = test::Dump(first);
+  std::vector<std::uint8_t> second;
+  ASSERT_NO_THROW(second = test::CompileText(dumped, "dump.vsk")) << dumped;
+  EXPECT_EQ(first, second) << script << "\n---- dump:\n" << dumped;
+}
+
+TEST(RoundTrip, EveryFlagOfEveryInstruction) {
+  int cases = 0;
+  for (bool two : {false, true}) {
+    const std::string prefix = std::string("allow-open-blocks\n") + (two ? kTwoLanguages : "");
+    for (const auto& d : format::AllInstructions()) {
+      const std::string strings = Strings(d, two);
+      ExpectRoundTrip(prefix + d.name + strings + "\n");
+      auto fields = [&](std::span<const format::FieldDecl> list, bool perLanguage) {
+        for (const auto& f : list) {
+          const std::string key = std::string(f.name) + (perLanguage && two ? "[de]" : "");
+          // Every flag by name: the bits land in the field, and the dump reads back.
+          for (const auto& fl : f.flags) {
+            const std::string script = prefix + d.name + " " + key + "=" + fl.name + strings + "\n";
+            ExpectRoundTrip(script);
+            const auto in = FirstInstruction(test::CompileText(script));
+            const format::Field at = FieldAt(d, f, perLanguage && two ? 1 : 0);
+            EXPECT_EQ(at.get(in.fixed.data()) & fl.mask, fl.value) << script;
+            ++cases;
+          }
+          // All bits set, named or not, and an arbitrary number.
+          const std::uint32_t all = f.field.width == 4 ? 0xFFFFFFFFu : (1u << (8 * f.field.width)) - 1;
+          ExpectRoundTrip(prefix + d.name + " " + key + "=" + std::to_string(all) + strings + "\n");
+          ExpectRoundTrip(prefix + d.name + " " + key + "=" + std::to_string(all / 3) + strings + "\n");
+          cases += 2;
+        }
+      };
+      fields(d.fields, false);
+      fields(d.perLanguageFixed, true);
+    }
+  }
+  EXPECT_GT(cases, 200);
+}
+
+TEST(RoundTrip, FixedBytesNoFieldCovers) {
+  for (const auto& d : format::AllInstructions()) {
+    const int length = format::FixedLength(d.opcode, 1);
+    std::vector<bool> covered(static_cast<std::size_t>(length), false);
+    for (const auto& f : d.fields)
+      for (int i = 0; i < f.field.width; ++i) covered[f.field.offset + static_cast<std::size_t>(i)] = true;
+    for (const auto& f : d.perLanguageFixed)
+      for (int i = 0; i < f.field.width; ++i) covered[FieldAt(d, f, 0).offset + static_cast<std::size_t>(i)] = true;
+    for (int i = 1; i < length; ++i)
+      if (!covered[static_cast<std::size_t>(i)])
+        ExpectRoundTrip("allow-open-blocks\n" + std::string(d.name) + " fixed[" + std::to_string(i) + "]=0xA5\n");
+  }
+}
+
+TEST(RoundTrip, HeaderSettings) {
+  const std::string script = std::string(kTwoLanguages) +
+      "language-dialog title=\"Sprache\" prompt=\"Choose:\"\n"
+      "title[en] \"Setup\"\ntitle[de] \"Installation\"\n"
+      "message-text 3 \"Copying\"\nmessage-text[de] 4 \"(ohne)\"\n"
+      "log-file \"%MAINDIR%\\\\x.log\"\nfont \"Arial\" size=9 charset=1\n"
+      "dialog-position 7\nno-log\ndisplay-pacing off\nvolume-size 1457664\nfirst-volume-offset 30000\n"
+      "total-bytes 12345\npackage base-name=\"pkg\" id=0xDEADBEEF\nheader-unused 7\nheader-unused-string \"u\"\n"
+      "status file=\"s\" template=\"t\" manufacturer=\"m\" product=\"p\" version=\"v\" serial=\"n\" mif=\"f\"\n"
+      "exit\n";
+  ExpectRoundTrip(script);
+  ExpectRoundTrip("header-flags 0x1F\nexit\n");
+  ExpectRoundTrip("header-flags 0x03\nexit\n");
+  ExpectRoundTrip("");
+}
+
+TEST(RoundTrip, BlocksAndShortFormsDumpToTheSameBytes) {
+  ExpectRoundTrip(
+      "if A == \"1\"\n  while B != \"\" first-pass\n    set B = \"\"\n  end\nelse\n  message two-answers title=\"t\" text=\"x\"\n"
+      "  end\nend\nif call f19 \"1\" \"C:\\\\x\"\n  call \"ext.dll\" \"Run\" \"a\" 5 or-abandon close-progress\nend\n"
+      "while call \"ext.dll\" \"More\" first-pass\nend\nhandler exit\nexit\n");
+}
+
+}  // namespace
+}  // namespace vask::tools

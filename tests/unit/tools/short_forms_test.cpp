@@ -1,0 +1,114 @@
+// Each short form compiles to the same bytes as the generic form it stands for.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "test_util.h"
+
+namespace vask::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ShortForms, SameBytesAsTheGenericForm) {
+  struct Case { const char* shortForm; const char* generic; } cases[] = {
+      {"set MAINDIR = \"C:\\\\App\"", "call built-in function=\"f16\" parameters=\"0\\x7FMAINDIR\\x7FC:\\\\App\""},
+      {"set %X% += \"\\\\TEMP\"", "call built-in function=\"f16\" parameters=\"1\\x7FX\\x7F\\\\TEMP\""},
+      {"if X == \"a\"\nelse\nend", "if flags=equal variable=\"X\" operand=\"a\"\nelse\nend loop=0"},
+      {"if X !=i \"a\"\nend", "if flags=not-equal-nocase variable=\"X\" operand=\"a\"\nend loop=0"},
+      {"while N < \"10\" first-pass\nend", "if flags=less|while|first-pass variable=\"N\" operand=\"10\"\nend loop=1"},
+      {"if X length-is \"3\"\nend", "if flags=12 variable=\"X\" operand=\"3\"\nend"},
+      {"if X contains-other \"abc\"\nend", "if flags=contains-other variable=\"X\" operand=\"abc\"\nend"},
+      {"call f12 \"4\"", "call flags=built-in function=\"f12\" parameters=\"4\""},
+      {"call \"my.dll\" Go \"a\" 7 or-abandon", "call flags=call-or-abandon library=\"my.dll\" function=\"Go\" parameters=\"a\\x7F7\""},
+      {"if call f19 \"x\"\nend", "call flags=if|built-in function=\"f19\" parameters=\"x\"\nend loop=0"},
+      {"while call \"x.dll\" \"F\"\nend", "call flags=while library=\"x.dll\" function=\"F\"\nend loop=1"},
+      {"message two-answers text=\"?\"\nend", "message style=1 text=\"?\"\nend loop=0"},
+      {"define V \"1.0\"\nset X = \"v${V}\"", "set X = \"v1.0\""},
+      {"define N 3\nlog mode=${N}", "log mode=3"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> a, b;
+    ASSERT_NO_THROW(a = test::CompileText(c.shortForm)) << c.shortForm;
+    ASSERT_NO_THROW(b = test::CompileText(c.generic)) << c.generic;
+    EXPECT_EQ(a, b) << c.shortForm << "  vs  " << c.generic;
+  }
+}
+
+TEST(ShortForms, ConditionOperatorsCoverAllThirteenTypes) {
+  const char* ops[] = {"==", "!=", "contains", "!contains", "==i", "!=i", ">", ">=", "<", "<=",
+                       "contains-any", "contains-other", "length-is"};
+  for (int type = 0; type < 13; ++type) {
+    const std::string s = std::string("if X ") + ops[type] + " \"v\"\nend";
+    const std::string g = "if flags=" + std::to_string(type) + " variable=\"X\" operand=\"v\"\nend";
+    EXPECT_EQ(test::CompileText(s), test::CompileText(g)) << s;
+  }
+}
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("vask-tools-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                       "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  void Write(const std::string& rel, const std::string& content) {
+    fs::create_directories((dir / rel).parent_path());
+    std::ofstream(dir / rel, std::ios::binary) << content;
+  }
+  fs::path dir;
+};
+
+using InstallDir = TempDir;
+
+TEST_F(InstallDir, OneInstallFilePerFileInByteOrder) {
+  Write("p/b.txt", "b");
+  Write("p/A.txt", "A");
+  Write("p/sub/c.txt", "c");
+  Write("s.vsk", "install-dir \"p\" to \"%MAINDIR%\\\\\" shared description=\"d\"\n");
+  Program prog = ParseProgram((dir / "s.vsk").string(), {});
+  ASSERT_EQ(prog.instructions.size(), 3u);
+  const char* expected[] = {"%MAINDIR%\\A.txt", "%MAINDIR%\\b.txt", "%MAINDIR%\\sub\\c.txt"};
+  for (int i = 0; i < 3; ++i) {
+    const auto& pi = prog.instructions[static_cast<std::size_t>(i)];
+    EXPECT_EQ(pi.insn.plain[0], expected[i]);
+    EXPECT_EQ(pi.insn.language[0][0], "d");
+    EXPECT_EQ(pi.insn.fixed[1] & 0x02, 0x02);  // shared
+    ASSERT_EQ(pi.items.size(), 1u);
+  }
+  // The same file named twice is stored once.
+  Write("t.vsk", "install \"p/b.txt\" to \"x\"\ninstall \"p/b.txt\" to \"y\"\n");
+  EXPECT_EQ(ParseProgram((dir / "t.vsk").string(), {}).payloads.size(), 1u);
+}
+
+TEST_F(InstallDir, IncludesResolveAgainstTheIncludingFile) {
+  Write("inc/common.vsh", "define APP \"Included\"\ninstall \"data.txt\" to \"%MAINDIR%\\\\data.txt\"\n");
+  Write("inc/data.txt", "data");
+  Write("main.vsk", "include \"inc/common.vsh\"\ntitle \"${APP}\"\n");
+  Program prog = ParseProgram((dir / "main.vsk").string(), {});
+  EXPECT_EQ(prog.header.blocks[0].windowTitle, "Included");
+  ASSERT_EQ(prog.payloads.size(), 1u);
+  EXPECT_EQ(fs::path(prog.payloads[0].path), (dir / "inc" / "data.txt").lexically_normal());
+}
+
+TEST(Header, DefaultsAndOverrides) {
+  Program p = ParseProgramText("h.vsk",
+                               "language en \"English\" code=\"ENU\"\nlanguage fr \"Francais\" code=\"FRA\"\n"
+                               "message-text 27 \"Okay\"\nmessage-text[fr] 28 \"Annuler\"\ntitle[fr] \"Installation\"\n",
+                               {});
+  ASSERT_EQ(p.header.languageCount, 2);
+  ASSERT_EQ(p.header.blocks.size(), 2u);
+  EXPECT_EQ(p.header.blocks[0].messages[27], "Okay");
+  EXPECT_EQ(p.header.blocks[1].messages[27], "Okay");
+  EXPECT_EQ(p.header.blocks[0].messages[28], "Cancel");
+  EXPECT_EQ(p.header.blocks[1].messages[28], "Annuler");
+  EXPECT_EQ(p.header.blocks[1].windowTitle, "Installation");
+  EXPECT_EQ(p.header.languages[1].code, "FRA");
+  for (const auto& m : p.header.blocks[0].messages) EXPECT_LE(m.size(), 255u);
+}
+
+}  // namespace
+}  // namespace vask::tools
