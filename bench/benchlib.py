@@ -78,6 +78,7 @@ class VaskTools:
         self.build = build
         self.missing = []
         self._built = set()
+        self._help = None
 
     def _cmake(self, preset, tree, target=None):
         if tree in self._built:
@@ -112,7 +113,8 @@ class VaskTools:
     def need_host(self):
         if not (self.stub and self.engine):
             self._cmake("mingw", self.mingw_dir)
-            self.stub = self.stub or _first_existing([os.path.join(self.mingw_dir, "host", "vasksetup.exe")]) \
+            self.stub = self.stub or _first_existing([os.path.join(self.mingw_dir, "host", "setup", "vasksetup.exe"),
+                                                         os.path.join(self.mingw_dir, "host", "vasksetup.exe")]) \
                 or (os.path.isdir(self.mingw_dir) and _find_in(self.mingw_dir, "vasksetup.exe"))
             self.engine = self.engine or _first_existing([os.path.join(self.mingw_dir, "engine", "VASK0132.dll")]) \
                 or (os.path.isdir(self.mingw_dir) and _find_in(self.mingw_dir, "VASK0132.dll"))
@@ -123,17 +125,22 @@ class VaskTools:
         return self.stub and self.engine
 
     def vaskc_help(self):
+        if self._help is not None:
+            return self._help
         try:
             p = subprocess.run([self.vaskc, "--help"], capture_output=True, text=True, timeout=30)
-            return p.stdout + p.stderr
+            self._help = p.stdout + p.stderr
         except (OSError, subprocess.TimeoutExpired):
-            return ""
+            self._help = ""
+        return self._help
 
     def compile_command(self, script, output):
         """The vaskc command line that builds SCRIPT into OUTPUT with the bench's host program."""
         cmd = [self.vaskc, script, "-o", output]
         if self.stub and "--stub" in self.vaskc_help():
             cmd += ["--stub", self.stub]
+        if self.engine and "--engine" in self.vaskc_help():
+            cmd += ["--engine", self.engine]
         return cmd
 
 

@@ -23,10 +23,9 @@ def _core_list():
 
 def _thread_option(help_text):
     """vaskc's option for its number of worker threads, when it has one."""
-    for pattern, form in ((r"--threads[ =]", "--threads=%d"), (r"--jobs[ =]", "--jobs=%d"),
-                          (r"(^|\s)-j\s*N", "-j%d"), (r"(^|\s)-j\b", "-j%d")):
-        if re.search(pattern, help_text, re.M):
-            return form
+    for option in ("--jobs", "--threads", "-j"):
+        if re.search(r"(^|[\s,])%s\b" % re.escape(option), help_text, re.M):
+            return option
     return None
 
 
@@ -40,8 +39,9 @@ def _warm_cache(tree):
 
 
 def _output_size(directory):
+    # The installer and any volume files; the engine DLL copied beside them is not payload.
     return sum(os.path.getsize(os.path.join(directory, n)) for n in os.listdir(directory)
-               if os.path.isfile(os.path.join(directory, n)))
+               if os.path.isfile(os.path.join(directory, n)) and n.upper() != "VASK0132.DLL")
 
 
 def main(opts):
@@ -76,9 +76,9 @@ def main(opts):
         with open(script, "w") as f:
             f.write(scripts.vask_payload(tree, INSTALL_DIR))
         cmd = tools.compile_command(script, vask_exe)
-        form = _thread_option(tools.vaskc_help())
-        if form:
-            cmd.append(form % len(cores))
+        option = _thread_option(tools.vaskc_help())
+        if option:
+            cmd += [option, str(len(cores))]
         vask_cmd = ["taskset", "-c", core_list] + cmd
         trial = bl.run(vask_cmd, timeout=1800, check=False, capture_output=True, text=True)
         if trial.returncode != 0:

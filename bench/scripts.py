@@ -40,10 +40,17 @@ def nsis_payload(outfile, payload_dir, install_dir):
     ])
 
 
+def _vask_string(s):
+    # Single quotes are raw in the script language: no escapes, no substitution.
+    if "'" in s:
+        raise ValueError("path with a single quote: %s" % s)
+    return "'%s'" % s
+
+
 def vask_empty():
     """A script whose only instruction is Exit Installation."""
     return "\n".join([
-        "; start-up bench: nothing to do",
+        "# start-up bench: nothing to do",
         "exit",
         "",
     ])
@@ -52,8 +59,8 @@ def vask_empty():
 def vask_payload(payload_dir, install_dir):
     """A script that installs the whole payload directory with the directory short form."""
     return "\n".join([
-        "; build bench: the whole payload directory",
-        'install-dir "%s"' % install_dir,
-        'files "%s"' % os.path.abspath(payload_dir),
+        "# build bench: the whole payload directory",
+        "install-dir %s to %s" % (_vask_string(os.path.abspath(payload_dir)), _vask_string(install_dir)),
+        "exit",
         "",
     ])
