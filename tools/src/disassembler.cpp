@@ -63,7 +63,7 @@ void Header(std::ostringstream& o, const format::ScriptHeader& h, const std::vec
   }
   o << "total-bytes " << h.totalBytes << "\n";
   if (h.volumeSize) o << "volume-size " << h.volumeSize << "\n";
-  if (h.firstVolumeOffset) o << "first-volume-offset " << h.firstVolumeOffset << "\n";
+  if (h.firstVolumeOffset || h.volumeSize > 0) o << "first-volume-offset " << h.firstVolumeOffset << "\n";
   if (!h.packageBaseName.empty() || h.packageId)
     o << "package base-name=" << QuoteString(h.packageBaseName) << " id=" << FormatNumber(h.packageId, true) << "\n";
   if (!h.logFileName.empty()) o << "log-file " << QuoteString(h.logFileName) << "\n";

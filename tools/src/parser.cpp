@@ -10,6 +10,7 @@
 #include "default_messages.h"
 #include "program.h"
 #include "syntax.h"
+#include "vask/format/archive.h"
 #include "vask/format/layouts.h"
 #include "vask/format/opcodes.h"
 #include "vask/format/parameter_string.h"
@@ -293,6 +294,7 @@ class Parser {
       h.volumeSize = static_cast<std::int32_t>(number("the volume size", 0, 0x7FFFFFFF));
     } else if (w == "first-volume-offset") {
       h.firstVolumeOffset = static_cast<std::uint32_t>(number("the first-volume offset", 0, 0xFFFFFFFF));
+      firstVolumeOffsetExplicit_ = true;
     } else if (w == "total-bytes") {
       h.totalBytes = static_cast<std::uint32_t>(number("the total byte count", 0, 0xFFFFFFFF));
       prog_.totalBytesExplicit = true;
@@ -463,6 +465,7 @@ class Parser {
       if (!c.takeOp("=")) {
         if (lang) throw CompileError(k.loc, "expected '=' after '" + k.text + "[...]'");
         bareFlag(pi, d, k);
+        while (c.takeOp("|")) bareFlag(pi, d, c.take(TokenKind::Word, "a flag name"));
         continue;
       }
       if (k.text == "fixed") {
@@ -766,6 +769,9 @@ class Parser {
     apply(titles_, [](format::LanguageBlock& b) -> std::string& { return b.windowTitle; });
     for (auto& [m, list] : messages_)
       apply(list, [m = m](format::LanguageBlock& b) -> std::string& { return b.messages[static_cast<std::size_t>(m)]; });
+    // With volumes, an offset of 16 (the trailer's size) makes every volume file exactly the
+    // volume size long.
+    if (h.volumeSize > 0 && !firstVolumeOffsetExplicit_) h.firstVolumeOffset = format::kTrailerSize;
     if (headerFlags_) {
       h.flags = *headerFlags_;
     } else {
@@ -787,6 +793,7 @@ class Parser {
   std::optional<std::string> dialogTitle_, dialogPrompt_;
   std::optional<int> dialogPosition_;
   std::optional<std::uint8_t> headerFlags_;
+  bool firstVolumeOffsetExplicit_ = false;
   bool noLog_ = false;
   bool pacing_ = true;
   bool frozen_ = false;
