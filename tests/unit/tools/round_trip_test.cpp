@@ -122,3 +122,41 @@ TEST(RoundTrip, BlocksAndShortFormsDumpToTheSameBytes) {
 
 }  // namespace
 }  // namespace vask::tools
+
+namespace vask::tools {
+namespace {
+
+// Images changed at random bytes either fail to disassemble with an error or round trip exactly.
+TEST(RoundTrip, DamagedImagesDumpExactlyOrFailCleanly) {
+  const auto base = test::CompileText(std::string(kTwoLanguages) +
+                                      "if A == \"1\"\n  billboard center-x start[de]=5 size=9\n  set B += \"x\"\nelse\n"
+                                      "  install-from wildcard fileSize=3 destination=\"d\" source=\"s\\\\*.*\"\nend\n"
+                                      "registry root=current-user key=\"k\" data=\"v\"\nexit\n");
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  int dumped = 0;
+  for (int round = 0; round < 300; ++round) {
+    auto image = base;
+    for (int k = 0; k < 3; ++k) image[next() % image.size()] = static_cast<std::uint8_t>(next());
+    std::string text;
+    try {
+      text = test::Dump(image);
+    } catch (const std::runtime_error&) {
+      continue;  // reported as an error: fine
+    }
+    ++dumped;
+    std::vector<std::uint8_t> again;
+    try {
+      again = test::CompileText(text, "dump.vsk");
+    } catch (const CompileError& e) {
+      // Only a string that grew past its limit (a NUL overwritten) may refuse to compile back.
+      EXPECT_NE(std::string(e.what()).find("characters long"), std::string::npos) << e.formatted();
+      continue;
+    }
+    EXPECT_EQ(again, image) << text;
+  }
+  EXPECT_GT(dumped, 100);
+}
+
+}  // namespace
+}  // namespace vask::tools
