@@ -8,12 +8,16 @@ namespace {
 
 std::size_t Offset(const ScriptView& v, const std::uint8_t* p) { return static_cast<std::size_t>(p - v.image); }
 
+// Instructions end before the final '?': one that would take the mark as one of its own bytes is
+// cut short, and stepping over it would leave the image.
+std::size_t InstructionBytes(const ScriptView& v) { return v.size > 0 ? v.size - 1 : 0; }
+
 }  // namespace
 
 WalkFault CheckInstruction(const ScriptView& v, const std::uint8_t* pc) {
   if (!InImage(v, pc)) return WalkFault::OutsideImage;
   if (!vask::format::HasSize(*pc)) return WalkFault::UndefinedOpcode;
-  if (vask::format::InstructionLength(v.image, v.size, Offset(v, pc), v.languageCount) == 0)
+  if (vask::format::InstructionLength(v.image, InstructionBytes(v), Offset(v, pc), v.languageCount) == 0)
     return WalkFault::Truncated;
   return WalkFault::None;
 }
@@ -22,7 +26,7 @@ std::uint8_t* NextInstruction(const ScriptView& v, std::uint8_t* pc, WalkFault* 
   const WalkFault f = CheckInstruction(v, pc);
   if (fault) *fault = f;
   if (f != WalkFault::None) return nullptr;
-  return pc + vask::format::InstructionLength(v.image, v.size, Offset(v, pc), v.languageCount);
+  return pc + vask::format::InstructionLength(v.image, InstructionBytes(v), Offset(v, pc), v.languageCount);
 }
 
 std::uint8_t* NextString(const ScriptView& v, std::uint8_t* p) {

@@ -2,7 +2,8 @@
 // script is detected instead of read past. Portable: no OS calls.
 //
 // The image seen here is the host's script bytes plus the '?' (End of Script) that the engine
-// writes after them, so `size` is scriptLength + 1.
+// writes after them, so `size` is scriptLength + 1. Instructions lie before the mark; stepping over
+// the last one lands on it.
 #pragma once
 
 #include <cstddef>

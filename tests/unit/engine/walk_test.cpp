@@ -63,6 +63,7 @@ TEST(Walk, MalformedInstructionsAreRefused) {
       {"opcode 0x90", {0x90, '?'}, WalkFault::UndefinedOpcode},
       {"end of script is never stepped over", {'?'}, WalkFault::UndefinedOpcode},
       {"fixed part past the end", {0, 1, 2}, WalkFault::Truncated},
+      {"fixed part takes the final mark", {8, '?'}, WalkFault::Truncated},
       {"string without its NUL", {17, 'a', 'b', '?'}, WalkFault::Truncated},
   };
   for (auto c : cases) {
