@@ -88,8 +88,10 @@ class VaskTools:
             return
         log("building %s in %s" % (preset, os.path.relpath(tree, SOURCE_DIR)))
         try:
-            run(["cmake", "--preset", preset, "-B", tree, "-DCMAKE_BUILD_TYPE=Release"
-                 if preset == "native" else "-DCMAKE_BUILD_TYPE=MinSizeRel"],
+            # The compiler is timed, so it gets a full optimised build; the Windows side keeps
+            # its preset's settings, which are what ships.
+            extra = ["-DCMAKE_BUILD_TYPE=Release"] if preset == "native" else []
+            run(["cmake", "--preset", preset, "-B", tree] + extra,
                 cwd=SOURCE_DIR, stdout=subprocess.DEVNULL, timeout=300)
             cmd = ["cmake", "--build", tree, "-j", str(os.cpu_count() or 2)]
             if target:
