@@ -23,6 +23,7 @@ struct DialogState {
 struct Driver {
   DriverConfig config;
   std::size_t next = 0;  // next answer group
+  int autoAnswers = 0;   // auto-answers since the last answered dialog
   HHOOK hook = nullptr;
   UINT_PTR timer = 0;
   bool busy = false;
@@ -156,6 +157,7 @@ void Tick() {
   auto& answers = g_driver->config.answers;
   if (g_driver->next < answers.size() && Matches(answers[g_driver->next].selector, dialog, st)) {
     const AnswerGroup& g = answers[g_driver->next++];
+    g_driver->autoAnswers = 0;
     Apply(dialog, st, g);
     if (g.ends) {
       st.pressed = true;
@@ -166,8 +168,11 @@ void Tick() {
     return;
   }
   if (now - st.waitingSince >= g_driver->config.idleCancelMs) {
-    Note("auto-cancel", dialog, st);
-    PostCommand(dialog, IDCANCEL, BN_CLICKED, GetDlgItem(dialog, IDCANCEL));
+    // Cancel, but not forever: Cancel on the engine's exit question means "stay", which brings the
+    // cancelled box back. From the third auto-answer in a row the driver presses OK (1) instead.
+    const int command = ++g_driver->autoAnswers >= 3 ? IDOK : IDCANCEL;
+    Note("auto-cancel", dialog, st, ", \"command\": " + std::to_string(command));
+    PostCommand(dialog, command, BN_CLICKED, GetDlgItem(dialog, command));
     st.pressed = true;
     st.pressedAt = now;
   }

@@ -4,7 +4,9 @@
 // the driver takes the newest visible, enabled dialog of the thread (a modal dialog disables its
 // owner, so that is the one waiting for the user), records it once in the transcript and applies
 // the next answer group if its selector fits. A dialog that gets no answer is cancelled
-// (WM_COMMAND IDCANCEL) after the idle time, so a test never waits for a user. A WH_CBT hook keeps
+// (WM_COMMAND IDCANCEL) after the idle time, so a test never waits for a user; from the third
+// auto-answer in a row (no answered dialog between) it sends IDOK instead, which ends the cycle
+// of a cancelled box and the engine's exit question. A WH_CBT hook keeps
 // the creation order of the thread's windows, and forgets a window when it is destroyed, so that a
 // dialog shown again is recorded again.
 #pragma once

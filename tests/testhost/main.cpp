@@ -170,6 +170,12 @@ bool WriteResult(const std::string& path, const vask::host::RunResult& r) {
       << "outAction=" << r.outAction << "\n"
       << "restartProgram=" << r.restartProgram << "\n"
       << "restartArguments=" << r.restartArguments << "\n";
+  // What this process was told about Windows: lets tests check the version personalities.
+  OSVERSIONINFOA v{};
+  v.dwOSVersionInfoSize = sizeof v;
+  if (GetVersionExA(&v))
+    out << "hostVersion=" << v.dwMajorVersion << "." << v.dwMinorVersion << "." << (v.dwBuildNumber & 0xFFFF) << "\n"
+        << "hostPlatform=" << v.dwPlatformId << "\n";
   return static_cast<bool>(out.flush());
 }
 

@@ -1,0 +1,445 @@
+"""The Wine test bed: prefixes, the test host, fixtures and what a run leaves behind.
+
+Tests import this module and derive from WineTestCase. The runner (tests/wine/run) prepares one
+base prefix, copies it for each worker and sets the environment read here:
+
+  WINEPREFIX          the worker's own prefix (the test host and engine are in C:\\vask\\bin)
+  DISPLAY             an X display (the runner starts Xvfb when none is set)
+  VASK_NATIVE_BUILD   native build directory (vask-imagegen)
+  VASK_MINGW_BUILD    mingw build directory (vasktesthost.exe, VASK0132.dll)
+"""
+
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import unittest
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+
+# Copies of the test host under these names get their own Windows version (AppDefaults).
+PERSONALITIES = {
+    "win95": "win95",
+    "nt40": "nt40",
+    "winxp": "winxp",
+    "win10": "win10",
+}
+HOST_EXE = "vasktesthost.exe"
+ENGINE_DLL = "VASK0132.dll"
+BIN_DIR = r"C:\vask\bin"
+WORK_DIR = r"C:\vask\t"
+
+# Exit codes of the test host.
+EXIT_OK = 0
+EXIT_USAGE = 2
+EXIT_NOT_STARTED = 3
+EXIT_TIMEOUT = 124
+EXIT_CRASH = 125
+
+# RunResult.outcome (HostParams offset 116).
+OUTCOME_SUCCESS = 0
+OUTCOME_CANCELLED = 1
+OUTCOME_FAILED = 2
+
+WINE_TIMEOUT = 30  # seconds for a single wine call unless a test says otherwise
+
+
+def host_exe_name(personality=None):
+    return HOST_EXE if not personality else "vasktesthost-%s.exe" % personality
+
+
+def native_build():
+    return os.path.abspath(os.environ.get("VASK_NATIVE_BUILD", os.path.join(ROOT, "build", "native")))
+
+
+def mingw_build():
+    return os.path.abspath(os.environ.get("VASK_MINGW_BUILD", os.path.join(ROOT, "build", "mingw")))
+
+
+def imagegen_path():
+    return os.path.join(native_build(), "tests", "imagegen", "vask-imagegen")
+
+
+def testhost_path():
+    return os.path.join(mingw_build(), "tests", "testhost", HOST_EXE)
+
+
+def engine_path():
+    return os.path.join(mingw_build(), "engine", ENGINE_DLL)
+
+
+def wine_env(prefix=None):
+    env = dict(os.environ)
+    env["WINEDEBUG"] = "-all"
+    env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
+    # One locale for every Wine process: Wine rewrites the International key when it changes.
+    env["LC_ALL"] = "C.UTF-8"
+    env.pop("LANG", None)
+    if prefix:
+        env["WINEPREFIX"] = prefix
+    return env
+
+
+def run_wine(args, prefix=None, timeout=WINE_TIMEOUT, check=False):
+    """Runs `wine ARGS` (or another wine tool when args[0] is one) in its own process group.
+
+    Output goes through files, not pipes: the services Wine starts inherit the descriptors and
+    outlive the program, so a pipe would not reach its end when the program does."""
+    cmd = list(args)
+    if cmd[0] not in ("wine", "wineboot", "wineserver"):
+        cmd = ["wine"] + cmd
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        proc = subprocess.Popen(cmd, env=wine_env(prefix), stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                start_new_session=True)
+        try:
+            proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+            raise TimeoutError("wine call timed out after %ss: %s" % (timeout, " ".join(cmd)))
+        out.seek(0)
+        err.seek(0)
+        result = subprocess.CompletedProcess(cmd, proc.returncode, out.read(), err.read())
+    if check and proc.returncode != 0:
+        raise RuntimeError("%s failed (%d): %s" % (" ".join(cmd), proc.returncode, result.stderr.decode(errors="replace")))
+    return result
+
+
+def current_prefix():
+    prefix = os.environ.get("WINEPREFIX")
+    if not prefix:
+        raise RuntimeError("WINEPREFIX is not set; run the tests through tests/wine/run")
+    return prefix
+
+
+def unix_path(windows_path, prefix=None):
+    """C:\\a\\b -> <prefix>/drive_c/a/b (drive C only)."""
+    prefix = prefix or current_prefix()
+    m = re.match(r"^[cC]:[\\/]?(.*)$", windows_path)
+    if not m:
+        raise ValueError("only C: paths map into the prefix: %r" % windows_path)
+    return os.path.join(prefix, "drive_c", *[p for p in re.split(r"[\\/]", m.group(1)) if p])
+
+
+def windows_path(path, prefix=None):
+    """A path inside <prefix>/drive_c -> C:\\..."""
+    prefix = prefix or current_prefix()
+    rel = os.path.relpath(os.path.abspath(path), os.path.join(prefix, "drive_c"))
+    if rel.startswith(".."):
+        raise ValueError("not inside drive_c: %r" % path)
+    return "C:\\" + rel.replace("/", "\\") if rel != "." else "C:\\"
+
+
+# ---- registry ----------------------------------------------------------------------------------
+
+def reg_query(key, value=None, prefix=None):
+    """The data of `value` under `key` (None: the default value) as a string, or None when absent."""
+    args = ["reg", "query", key] + (["/v", value] if value is not None else ["/ve"])
+    r = run_wine(args, prefix=prefix)
+    if r.returncode != 0:
+        return None
+    for line in r.stdout.decode("utf-8", errors="replace").splitlines():
+        parts = re.split(r"\s{2,}|\t", line.strip())
+        if len(parts) >= 2 and parts[1].startswith("REG_"):
+            name = parts[0]
+            if (value is None and name in ("(Default)", "")) or (value is not None and name.lower() == value.lower()):
+                return parts[2] if len(parts) > 2 else ""
+    return None
+
+
+def reg_add(key, value, data, kind="REG_SZ", prefix=None):
+    args = ["reg", "add", key, "/v", value, "/t", kind, "/d", str(data), "/f"]
+    run_wine(args, prefix=prefix, check=True)
+
+
+def reg_delete(key, value=None, prefix=None):
+    args = ["reg", "delete", key] + (["/v", value] if value is not None else []) + ["/f"]
+    return run_wine(args, prefix=prefix).returncode == 0
+
+
+INTERNATIONAL_KEY = r"HKCU\Control Panel\International"
+
+
+# ---- fixtures ----------------------------------------------------------------------------------
+
+class Image:
+    """A ScriptImage built by vask-imagegen, with its instruction map."""
+
+    def __init__(self, path, header_length, entries, size):
+        self.path = path
+        self.header_length = header_length
+        self.entries = entries  # [(offset, name, label or None)]
+        self.size = size
+
+    def offset(self, label):
+        for off, _, lab in self.entries:
+            if lab == label:
+                return off
+        raise KeyError("no instruction labelled %r" % label)
+
+
+def build_image(description, out_path):
+    """Writes the image described by `description` (the imagegen language) to out_path."""
+    desc_path = out_path + ".desc"
+    map_path = out_path + ".map"
+    with open(desc_path, "w") as f:
+        f.write(description)
+    r = subprocess.run([imagegen_path(), "--map", map_path, desc_path, out_path],
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+    if r.returncode != 0:
+        raise RuntimeError("vask-imagegen: " + r.stderr.decode(errors="replace"))
+    header_length, entries, size = 0, [], 0
+    with open(map_path) as f:
+        for line in f:
+            parts = line.split()
+            if parts[0] == "header":
+                header_length = int(parts[1])
+            elif parts[0] == "size":
+                size = int(parts[1])
+            else:
+                entries.append((int(parts[0]), parts[1], None if parts[2] == "-" else parts[2]))
+    return Image(out_path, header_length, entries, size)
+
+
+# ---- a run of the test host ------------------------------------------------------------------
+
+class Run:
+    """What one run of the test host left: exit code, transcript, result file, output."""
+
+    def __init__(self, exit_code, transcript, result, stdout, stderr):
+        self.exit_code = exit_code
+        self.transcript = transcript  # every line, as dicts
+        self.result = result          # the result file as a dict (numbers converted), {} when missing
+        self.stdout = stdout
+        self.stderr = stderr
+
+    @property
+    def dialogs(self):
+        return [e for e in self.transcript if "event" not in e]
+
+    @property
+    def events(self):
+        return [e for e in self.transcript if "event" in e]
+
+    def events_named(self, name):
+        return [e for e in self.transcript if e.get("event") == name]
+
+    @property
+    def outcome(self):
+        return self.result.get("outcome")
+
+    def describe(self):
+        return "exit %s, result %s\ntranscript:\n%s\nstderr: %s" % (
+            self.exit_code, self.result, "\n".join(json.dumps(e) for e in self.transcript),
+            self.stderr.decode(errors="replace")[-2000:])
+
+
+def parse_result_file(path):
+    result = {}
+    if not os.path.exists(path):
+        return result
+    with open(path, encoding="latin-1") as f:
+        for line in f:
+            line = line.rstrip("\r\n")
+            if "=" not in line:
+                continue
+            k, v = line.split("=", 1)
+            if re.fullmatch(r"-?\d+", v):
+                v = int(v)
+            result[k] = v
+    return result
+
+
+def parse_transcript(path):
+    entries = []
+    if not os.path.exists(path):
+        return entries
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if line:
+                entries.append(json.loads(line))
+    return entries
+
+
+def control(dialog, control_id):
+    """The control of a transcript dialog with the given id (KeyError when absent)."""
+    for c in dialog["controls"]:
+        if c["id"] == control_id:
+            return c
+    raise KeyError("dialog %r has no control %d" % (dialog.get("title"), control_id))
+
+
+def width(rect):
+    return rect[2] - rect[0]
+
+
+def height(rect):
+    return rect[3] - rect[1]
+
+
+def centre_x(rect):
+    return (rect[0] + rect[2]) / 2
+
+
+class WineTestCase(unittest.TestCase):
+    """A test with its own work directory C:\\vask\\t\\<n> inside the worker's prefix."""
+
+    maxDiff = None
+    _counter = 0
+
+    def setUp(self):
+        self.prefix = current_prefix()
+        WineTestCase._counter += 1
+        base = unix_path(WORK_DIR)
+        os.makedirs(base, exist_ok=True)
+        self.work = tempfile.mkdtemp(prefix="t%03d-" % WineTestCase._counter, dir=base)
+        self.addCleanup(shutil.rmtree, self.work, True)
+
+    def path(self, name):
+        return os.path.join(self.work, name)
+
+    def image(self, description, name="script.img"):
+        return build_image(description, self.path(name))
+
+    def write(self, name, text):
+        p = self.path(name)
+        with open(p, "w", newline="") as f:
+            f.write(text)
+        return p
+
+    def run_host(self, image, answers=None, cmdline=None, options=0, exit_handler=None, abort_handler=None,
+                 silent=False, screen=None, personality=None, archive=None, idle_cancel=1000,
+                 timeout=30, extra=()):
+        """Runs the test host on `image` (an Image or a path) and returns a Run."""
+        tag = "run%d" % len(os.listdir(self.work))
+        transcript = self.path(tag + ".jsonl")
+        result = self.path(tag + ".result")
+        args = [os.path.join(unix_path(BIN_DIR), host_exe_name(personality)),
+                "--script", windows_path(image.path if isinstance(image, Image) else image),
+                "--transcript", windows_path(transcript), "--result", windows_path(result),
+                "--timeout", str(timeout)]
+        if answers is not None:
+            args += ["--answers", windows_path(self.write(tag + ".answers", answers))]
+        if cmdline is not None:
+            args += ["--cmdline-file", windows_path(self.write(tag + ".cmdline", cmdline))]
+        if options:
+            args += ["--options", "%x" % options]
+        if exit_handler is not None:
+            args += ["--exit-handler", str(exit_handler)]
+        if abort_handler is not None:
+            args += ["--abort-handler", str(abort_handler)]
+        if silent:
+            args.append("--silent")
+        if screen:
+            args += ["--screen", "%dx%d" % screen]
+        if archive:
+            args += ["--archive", windows_path(archive)]
+        if idle_cancel is not None:
+            args += ["--idle-cancel", str(idle_cancel)]
+        args += list(extra)
+        r = run_wine(args, timeout=timeout + 15)
+        return Run(r.returncode, parse_transcript(transcript), parse_result_file(result), r.stdout, r.stderr)
+
+    def set_system_language(self, code):
+        """Sets sLanguage of HKCU\\Control Panel\\International for this test; restored afterwards."""
+        old = reg_query(INTERNATIONAL_KEY, "sLanguage")
+        reg_add(INTERNATIONAL_KEY, "sLanguage", code)
+        if old is None:
+            self.addCleanup(reg_delete, INTERNATIONAL_KEY, "sLanguage")
+        else:
+            self.addCleanup(reg_add, INTERNATIONAL_KEY, "sLanguage", old)
+
+    def assertRanCleanly(self, run):
+        """The host ran the engine to its end: no crash, no watchdog, a result file."""
+        self.assertEqual(run.exit_code, EXIT_OK, run.describe())
+        self.assertEqual(run.result.get("started"), 1, run.describe())
+        self.assertFalse(run.events_named("crash"), run.describe())
+
+
+# ---- prefix and display set-up (used by the runner) ------------------------------------------
+
+# Bump when the base prefix's settings change, so that an old prefix is made again.
+PREFIX_VERSION = "1"
+DESKTOP_SIZE = "1280x1024"
+
+
+def _prefix_registry():
+    lines = ["Windows Registry Editor Version 5.00", "",
+             r"[HKEY_CURRENT_USER\Software\Wine\Drivers]", '"Audio"=""', "",
+             # A crash ends the process instead of waiting on a crash dialog.
+             r"[HKEY_CURRENT_USER\Software\Wine\WineDbg]", '"ShowCrashDialog"=dword:00000000', "",
+             # A virtual desktop gives the same window frames with or without a window manager.
+             r"[HKEY_CURRENT_USER\Software\Wine\Explorer]", '"Desktop"="Default"', "",
+             r"[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]", '"Default"="%s"' % DESKTOP_SIZE, ""]
+    for name, version in sorted(PERSONALITIES.items()):
+        lines += [r"[HKEY_CURRENT_USER\Software\Wine\AppDefaults\%s]" % host_exe_name(name),
+                  '"Version"="%s"' % version, ""]
+    return "\r\n".join(lines) + "\r\n"
+
+
+def prefix_is_ready(prefix):
+    marker = os.path.join(prefix, "drive_c", "vask", "prefix-version")
+    try:
+        with open(marker) as f:
+            return f.read().strip() == PREFIX_VERSION and os.path.exists(os.path.join(prefix, "system.reg"))
+    except OSError:
+        return False
+
+
+def make_base_prefix(prefix, log=print):
+    """Makes the base prefix once (wineboot -i and the test bed's settings); reused while valid."""
+    if prefix_is_ready(prefix):
+        return
+    log("wine: making the test prefix %s" % prefix)
+    shutil.rmtree(prefix, ignore_errors=True)
+    os.makedirs(os.path.dirname(prefix) or ".", exist_ok=True)
+    run_wine(["wineboot", "-i"], prefix=prefix, timeout=180)
+    run_wine(["wineserver", "-w"], prefix=prefix, timeout=120)
+    vask_dir = os.path.join(prefix, "drive_c", "vask")
+    os.makedirs(vask_dir, exist_ok=True)
+    reg_file = os.path.join(vask_dir, "settings.reg")
+    with open(reg_file, "w", newline="") as f:
+        f.write(_prefix_registry())
+    run_wine(["reg", "import", r"C:\vask\settings.reg"], prefix=prefix, timeout=60, check=True)
+    run_wine(["wineserver", "-k"], prefix=prefix, timeout=60)
+    run_wine(["wineserver", "-w"], prefix=prefix, timeout=60)
+    with open(os.path.join(vask_dir, "prefix-version"), "w") as f:
+        f.write(PREFIX_VERSION + "\n")
+
+
+def install_binaries(prefix):
+    """Copies the test host (under every personality's name) and the engine into C:\\vask\\bin."""
+    bin_dir = unix_path(BIN_DIR, prefix)
+    shutil.rmtree(bin_dir, ignore_errors=True)
+    os.makedirs(bin_dir)
+    shutil.copy2(engine_path(), os.path.join(bin_dir, ENGINE_DLL))
+    for name in [None] + sorted(PERSONALITIES):
+        shutil.copy2(testhost_path(), os.path.join(bin_dir, host_exe_name(name)))
+
+
+def _display_free(n):
+    return not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n)
+
+
+def start_xvfb(log=print):
+    """Starts Xvfb on a free display; returns (process, ':N')."""
+    import time
+    for n in range(90, 200):
+        if not _display_free(n):
+            continue
+        proc = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", DESKTOP_SIZE + "x24", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        for _ in range(50):
+            if os.path.exists("/tmp/.X11-unix/X%d" % n):
+                return proc, ":%d" % n
+            if proc.poll() is not None:
+                break
+            time.sleep(0.1)
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    raise RuntimeError("could not start Xvfb")
