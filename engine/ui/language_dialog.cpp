@@ -13,11 +13,16 @@ namespace {
 constexpr std::uint32_t kAlwaysAskLanguage = 0x100000;
 
 // The string at the program counter; moves the counter past its NUL. The header was checked for
-// complete strings before, but the end of the image still bounds the walk.
+// complete strings before, but a string without its NUL before the end of the image reads as "".
 const char* TakeString() {
+  std::uint8_t* end = g_engine.pc;
+  while (end < g_engine.scriptEnd && *end) ++end;
+  if (end >= g_engine.scriptEnd) {
+    g_engine.pc = g_engine.scriptEnd;
+    return "";
+  }
   const char* s = reinterpret_cast<const char*>(g_engine.pc);
-  while (g_engine.pc < g_engine.scriptEnd && *g_engine.pc) ++g_engine.pc;
-  if (g_engine.pc < g_engine.scriptEnd) ++g_engine.pc;
+  g_engine.pc = end + 1;
   return s;
 }
 
