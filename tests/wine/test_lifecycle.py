@@ -1,0 +1,116 @@
+"""The engine's run: command-line switch, exit and abort handlers, the end of the script, Skip runs
+and undefined opcodes. Which code ran is seen through the error box that an undefined opcode shows
+(its text is the script's message 7)."""
+import unittest
+
+from vaskwine import OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control
+
+MESSAGE_BOX = 114
+LANGUAGE_DIALOG = 107
+
+
+def boxes(run):
+    return [d for d in run.dialogs if d["template"] == MESSAGE_BOX]
+
+
+class CommandLineSwitch(WineTestCase):
+    """Test mode keeps the language dialog open even when a language matches the system."""
+
+    IMAGE = """
+header languages=3 dialog-title="Language" dialog-prompt="Choose"
+language name="English" code="XXA"
+language name="Deutsch" code="DEU"
+language name="Francais" code="FRA"
+insn exit
+"""
+
+    def test_switch_forms(self):
+        self.set_system_language("DEU")
+        image = self.image(self.IMAGE)
+        cases = [
+            ("", False),
+            ("/T", True),
+            ("/t", True),
+            ("/Tanything", True),
+            ("x /T", False),          # not at the start: Install
+            (" /T", False),
+            ("/M=answers.txt /T", False),  # /M= names a file and selects no mode
+            ('/M="with blanks.txt" /T', False),
+            ("/Q", False),            # unknown switch: Install
+            ("/", False),
+        ]
+        for cmdline, shown in cases:
+            with self.subTest(cmdline=cmdline):
+                run = self.run_host(image, cmdline=cmdline, answers="#107 press 1\n")
+                self.assertRanCleanly(run)
+                languages = [d for d in run.dialogs if d["template"] == LANGUAGE_DIALOG]
+                self.assertEqual(bool(languages), shown, run.describe())
+                if shown:
+                    self.assertEqual(control(languages[0], 1004)["selected"], [1], run.describe())
+                self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+
+
+class Handlers(WineTestCase):
+    """Each handler runs at most once, and none after another has run."""
+
+    # Main part, then the two handlers; `raw 01` is an undefined opcode (error box, abandoned).
+    CASES = [
+        # (name, main, exit handler, abort handler, boxes, outcome is success)
+        ("normal end, no handlers", "insn exit", None, None, 0, True),
+        ("end of script without Exit", "insn skip", None, None, 0, True),
+        ("abandoned, no handlers", "raw 01", None, None, 1, False),
+        ("exit handler runs after a normal end", "insn exit", "raw 01", None, 1, False),
+        ("exit handler that ends normally", "insn exit", "insn exit", "raw 01", 0, True),
+        ("abort handler runs after an abandoned run", "raw 01", None, "raw 01", 2, False),
+        ("abort handler ending normally still fails", "raw 01", "raw 01", "insn exit", 1, False),
+        ("abandoned exit handler: no abort handler", "insn exit", "raw 01", "raw 01", 1, False),
+        ("exit handler not used after an abandoned run", "raw 01", "raw 01", None, 1, False),
+        ("abort handler not used after a normal end", "insn exit", None, "raw 01", 0, True),
+    ]
+
+    def test_handler_sequences(self):
+        for name, main, exit_h, abort_h, expected_boxes, success in self.CASES:
+            with self.subTest(name):
+                desc = "header languages=1\n" + main + "\n"
+                if exit_h:
+                    desc += "label exit_handler\n" + exit_h + "\n"
+                if abort_h:
+                    desc += "label abort_handler\n" + abort_h + "\n"
+                image = self.image(desc)
+                run = self.run_host(image, answers="press 1\n" * 4,
+                                    exit_handler=image.offset("exit_handler") if exit_h else None,
+                                    abort_handler=image.offset("abort_handler") if abort_h else None)
+                self.assertRanCleanly(run)
+                self.assertEqual(len(boxes(run)), expected_boxes, run.describe())
+                for box in boxes(run):
+                    self.assertEqual(control(box, 1005)["text"], "message 7", run.describe())
+                if success:
+                    self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+                else:
+                    self.assertNotEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+
+
+class Interpreter(WineTestCase):
+    def test_skip_runs_and_inert_pass(self):
+        image = self.image("header languages=2\n" + "insn skip\n" * 5 + "insn inert text=\"x\" text1[1]=\"y\"\n"
+                           + "insn skip\ninsn exit\n")
+        run = self.run_host(image)
+        self.assertRanCleanly(run)
+        self.assertEqual(run.dialogs, [], run.describe())
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+
+    def test_undefined_opcodes_report_message_7(self):
+        for opcode in ("01", "0e", "13", "1f", "20", "3e", "40", "90", "ff"):
+            with self.subTest(opcode=opcode):
+                image = self.image("header languages=1\ninsn skip\ninsn skip\nraw %s\ninsn exit\n" % opcode)
+                run = self.run_host(image, answers="press 1\n")
+                self.assertRanCleanly(run)
+                self.assertEqual(len(boxes(run)), 1, run.describe())
+                box = boxes(run)[0]
+                self.assertEqual(control(box, 1005)["text"], "message 7", run.describe())
+                self.assertEqual(box["title"], "message 17", run.describe())
+                self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
+
+
+if __name__ == "__main__":
+    unittest.main()

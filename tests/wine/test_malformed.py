@@ -1,0 +1,51 @@
+"""Malformed ScriptImages end the run with an error box and a failed outcome, never a crash."""
+import unittest
+
+from vaskwine import OUTCOME_FAILED, WineTestCase, control
+
+ERROR_TEXTS = ("Internal Error", "message 7")
+ERROR_TITLES = ("Installation Aborted!", "message 17")
+
+
+class MalformedImages(WineTestCase):
+    CASES = [
+        ("empty image", "header languages=1\ntruncate 0\n"),
+        ("header cut in its fixed part", "header languages=1\ntruncate 10\n"),
+        ("header cut inside its strings", "header languages=1\ntruncate 30\n"),
+        ("header cut inside the messages", "header languages=1\ntruncate -20\n"),
+        ("language count larger than the image", "header languages=3 declared-languages=100\ninsn exit\n"),
+        ("language count larger by one", "header languages=2 declared-languages=3\ninsn exit\n"),
+        ("last string without its NUL", "header languages=1\ninsn inert text=\"abc\" text4=\"end\"\ntruncate -1\n"),
+        ("fixed part past the end", "header languages=1\nraw 02\n"),
+        ("fixed part of a long instruction past the end", "header languages=1\nraw 00 01 02\n"),
+        ("opcode 32", "header languages=1\nraw 20\n"),
+    ]
+
+    def test_cases(self):
+        for name, desc in self.CASES:
+            with self.subTest(name):
+                run = self.run_host(self.image(desc), answers="press 1\n" * 3)
+                self.assertRanCleanly(run)
+                self.assertGreaterEqual(len(run.dialogs), 1, run.describe())
+                box = run.dialogs[0]
+                self.assertEqual(box["template"], 114, run.describe())
+                self.assertIn(control(box, 1005)["text"], ERROR_TEXTS, run.describe())
+                self.assertIn(box["title"], ERROR_TITLES, run.describe())
+                self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
+
+    def test_handler_offset_outside_the_image(self):
+        image = self.image("header languages=1\ninsn exit\n")
+        for which in ("exit_handler", "abort_handler"):
+            for offset in (image.size + 1, image.size + 100000, 0xFFFFFFF0):
+                with self.subTest(which=which, offset=offset):
+                    # The abort handler needs an abandoned run to be used.
+                    img = image if which == "exit_handler" else self.image("header languages=1\nraw 01\n", "abandon.img")
+                    run = self.run_host(img, answers="press 1\n" * 3, **{which: offset})
+                    self.assertRanCleanly(run)
+                    self.assertGreaterEqual(len(run.dialogs), 1, run.describe())
+                    self.assertIn(control(run.dialogs[-1], 1005)["text"], ERROR_TEXTS, run.describe())
+                    self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
+
+
+if __name__ == "__main__":
+    unittest.main()
