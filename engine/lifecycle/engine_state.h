@@ -87,7 +87,9 @@ struct EngineState {
   VariableTable variables;
 
   // Shared buffers.
-  char* workBuffer = nullptr;  // kWorkBufferSize bytes
+  char* workBuffer = nullptr;
+  // The directory and drive browser's 16 x 16 bitmaps, loaded at start-up from the engine's resources.
+  HBITMAP browserBitmaps[8] = {};  // kWorkBufferSize bytes
 };
 
 // The one engine.

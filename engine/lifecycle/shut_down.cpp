@@ -81,7 +81,8 @@ int ShutDown(int outcome, std::uint32_t runOutcome) {
     DeleteObject(reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(params->palette)));
     params->palette = 0;
   }
-  // 19. Browser bitmaps: not built.
+  // 19.
+  FreeBrowserBitmaps();
   // 20. The script's memory (dialog-set memory and the companion data copy: not built).
   FreeScriptMemory();
   // 21. and 23. Buffers, the disk-prompt block and the MessageTable.

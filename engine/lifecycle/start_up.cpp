@@ -102,9 +102,24 @@ std::uint32_t ArchiveFilePosition() {
   return pos == INVALID_SET_FILE_POINTER ? 0 : pos;
 }
 
+// Bitmaps 2 to 6 (drive types) and 10 to 12 (folder kinds) of the engine's own resources.
+void LoadBrowserBitmaps() {
+  static constexpr int kIds[8] = {2, 3, 4, 5, 6, 10, 11, 12};
+  for (int i = 0; i < 8; ++i)
+    g_engine.browserBitmaps[i] = LoadBitmapA(g_engine.engineInstance, MAKEINTRESOURCEA(kIds[i]));
+}
+
 }  // namespace
 
+void FreeBrowserBitmaps() {
+  for (HBITMAP& bitmap : g_engine.browserBitmaps) {
+    if (bitmap) DeleteObject(bitmap);
+    bitmap = nullptr;
+  }
+}
+
 void FreeEngineBuffers() {
+  FreeBrowserBitmaps();
   FreeMessageTable();
   if (g_engine.promptDialogMemory) {
     GlobalUnlock(g_engine.promptDialogMemory);
@@ -137,7 +152,8 @@ StartUpResult StartUp(fmt::HostParams* params, const char* commandLine, DWORD* o
     return StartUpResult::ReturnNow;
   }
   // Temporary-file list, loop stack, billboard table, self-registration queue: not built.
-  // 5. The eight browser bitmaps: not built (directory browser).
+  // 5.
+  LoadBrowserBitmaps();
   // 6.
   DetectPlatform();
   // 7.
