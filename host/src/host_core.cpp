@@ -45,8 +45,9 @@ RunResult RunEngine(const RunRequest& request) {
   auto closeArchive = [&] {
     if (request.archiveFile != INVALID_HANDLE_VALUE) CloseHandle(request.archiveFile);
   };
-  if (request.script.empty() || request.script.size() > 0x7FFFFFFF) {
-    result.error = "the installation script is empty";
+  // An empty script is the engine's to refuse (it reports the damage the same way as any other).
+  if (request.script.size() > 0x7FFFFFFF) {
+    result.error = "the installation script is too large";
     closeArchive();
     return result;
   }
