@@ -1,7 +1,7 @@
 """Malformed ScriptImages end the run with an error box and a failed outcome, never a crash."""
 import unittest
 
-from vaskwine import OUTCOME_FAILED, WineTestCase, control
+from vaskwine import EXIT_NOT_STARTED, OUTCOME_FAILED, WineTestCase, control
 
 ERROR_TEXTS = ("Internal Error", "message 7")
 ERROR_TITLES = ("Installation Aborted!", "message 17")
@@ -9,7 +9,6 @@ ERROR_TITLES = ("Installation Aborted!", "message 17")
 
 class MalformedImages(WineTestCase):
     CASES = [
-        ("empty image", "header languages=1\ntruncate 0\n"),
         ("header cut in its fixed part", "header languages=1\ntruncate 10\n"),
         ("header cut inside its strings", "header languages=1\ntruncate 30\n"),
         ("header cut inside the messages", "header languages=1\ntruncate -20\n"),
@@ -32,6 +31,12 @@ class MalformedImages(WineTestCase):
                 self.assertIn(control(box, 1005)["text"], ERROR_TEXTS, run.describe())
                 self.assertIn(box["title"], ERROR_TITLES, run.describe())
                 self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
+
+    def test_empty_image_is_refused_by_the_host(self):
+        run = self.run_host(self.image("header languages=1\ntruncate 0\n"))
+        self.assertEqual(run.exit_code, EXIT_NOT_STARTED, run.describe())
+        self.assertEqual(run.result.get("started"), 0, run.describe())
+        self.assertTrue(run.result.get("error"), run.describe())
 
     def test_handler_offset_outside_the_image(self):
         image = self.image("header languages=1\ninsn exit\n")
