@@ -8,15 +8,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-sample=$src/examples/sample/setup.vsk
-"$vaskc" -q --raw "$sample" -o "$work/a.img" --archive "$work/a.arc"
-"$vaskc" -q --raw "$sample" -o "$work/b.img" --archive "$work/b.arc" -j 1
-cmp -s "$work/a.img" "$work/b.img" || fail "two builds of the sample give different images"
-cmp -s "$work/a.arc" "$work/b.arc" || fail "two builds of the sample give different archives"
+for sample in "$src/examples/sample/setup.vsk" "$src/examples/complete/setup.vsk"; do
+  "$vaskc" -q --raw "$sample" -o "$work/a.img" --archive "$work/a.arc"
+  "$vaskc" -q --raw "$sample" -o "$work/b.img" --archive "$work/b.arc" -j 1
+  cmp -s "$work/a.img" "$work/b.img" || fail "two builds of $sample give different images"
+  cmp -s "$work/a.arc" "$work/b.arc" || fail "two builds of $sample give different archives"
 
-"$vaskdump" --raw "$work/a.img" > "$work/dump.vsk"
-"$vaskc" -q --raw "$work/dump.vsk" -o "$work/c.img"
-cmp -s "$work/a.img" "$work/c.img" || fail "the dump of the sample does not compile back to the same image"
+  "$vaskdump" --raw "$work/a.img" > "$work/dump.vsk"
+  "$vaskc" -q --raw "$work/dump.vsk" -o "$work/c.img"
+  cmp -s "$work/a.img" "$work/c.img" || fail "the dump of $sample does not compile back to the same image"
+done
+sample=$src/examples/complete/setup.vsk
 
 # A failing build: error with position, exit code 1, nothing written, no temporary left.
 printf 'exit\nfrobnicate\n' > "$work/bad.vsk"
