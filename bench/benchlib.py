@@ -45,7 +45,9 @@ def machine():
                     break
     except OSError:
         pass
-    return {"cores": cores, "usable_cores": usable, "cpu": model}
+    # Other work on the machine shows in wall times; the load makes noisy figures explainable.
+    load = os.getloadavg()[0] if hasattr(os, "getloadavg") else None
+    return {"cores": cores, "usable_cores": usable, "cpu": model, "load_1min": load}
 
 
 # ---- the Vask programs ----------------------------------------------------------------------
