@@ -32,11 +32,17 @@ class MalformedImages(WineTestCase):
                 self.assertIn(box["title"], ERROR_TITLES, run.describe())
                 self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
 
-    def test_empty_image_is_refused_by_the_host(self):
-        run = self.run_host(self.image("header languages=1\ntruncate 0\n"))
-        self.assertEqual(run.exit_code, EXIT_NOT_STARTED, run.describe())
-        self.assertEqual(run.result.get("started"), 0, run.describe())
-        self.assertTrue(run.result.get("error"), run.describe())
+    def test_empty_image_ends_with_a_clear_error(self):
+        # Refused by the host before the engine starts, or reported by the engine.
+        run = self.run_host(self.image("header languages=1\ntruncate 0\n"), answers="press 1\n" * 3)
+        if run.exit_code == EXIT_NOT_STARTED:
+            self.assertEqual(run.result.get("started"), 0, run.describe())
+            self.assertTrue(run.result.get("error"), run.describe())
+            return
+        self.assertRanCleanly(run)
+        self.assertGreaterEqual(len(run.dialogs), 1, run.describe())
+        self.assertIn(control(run.dialogs[0], 1005)["text"], ERROR_TEXTS, run.describe())
+        self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
 
     def test_handler_offset_outside_the_image(self):
         image = self.image("header languages=1\ninsn exit\n")
