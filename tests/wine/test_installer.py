@@ -1,0 +1,70 @@
+"""Installers as users get them: compiled by vaskc, run through the real setup program
+(vasksetup.exe), and the host's own Win32 checks (vask_host_check.exe)."""
+import os
+import shutil
+import subprocess
+import unittest
+
+from vaskwine import ROOT, WineTestCase, mingw_build, native_build, run_wine, unix_path
+
+# Wine hands back the low 8 bits of a Windows exit code.
+EXIT_SUCCESS, EXIT_CANCELLED, EXIT_FAILED, EXIT_RESTART = 0, 1602 & 0xFF, 1603 & 0xFF, 3010 & 0xFF
+
+
+class HostChecks(WineTestCase):
+    def test_reader_switches_and_installer_file(self):
+        exe = os.path.join(mingw_build(), "host", "tests", "vask_host_check.exe")
+        if not os.path.exists(exe):
+            self.fail("missing %s: build the mingw preset" % exe)
+        local = os.path.join(self.work, "vask_host_check.exe")
+        shutil.copy2(exe, local)
+        r = run_wine([local], timeout=120)
+        self.assertEqual(r.returncode, 0, "%d host checks failed:\n%s" % (
+            r.returncode, (r.stdout + r.stderr).decode(errors="replace")[-4000:]))
+
+
+class CompiledInstaller(WineTestCase):
+    def compile(self, script_path, name="setup.exe"):
+        out = os.path.join(self.work, name)
+        cmd = [os.path.join(native_build(), "tools", "vaskc"), "-q", script_path, "-o", out,
+               "--stub", os.path.join(mingw_build(), "host", "setup", "vasksetup.exe"),
+               "--engine", os.path.join(mingw_build(), "engine", "VASK0132.dll")]
+        subprocess.run(cmd, check=True, stdin=subprocess.DEVNULL, timeout=60)
+        self.assertTrue(os.path.exists(os.path.join(self.work, "VASK0132.dll")))
+        return out
+
+    def run_setup(self, exe, *switches):
+        return run_wine([exe] + list(switches), timeout=60).returncode
+
+    def test_sample_installs_silently(self):
+        exe = self.compile(os.path.join(ROOT, "examples", "sample", "setup.vsk"))
+        self.assertEqual(self.run_setup(exe, "/S"), EXIT_SUCCESS)
+
+    def test_exit_codes(self):
+        cases = [
+            # (what, script, exit code)
+            ("ends normally", "exit\n", EXIT_SUCCESS),
+            ("runs into the end of the script", "skip\nskip\n", EXIT_SUCCESS),
+            ("an instruction this engine does not carry", 'mkdir path="C:\\\\x"\n', EXIT_FAILED),
+        ]
+        for what, script, code in cases:
+            with self.subTest(what):
+                path = self.write("s.vsk", script)
+                exe = self.compile(path)
+                self.assertEqual(self.run_setup(exe, "/S"), code)
+
+    def test_damaged_installer_fails_cleanly(self):
+        exe = self.compile(self.write("s.vsk", "exit\n"))
+        with open(exe, "r+b") as f:
+            f.seek(-40, os.SEEK_END)
+            f.write(b"\xAA" * 8)
+        self.assertEqual(self.run_setup(exe, "/S"), EXIT_FAILED)
+
+    def test_missing_engine_fails_cleanly(self):
+        exe = self.compile(self.write("s.vsk", "exit\n"))
+        os.remove(os.path.join(self.work, "VASK0132.dll"))
+        self.assertEqual(self.run_setup(exe, "/S"), EXIT_FAILED)
+
+
+if __name__ == "__main__":
+    unittest.main()
