@@ -60,3 +60,28 @@ class MalformedImages(WineTestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class DamagedArchive(WineTestCase):
+    """The disk-prompt dialog item is read before the messages exist: a read failure there is an
+    "Internal Error", and the run ends as failed without running the script."""
+
+    def test_read_failures_at_start_up(self):
+        image = self.image("header languages=1\ninsn exit\n")
+        garbage = self.path("damaged.arc")
+        with open(garbage, "wb") as f:
+            f.write(bytes(range(0xEE, 0xFE)) * 4)  # not a stored item of any method
+        cases = [
+            ("damaged item", garbage, ["--prompt-dialog", "64,256"]),
+            ("item longer than the archive", garbage, ["--prompt-dialog", "100000,256"]),
+            ("no archive open", None, ["--prompt-dialog", "64,256"]),
+        ]
+        for name, archive, extra in cases:
+            with self.subTest(name):
+                run = self.run_host(image, archive=archive, answers="press 1\n" * 3, extra=extra)
+                self.assertRanCleanly(run)
+                self.assertGreaterEqual(len(run.dialogs), 1, run.describe())
+                first = run.dialogs[0]
+                self.assertEqual(control(first, 1005)["text"], "Internal Error", run.describe())
+                self.assertEqual(first["title"], "Installation Aborted!", run.describe())
+                self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
