@@ -9,11 +9,13 @@ RunLoopResult RunLoop(RunLoopHost& host, std::uint32_t exitHandlerOffset, std::u
   int result = 0;
   while (true) {
     while (host.cancelRequested() == 0 && host.ioError() == 0 && result == 0) result = host.RunScript();
-    // A cancel or error seen between calls ends the run as abandoned.
-    if (result == 0) result = -2;
-    host.DestroyWizardFrame();
-    if (out.handlerMode == HandlerMode::None && result == -2 && !out.cancelSeen)
+    if (out.handlerMode == HandlerMode::None && result != -1)
       out.cancelSeen = host.cancelRequested() != 0 && host.ioError() == 0;
+    // A cancel or error that stands before a call of RunScript (result still 0: one set before the
+    // run, or during an instruction that moved the program counter itself) ends the run at once,
+    // without a handler; the outcome then reports it.
+    if (result == 0) break;
+    host.DestroyWizardFrame();
     if (out.handlerMode != HandlerMode::None) break;
     if (result == -1 && exitHandlerOffset != 0) {
       out.handlerMode = HandlerMode::Exit;
@@ -34,7 +36,7 @@ RunLoopResult RunLoop(RunLoopHost& host, std::uint32_t exitHandlerOffset, std::u
       break;
     }
   }
-  if (out.handlerMode == HandlerMode::Abort) result = -2;
+  if (result == 0 || out.handlerMode == HandlerMode::Abort) result = -2;
   out.result = result;
   return out;
 }

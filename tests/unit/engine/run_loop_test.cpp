@@ -66,6 +66,10 @@ TEST(RunLoop, Handlers) {
       {"abort handler that ends normally still abandons", {{-2}, {-1}}, 10, 20, -2, HandlerMode::Abort, {20}},
       {"abandoned without abort handler", {{-2}}, 10, 0, -2, HandlerMode::None, {}},
       {"handler offset outside the image", {{-1}}, 5000, 20, -2, HandlerMode::Exit, {5000}},
+      // RunScript returned 0 (it moved the program counter) and a cancel or error stands: no handler.
+      {"cancel between calls enters no handler", {{0, 1, 0}}, 10, 20, -2, HandlerMode::None, {}},
+      {"read error between calls enters no handler", {{0, 0, 2}}, 10, 20, -2, HandlerMode::None, {}},
+      {"cancel between calls inside the exit handler", {{-1}, {0, 1, 0}}, 10, 20, -2, HandlerMode::Exit, {10}},
   };
   for (auto c : cases) {
     SCOPED_TRACE(c.what);
@@ -85,6 +89,12 @@ TEST(RunLoop, AbortHandlerClearsTheCancelButRemembersIt) {
   EXPECT_EQ(host.cancelRequested(), 0u);
   ScriptedHost failed({{-2, 1, 2}});
   EXPECT_FALSE(RunLoop(failed, 0, 0).cancelSeen);
+  // Without the abort handler nothing clears the fields: the outcome reports the error.
+  ScriptedHost between({{0, 0, 2}});
+  RunLoop(between, 0, 20);
+  EXPECT_EQ(between.ioError(), 2);
+  ScriptedHost cancelled({{0, 1, 0}});
+  EXPECT_TRUE(RunLoop(cancelled, 0, 20).cancelSeen);
 }
 
 TEST(RunLoop, Outcome) {
