@@ -14,6 +14,13 @@ int NotBuilt() {
   return ReportInstructionNotBuilt(kOpcode);
 }
 
+// End Block: byte 1 is 0 at the end of an If, which leaves nothing to do but the per-instruction
+// tail. A nonzero byte 1 closes a loop through the loop stack, which this build does not carry.
+int EndBlock() {
+  if (g_engine.pc[1] == 0) return kContinue;
+  return ReportInstructionNotBuilt(static_cast<std::uint8_t>(vask::format::Op::EndBlock));
+}
+
 }  // namespace
 
 int ReportInstructionNotBuilt(std::uint8_t opcode) {
@@ -35,7 +42,7 @@ const InstructionHandler kHandlers[vask::format::kSizeTableRows] = {
     NotBuilt<5>, //  5 EditIni
     NotBuilt<6>, //  6 DisplayBillboard
     NotBuilt<7>, //  7 ExecuteProgram
-    NotBuilt<8>, //  8 EndBlock
+    EndBlock, //  8 EndBlock
     NotBuilt<9>, //  9 CallFunction
     NotBuilt<10>, // 10 EditRegistry
     NotBuilt<11>, // 11 DeleteFile
