@@ -15,7 +15,7 @@ def header(langs):
         b += s('T') + s('P') + b''.join(s('L%d' % i) + s('C%d' % i) for i in range(langs))
     return b + (s('W') + s() * 45) * max(langs, 1)
 
-out = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent / 'corpus')
+out = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent / 'corpus-script')
 out.mkdir(parents=True, exist_ok=True)
 message = bytes([3, 0]) + s('t') + s('x')
 seeds = {

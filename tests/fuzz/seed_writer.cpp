@@ -1,0 +1,177 @@
+// Writes the seed corpora of the fuzz targets from the format library's and the compiler's own
+// writers: vask_fuzz_seeds DIR writes DIR/corpus-<target>/... (see tests/fuzz/write-seeds).
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "program.h"
+#include "vask/format/archive.h"
+#include "vask/format/archive_writer.h"
+#include "vask/format/bytes.h"
+#include "vask/format/script_header.h"
+#include "vask/format/version_info.h"
+
+namespace {
+
+namespace fmt = vask::format;
+using Bytes = std::vector<std::uint8_t>;
+
+std::filesystem::path g_root;
+
+void Write(const std::string& target, const std::string& name, const Bytes& bytes) {
+  const auto dir = g_root / ("corpus-" + target);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                   static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes Cat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Bytes Compile(const std::string& text) {
+  vask::tools::Program p = vask::tools::ParseProgramText("seed.vsk", text, {});
+  return vask::tools::EncodeProgram(p, {}).bytes;
+}
+
+Bytes Archive(const Bytes& script, int level) {
+  fmt::ArchiveBuilder b;
+  b.SetOptions(0x5);
+  const std::string support = "support item support item support item";
+  b.SetSupportItem(3, Bytes(support.begin(), support.end()), level);
+  b.AddItem(Bytes(40, 'a'), level);
+  b.SetScript(script, level);
+  Bytes out;
+  b.Build(out);
+  return out;
+}
+
+// A small host program, the archive, the trailer.
+Bytes Installer(const Bytes& archive) {
+  Bytes file(64, 0);
+  file[0] = 'M';
+  file[1] = 'Z';
+  fmt::ArchiveTrailer t{static_cast<std::uint32_t>(file.size()), static_cast<std::uint32_t>(archive.size())};
+  std::uint8_t tail[fmt::kTrailerSize];
+  fmt::WriteTrailer(t, tail);
+  file = Cat(file, archive);
+  file.insert(file.end(), tail, tail + fmt::kTrailerSize);
+  return file;
+}
+
+// The archive target's control block (see fuzz_archive.cpp).
+Bytes Control(std::uint8_t flags, std::uint32_t cap, std::uint8_t inPiece, std::uint8_t outPiece) {
+  fmt::ByteWriter w;
+  w.u8(flags);
+  w.uint(cap, 3);
+  w.u8(inPiece);
+  w.u8(outPiece);
+  w.u32(0xFFFFFFFFu);  // the whole payload is the item
+  w.u32(1000);         // volume size
+  w.u32(16);           // first-volume offset
+  w.u32(5000);         // position
+  w.u16(3);            // volume
+  return w.buffer();
+}
+
+Bytes VersionBlock() {
+  fmt::ByteWriter v;
+  v.u16(0);
+  v.u16(52);
+  v.u16(0);
+  for (char c : std::string("VS_VERSION_INFO")) v.u16(static_cast<std::uint8_t>(c));
+  v.u16(0);
+  while (v.size() % 4) v.u8(0);
+  const std::uint32_t fixed[13] = {fmt::kFixedFileInfoSignature, 0x00010000, 0x00050002, 0x00030004, 0x00050002,
+                                   0x00030004, 0x3F, 0, 0x00040004, 0x2, 0x7, 0, 0};
+  for (std::uint32_t x : fixed) v.u32(x);
+  v.patch(0, static_cast<std::uint32_t>(v.size()), 2);
+  return v.buffer();
+}
+
+// A minimal PE image with one resource section: type, name and language directories that lead to
+// a VS_VERSIONINFO block. The section starts right after the headers to keep the file small.
+Bytes Pe(bool pe32Plus) {
+  constexpr std::uint32_t kRva = 0x1000;
+  fmt::ByteWriter r;
+  auto dir = [&](std::uint16_t ids) { r.u32(0); r.u32(0); r.u16(0); r.u16(0); r.u16(0); r.u16(ids); };
+  dir(1); r.u32(fmt::kResourceTypeVersion); r.u32(0x80000000u | 0x18);
+  dir(1); r.u32(1); r.u32(0x80000000u | 0x30);
+  dir(1); r.u32(0x409); r.u32(0x48);
+  const Bytes block = VersionBlock();
+  r.u32(kRva + 0x58); r.u32(static_cast<std::uint32_t>(block.size())); r.u32(0); r.u32(0);
+  r.append(block);
+
+  fmt::ByteWriter w;
+  w.u16(0x5A4D);
+  while (w.size() < 0x3C) w.u8(0);
+  w.u32(0x40);
+  w.u32(0x00004550);
+  const std::uint16_t optSize = pe32Plus ? 240 : 224;
+  w.u16(pe32Plus ? 0x8664 : 0x14C); w.u16(1); w.u32(0); w.u32(0); w.u32(0); w.u16(optSize); w.u16(0x102);
+  const std::size_t opt = w.size();
+  w.u16(pe32Plus ? 0x20B : 0x10B);
+  while (w.size() < opt + (pe32Plus ? 108 : 92)) w.u8(0);
+  w.u32(16);
+  for (int i = 0; i < 16; ++i) {
+    w.u32(i == 2 ? kRva : 0);
+    w.u32(i == 2 ? static_cast<std::uint32_t>(r.size()) : 0);
+  }
+  const std::uint32_t raw = static_cast<std::uint32_t>(w.size() + 40);
+  w.bytes(".rsrc\0\0\0", 8);
+  w.u32(static_cast<std::uint32_t>(r.size())); w.u32(kRva);
+  w.u32(static_cast<std::uint32_t>(r.size())); w.u32(raw);
+  w.u32(0); w.u32(0); w.u16(0); w.u16(0); w.u32(0x40000040);
+  w.append(r.buffer());
+  return w.buffer();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: vask_fuzz_seeds DIR\n");
+    return 2;
+  }
+  g_root = argv[1];
+
+  const Bytes one = Compile(
+      "title \"T\"\nif A == \"1\"\n  set B += \"x\"\nelse\n  registry root=current-user key=\"k\" data=\"v\"\n"
+      "end\nhandler exit\nexit\n");
+  const Bytes two = Compile(
+      "language en \"English\" code=\"ENU\"\nlanguage de \"Deutsch\" code=\"DEU\"\ntitle[en] \"T\"\n"
+      "title[de] \"D\"\nbillboard center-x start[de]=5 size=9\n"
+      "install-from wildcard fileSize=3 destination=\"d\" source=\"s\\\\*.*\"\nexit\n");
+  const Bytes archive = Archive(one, 9);
+
+  Write("archive", "deflated-archive", Cat(Control(1, 0x10000, 7, 13), archive));
+  Write("archive", "stored-archive", Cat(Control(1, 0x10000, 64, 64), Archive(one, 0)));
+  Write("archive", "installer", Cat(Control(0, 0x100, 3, 5), Installer(archive)));
+  const std::string text = "an item that deflates: an item that deflates: an item that deflates";
+  Write("archive", "deflate-item", Cat(Control(0, 0x40, 1, 1), fmt::CompressItem(Bytes(text.begin(), text.end()), 9)));
+  Write("archive", "stored-item", Cat(Control(0, 0x1000, 2, 2), fmt::CompressItem(Bytes(text.begin(), text.end()), 0)));
+
+  Write("version_info", "pe32", Pe(false));
+  Write("version_info", "pe32plus", Pe(true));
+  Write("version_info", "block", VersionBlock());
+
+  Write("dump", "raw-one-language", Cat({0}, one));
+  Write("dump", "raw-two-languages", Cat({0}, two));
+  Write("dump", "installer", Cat({1}, Installer(archive)));
+
+  // The instruction streams after the headers, with their language counts.
+  auto stream = [](const Bytes& image) {
+    fmt::ScriptHeader h;
+    fmt::HeaderLayout layout;
+    fmt::ParseScriptHeader(image.data(), image.size(), h, &layout);
+    return Bytes(image.begin() + static_cast<std::ptrdiff_t>(layout.length), image.end());
+  };
+  Write("instruction", "one-language", Cat({1}, stream(one)));
+  Write("instruction", "two-languages", Cat({2}, stream(two)));
+  Write("instruction", "no-languages", Cat({0}, stream(one)));
+  return 0;
+}
