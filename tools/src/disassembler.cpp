@@ -269,31 +269,34 @@ std::string Disassemble(std::span<const std::uint8_t> image, const DumpContext& 
   return o.str();
 }
 
-InstallerScript ReadInstallerScript(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open '" + path + "'");
-  in.seekg(0, std::ios::end);
-  const std::uint64_t size = static_cast<std::uint64_t>(in.tellg());
-  if (size < format::kTrailerSize) throw std::runtime_error(path + ": too short for an installer");
-  std::uint8_t tail[format::kTrailerSize];
-  in.seekg(static_cast<std::streamoff>(size - format::kTrailerSize));
-  in.read(reinterpret_cast<char*>(tail), format::kTrailerSize);
+InstallerScript ReadInstallerScript(std::span<const std::uint8_t> file, const std::string& source) {
+  if (file.size() < format::kTrailerSize) throw std::runtime_error(source + ": too short for an installer");
   format::ArchiveTrailer trailer;
   std::string err;
-  if (!format::ParseTrailer(tail, size, trailer, &err))
-    throw std::runtime_error(path + ": " + err + " (for a bare ScriptImage use --raw)");
-  std::vector<std::uint8_t> archive(trailer.archiveLength);
-  in.seekg(trailer.archiveOffset);
-  in.read(reinterpret_cast<char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
-  if (!in) throw std::runtime_error(path + ": cannot read the archive");
+  if (!format::ParseTrailer(file.last(format::kTrailerSize), file.size(), trailer, &err))
+    throw std::runtime_error(source + ": " + err + " (for a bare ScriptImage use --raw)");
   InstallerScript out;
   format::ArchiveHeader header;
-  if (!format::ReadArchiveStart(archive, header, out.image, &err)) throw std::runtime_error(path + ": " + err);
-  out.context.source = path;
+  if (!format::ReadArchiveStart(file.subspan(trailer.archiveOffset, trailer.archiveLength), header, out.image, &err))
+    throw std::runtime_error(source + ": " + err);
+  out.context.source = source;
   out.context.options = header.options;
   out.context.exitHandlerOffset = header.exitHandlerOffset;
   out.context.abortHandlerOffset = header.abortHandlerOffset;
   return out;
+}
+
+InstallerScript ReadInstallerScript(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot open '" + path + "'");
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0) throw std::runtime_error(path + ": cannot read the file");
+  std::vector<std::uint8_t> file(static_cast<std::size_t>(size));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  if (!in) throw std::runtime_error(path + ": cannot read the file");
+  return ReadInstallerScript(file, path);
 }
 
 }  // namespace vask::tools

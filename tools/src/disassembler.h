@@ -29,5 +29,7 @@ struct InstallerScript {
   DumpContext context;
 };
 InstallerScript ReadInstallerScript(const std::string& path);
+// The same from the installer file's bytes; `source` names it in messages and the dump.
+InstallerScript ReadInstallerScript(std::span<const std::uint8_t> file, const std::string& source);
 
 }  // namespace vask::tools
