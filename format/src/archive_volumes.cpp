@@ -1,6 +1,7 @@
 // Volume arithmetic for multi-volume installers.
 #include "vask/format/archive_volumes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -8,8 +9,11 @@ namespace vask::format {
 
 std::uint32_t VolumeNumberFor(const VolumeLayout& layout, std::uint32_t position) {
   if (!layout.MultiVolume()) return 1;
-  return static_cast<std::uint32_t>((std::uint64_t(position) + layout.firstVolumeOffset) /
-                                    std::uint32_t(layout.volumeSize)) + 1;
+  // With one-byte volumes the last position would be volume 2^32: keep to the last number rather
+  // than wrap to volume 0.
+  const std::uint64_t n =
+      (std::uint64_t(position) + layout.firstVolumeOffset) / std::uint32_t(layout.volumeSize) + 1;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(n, std::numeric_limits<std::uint32_t>::max()));
 }
 
 std::uint64_t VolumeBaseFor(const VolumeLayout& layout, std::uint32_t volume) {

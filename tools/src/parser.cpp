@@ -291,7 +291,8 @@ class Parser {
                                       "' (file, template, manufacturer, product, version, serial, mif)");
       });
     } else if (w == "volume-size") {
-      h.volumeSize = static_cast<std::int32_t>(number("the volume size", 0, 0x7FFFFFFF));
+      // The header field is signed; 0 or less means one volume, and a dumped image keeps its value.
+      h.volumeSize = static_cast<std::int32_t>(number("the volume size", INT32_MIN, INT32_MAX));
     } else if (w == "first-volume-offset") {
       h.firstVolumeOffset = static_cast<std::uint32_t>(number("the first-volume offset", 0, 0xFFFFFFFF));
       firstVolumeOffsetExplicit_ = true;

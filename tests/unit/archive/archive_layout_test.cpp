@@ -151,6 +151,8 @@ TEST(Volumes, MapPositionsToVolumes) {
   EXPECT_EQ(VolumeBaseFor(single, 1), 0u);
   EXPECT_FALSE((VolumeLayout{100, 100}).Valid());
   EXPECT_TRUE((VolumeLayout{-5, 100}).Valid());
+  // One-byte volumes: the last position's volume number does not wrap to 0.
+  EXPECT_EQ(VolumeNumberFor(VolumeLayout{1, 0}, 0xFFFFFFFFu), 0xFFFFFFFFu);
 }
 
 TEST(Volumes, NameFilesAfterTheHostProgram) {

@@ -111,6 +111,8 @@ TEST(RoundTrip, HeaderSettings) {
   ExpectRoundTrip("header-flags 0x1F\nexit\n");
   ExpectRoundTrip("header-flags 0x03\nexit\n");
   ExpectRoundTrip("");
+  // A volume size of 0 or less is one volume; a negative one must survive the dump too.
+  ExpectRoundTrip("volume-size -256\nexit\n");
 }
 
 TEST(RoundTrip, BlocksAndShortFormsDumpToTheSameBytes) {
