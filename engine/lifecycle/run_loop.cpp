@@ -9,7 +9,8 @@ RunLoopResult RunLoop(RunLoopHost& host, std::uint32_t exitHandlerOffset, std::u
   int result = 0;
   while (true) {
     while (host.cancelRequested() == 0 && host.ioError() == 0 && result == 0) result = host.RunScript();
-    if (out.handlerMode == HandlerMode::None && result != -1)
+    // The abort handler runs for a run already lost; a cancel seen in it does not change why.
+    if (out.handlerMode != HandlerMode::Abort && result != -1 && !out.cancelSeen)
       out.cancelSeen = host.cancelRequested() != 0 && host.ioError() == 0;
     // A cancel or error that stands before a call of RunScript (result still 0: one set before the
     // run, or during an instruction that moved the program counter itself) ends the run at once,

@@ -24,8 +24,8 @@ class RunLoopHost {
 struct RunLoopResult {
   int result = 0;
   HandlerMode handlerMode = HandlerMode::None;
-  // The run was first abandoned through cancelRequested without an I/O error (the user's Cancel),
-  // remembered before the abort handler clears the field.
+  // The run, or its exit handler, was abandoned through cancelRequested without an I/O error (the
+  // user's Cancel), remembered before the abort handler clears the field.
   bool cancelSeen = false;
 };
 

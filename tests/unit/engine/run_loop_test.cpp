@@ -95,6 +95,11 @@ TEST(RunLoop, AbortHandlerClearsTheCancelButRemembersIt) {
   EXPECT_EQ(between.ioError(), 2);
   ScriptedHost cancelled({{0, 1, 0}});
   EXPECT_TRUE(RunLoop(cancelled, 0, 20).cancelSeen);
+  // A cancel inside the exit handler counts; one inside the abort handler does not.
+  ScriptedHost inExit({{-1}, {-2, 1, 0}});
+  EXPECT_TRUE(RunLoop(inExit, 10, 20).cancelSeen);
+  ScriptedHost inAbort({{-2}, {-2, 1, 0}});
+  EXPECT_FALSE(RunLoop(inAbort, 10, 20).cancelSeen);
 }
 
 TEST(RunLoop, Outcome) {
