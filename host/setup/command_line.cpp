@@ -22,11 +22,17 @@ bool SameText(std::string_view a, std::string_view b) {
 }  // namespace
 
 SetupSwitches ParseSetupSwitches(std::string_view arguments) {
+  // The engine gets the rest of the line as the user typed it (CMDLINE holds it whole): only the
+  // setup program's own words, with the blanks after them, are cut out.
   SetupSwitches out;
   std::size_t i = 0;
   while (i < arguments.size()) {
+    std::size_t blanks = i;
     while (i < arguments.size() && IsBlank(arguments[i])) ++i;
-    if (i >= arguments.size()) break;
+    if (i >= arguments.size()) {
+      break;
+    }
+    out.engineLine += arguments.substr(blanks, i - blanks);
     std::size_t start = i;
     bool quoted = false;
     while (i < arguments.size() && (quoted || !IsBlank(arguments[i]))) {
@@ -39,10 +45,16 @@ SetupSwitches ParseSetupSwitches(std::string_view arguments) {
     } else if (SameText(word, "/NORESTART")) {
       out.noRestart = true;
     } else {
-      if (!out.engineLine.empty()) out.engineLine += ' ';
       out.engineLine += word;
+      continue;
     }
+    while (i < arguments.size() && IsBlank(arguments[i])) ++i;  // the blanks after a cut switch
   }
+  // Blanks at either end carry nothing (the engine reads a switch only at the very start).
+  std::size_t first = 0, last = out.engineLine.size();
+  while (first < last && IsBlank(out.engineLine[first])) ++first;
+  while (last > first && IsBlank(out.engineLine[last - 1])) --last;
+  out.engineLine = out.engineLine.substr(first, last - first);
   return out;
 }
 
