@@ -57,6 +57,7 @@ class Handlers(WineTestCase):
     CASES = [
         # (name, main, exit handler, abort handler, boxes, outcome is success)
         ("normal end, no handlers", "insn exit", None, None, 0, True),
+        ("end of an If block only runs the tail", "insn end loop=0\ninsn exit", None, None, 0, True),
         ("end of script without Exit", "insn skip", None, None, 0, True),
         ("abandoned, no handlers", "raw 01", None, None, 1, False),
         ("exit handler runs after a normal end", "insn exit", "raw 01", None, 1, False),

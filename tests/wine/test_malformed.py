@@ -85,3 +85,13 @@ class DamagedArchive(WineTestCase):
                 self.assertEqual(control(first, 1005)["text"], "Internal Error", run.describe())
                 self.assertEqual(first["title"], "Installation Aborted!", run.describe())
                 self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
+
+    def test_read_failure_at_start_up_skips_the_handlers(self):
+        # The run ends on the read error before any instruction: the abort handler must not clear it.
+        image = self.image("header languages=1\ninsn exit\nlabel abort_handler\nraw 01\n")
+        run = self.run_host(image, answers="press 1\n" * 4, abort_handler=image.offset("abort_handler"),
+                            extra=["--prompt-dialog", "10,10"])
+        self.assertRanCleanly(run)
+        texts = [control(d, 1005)["text"] for d in run.dialogs]
+        self.assertEqual(texts, ["Internal Error", "message 7"], run.describe())
+        self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
