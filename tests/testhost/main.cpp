@@ -59,7 +59,9 @@ bool ReadFile(const std::string& path, std::string& out) {
   return true;
 }
 
+// Decimal, or hexadecimal with 0x (a leading zero is not octal: offsets are often written 0100).
 bool ParseUnsigned(const char* text, std::uint32_t& out, int base = 0) {
+  if (base == 0) base = (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) ? 16 : 10;
   char* end = nullptr;
   unsigned long long v = std::strtoull(text, &end, base);
   if (!*text || *end || v > 0xFFFFFFFFull) return false;
