@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "code_page.h"
 #include "default_messages.h"
 #include "lexer.h"
 #include "program.h"
@@ -46,8 +47,11 @@ std::vector<std::string> LanguageIds(const format::ScriptHeader& h) {
 }
 
 void Header(std::ostringstream& o, const format::ScriptHeader& h, const std::vector<std::string>& ids,
-            const DumpContext& ctx) {
+            const DumpContext& ctx, const CodePage& cp) {
   namespace F = format::header_flags;
+  const auto QuoteString = [&cp](std::string_view s) { return tools::QuoteString(s, &cp); };
+  // First: the texts below are written in it.
+  if (cp.number() != kDefaultCodePage) o << "codepage " << cp.number() << "\n";
   if (h.unused1) o << "header-unused " << FormatNumber(h.unused1, true) << "\n";
   if (!h.unusedString.empty()) o << "header-unused-string " << QuoteString(h.unusedString) << "\n";
   // The readable directives when they give the same byte, the byte itself otherwise.
@@ -125,7 +129,8 @@ void Header(std::ostringstream& o, const format::ScriptHeader& h, const std::vec
 
 // One instruction in the generic form: every field, every string.
 std::string InstructionText(const format::Instruction& in, const format::InstructionDecl& d,
-                            const std::vector<std::string>& ids, int languages) {
+                            const std::vector<std::string>& ids, int languages, const CodePage& cp) {
+  const auto QuoteString = [&cp](std::string_view s) { return tools::QuoteString(s, &cp); };
   std::string s = d.name;
   std::vector<bool> covered(in.fixed.size(), false);
   covered[0] = true;
@@ -196,6 +201,9 @@ std::string Disassemble(std::span<const std::uint8_t> image, const DumpContext& 
     throw std::runtime_error("not a ScriptImage: " + err);
   const int langs = h.languageCount;
   const auto ids = LanguageIds(h);
+  std::string cpError;
+  const auto cp = CodePage::Open(ctx.codePage, &cpError);
+  if (!cp) throw std::runtime_error(cpError);
 
   // Decode everything first: block balance decides whether the text needs allow-open-blocks.
   struct Item {
@@ -235,7 +243,7 @@ std::string Disassemble(std::span<const std::uint8_t> image, const DumpContext& 
     << items.size() << " instructions\n";
   if (langs < 1) o << "# warning: the image declares " << langs << " languages; the script below has one\n";
   if (unbalanced) o << "allow-open-blocks\n";
-  Header(o, h, ids, ctx);
+  Header(o, h, ids, ctx, *cp);
   o << "\n";
 
   std::set<std::uint32_t> boundaries;
@@ -258,7 +266,7 @@ std::string Disassemble(std::span<const std::uint8_t> image, const DumpContext& 
     if ((op == format::Op::EndBlock || op == format::Op::Else) && depth > 0) --depth;
     const std::string indent(static_cast<std::size_t>(2 * depth), ' ');
     o << indent << "# @" << it.offset << ", " << it.length << " bytes" << ItemComment(it.in, d, languages) << "\n";
-    o << indent << InstructionText(it.in, d, ids, languages) << "\n";
+    o << indent << InstructionText(it.in, d, ids, languages, *cp) << "\n";
     if (op == format::Op::Else || OpensBlock(it.in)) ++depth;
   }
   handlers(image.size());

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "code_page.h"
+
 namespace vask::tools {
 
 struct DumpContext {
@@ -15,6 +17,9 @@ struct DumpContext {
   std::optional<std::uint32_t> options;        // the host's option bits, when dumping an installer
   std::uint32_t exitHandlerOffset = 0;
   std::uint32_t abortHandlerOffset = 0;
+  // The installation's code page (the image does not record it): texts are printed in UTF-8 as
+  // far as it gives them, and a code page other than 1252 is written as a `codepage` line.
+  int codePage = kDefaultCodePage;
 };
 
 // Returns the script text; throws std::runtime_error for an image that cannot be read (the text

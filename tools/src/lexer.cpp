@@ -35,10 +35,18 @@ bool ParseNumber(std::string_view t, std::int64_t& out) {
   return true;
 }
 
-std::string QuoteString(std::string_view s) {
+std::string QuoteString(std::string_view s, const CodePage* cp) {
   static const char* hex = "0123456789ABCDEF";
   std::string q = "\"";
-  for (unsigned char c : s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    char32_t ch = 0;
+    std::size_t n = 0;
+    if (c >= 0x80 && cp && (n = cp->decode(s.substr(i), ch)) != 0 && IsVisible(ch)) {
+      AppendUtf8(q, ch);
+      i += n - 1;
+      continue;
+    }
     switch (c) {
       case '"': q += "\\\""; break;
       case '\\': q += "\\\\"; break;
@@ -59,6 +67,74 @@ std::string QuoteString(std::string_view s) {
   return q + "\"";
 }
 
+Token EncodeDefine(const Token& value, const std::string& name, const SourceLoc& at, TextEncoding& enc) {
+  if (!value.needsEncoding) return value;
+  Token t = value;
+  t.needsEncoding = false;
+  t.hostText = value.text;
+  t.text.clear();
+  if (FindInvalidUtf8(value.text) != std::string::npos)
+    throw CompileError(at, "the value of define '" + name + "' is not UTF-8");
+  char32_t bad = 0;
+  if (!EncodeText(*enc.codePage, value.text, t.text, &bad))
+    t.encodeError = CompileError(at, "character " + CodePointName(bad) + " of define '" + name +
+                                         "' cannot be written in code page " + std::to_string(enc.codePage->number()));
+  if (t.text != t.hostText && !enc.firstNonAscii) enc.firstNonAscii = at;
+  return t;
+}
+
+Lexer::Lexer(std::string file, std::string text, const Defines* defines, TextEncoding* encoding)
+    : file_(std::move(file)), text_(std::move(text)), defines_(defines), encoding_(encoding ? encoding : &ownEncoding_) {
+  if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = lineStart_ = 3;
+}
+
+SourceLoc Lexer::here() const {
+  // Columns count characters: every byte but UTF-8 continuation bytes.
+  int column = 1;
+  for (std::size_t i = lineStart_; i < pos_; ++i) column += (static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80;
+  return {file_, line_, column};
+}
+
+void Lexer::checkUtf8() {
+  checked_ = true;
+  const std::size_t bad = FindInvalidUtf8(text_);
+  if (bad == std::string::npos) return;
+  pos_ = bad;
+  for (std::size_t i = lineStart_; i < bad; ++i)
+    if (text_[i] == '\n') ++line_, lineStart_ = i + 1;
+  static const char* hex = "0123456789ABCDEF";
+  const auto b = static_cast<unsigned char>(text_[bad]);
+  const std::string byte = std::string("0x") + hex[b >> 4] + hex[b & 15];
+  throw CompileError(here(), "invalid UTF-8 (byte " + byte + "): save the file as UTF-8, or write the byte as \\x" +
+                                 byte.substr(2));
+}
+
+// A character outside ASCII in a string: its UTF-8 for the build machine, its bytes in the code
+// page for the installation.
+void Lexer::appendCharacter(Token& t) {
+  const SourceLoc at = here();
+  const std::size_t start = pos_;
+  const char32_t c = DecodeUtf8(text_, pos_);
+  t.hostText.append(text_, start, pos_ - start);
+  if (!encoding_->firstNonAscii) encoding_->firstNonAscii = at;
+  const std::string& bytes = encoding_->codePage->encode(c);
+  if (!bytes.empty()) {
+    t.text += bytes;
+    return;
+  }
+  t.text += '?';
+  if (!t.encodeError)
+    t.encodeError = CompileError(at, "character " + CodePointName(c) + " cannot be written in code page " +
+                                         std::to_string(encoding_->codePage->number()));
+}
+
+void Lexer::appendDefine(Token& t, const Token& value, const std::string& name, const SourceLoc& at) {
+  const Token v = EncodeDefine(value, name, at, *encoding_);
+  t.text += v.text;
+  t.hostText += v.path();
+  if (!t.encodeError && v.encodeError) t.encodeError = v.encodeError;
+}
+
 std::string Lexer::defineName() {
   // At "${": reads NAME and the closing brace.
   SourceLoc at = here();
@@ -75,7 +151,8 @@ std::string Lexer::defineName() {
 
 Token Lexer::substitute() {
   SourceLoc at = here();
-  Token t = defines_->at(defineName());
+  const std::string name = defineName();
+  Token t = EncodeDefine(defines_->at(name), name, at, *encoding_);
   t.loc = at;
   return t;
 }
@@ -89,16 +166,20 @@ Token Lexer::lexString(char quote) {
     if (pos_ >= text_.size() || text_[pos_] == '\n') throw CompileError(t.loc, "unterminated string");
     char c = text_[pos_];
     if (c == quote) { ++pos_; break; }
-    if (quote == '\'') { t.text += c; ++pos_; continue; }
+    if (static_cast<unsigned char>(c) >= 0x80) { appendCharacter(t); continue; }
+    if (quote == '\'') { t.text += c, t.hostText += c; ++pos_; continue; }
     if (c == '$' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '{') {
-      t.text += defines_->at(defineName()).text;
+      const SourceLoc at = here();
+      const std::string name = defineName();
+      appendDefine(t, defines_->at(name), name, at);
       continue;
     }
-    if (c != '\\') { t.text += c; ++pos_; continue; }
+    if (c != '\\') { t.text += c, t.hostText += c; ++pos_; continue; }
     SourceLoc escAt = here();
     if (pos_ + 1 >= text_.size()) throw CompileError(escAt, "unterminated string");
     char e = text_[pos_ + 1];
     pos_ += 2;
+    const std::size_t before = t.text.size();
     switch (e) {
       case 'n': t.text += '\n'; break;
       case 'r': t.text += '\r'; break;
@@ -112,13 +193,17 @@ Token Lexer::lexString(char quote) {
         int l = pos_ + 1 < text_.size() ? HexDigit(text_[pos_ + 1]) : -1;
         if (h < 0 || l < 0) throw CompileError(escAt, "\\x needs two hexadecimal digits");
         pos_ += 2;
-        t.text += static_cast<char>(h * 16 + l);
+        t.text += static_cast<char>(h * 16 + l);  // the byte itself, in no code page
         break;
       }
-      default:
-        throw CompileError(escAt, std::string("unknown escape \\") + e +
+      default: {
+        std::size_t end = pos_ - 1;  // the whole character after the backslash
+        DecodeUtf8(text_, end);
+        throw CompileError(escAt, "unknown escape \\" + text_.substr(pos_ - 1, end - (pos_ - 1)) +
                                       " (write \\\\ for a backslash, or use a 'raw string')");
+      }
     }
+    t.hostText.append(t.text, before, std::string::npos);
   }
   return t;
 }
@@ -137,6 +222,7 @@ Token Lexer::lexNumber() {
 
 bool Lexer::next(std::vector<Token>& out) {
   out.clear();
+  if (!checked_) checkUtf8();
   while (pos_ < text_.size()) {
     char c = text_[pos_];
     if (c == '\n') {
@@ -192,7 +278,11 @@ bool Lexer::next(std::vector<Token>& out) {
         break;
       }
     }
-    if (t.text.empty()) throw CompileError(t.loc, std::string("unexpected character '") + c + "'");
+    if (t.text.empty()) {
+      std::size_t end = pos_;
+      DecodeUtf8(text_, end);
+      throw CompileError(t.loc, "unexpected character '" + text_.substr(pos_, end - pos_) + "'");
+    }
     pos_ += t.text.size();
     out.push_back(std::move(t));
   }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "default_messages.h"
@@ -63,7 +64,11 @@ struct OpenBlock {
 
 class Parser {
  public:
-  Parser(const ParseSettings& settings) : settings_(settings), defines_(settings.defines) {}
+  Parser(const ParseSettings& settings) : settings_(settings), defines_(settings.defines) {
+    // Texts from the command line are UTF-8, converted where the script uses them.
+    for (auto& [name, value] : defines_)
+      if (value.kind == TokenKind::String) value.needsEncoding = true;
+  }
 
   Program run(const std::string& name, std::string text) {
     parseFile(name, std::move(text), 0);
@@ -117,7 +122,7 @@ class Parser {
 
   // ---- files --------------------------------------------------------------------------------
   void parseFile(const std::string& name, std::string text, int depth) {
-    Lexer lex(name, std::move(text), &defines_);
+    Lexer lex(name, std::move(text), &defines_, &encoding_);
     std::vector<Token> st;
     dirStack_.push_back(fs::path(name).parent_path().string());
     while (lex.next(st)) statement(st, depth);
@@ -133,10 +138,10 @@ class Parser {
 
   void include(const Token& file, int depth) {
     if (depth >= kMaxIncludeDepth) throw CompileError(file.loc, "includes nested too deeply (a cycle?)");
-    std::string path = resolve(file.text);
+    std::string path = resolve(file.path());
     if (!fs::exists(path)) {
       for (const auto& dir : settings_.includeDirs) {
-        fs::path p = fs::path(dir) / file.text;
+        fs::path p = fs::path(dir) / file.path();
         if (fs::exists(p)) { path = p.string(); break; }
       }
     }
@@ -175,7 +180,20 @@ class Parser {
   }
 
   // ---- statements ---------------------------------------------------------------------------
+  // A string the code page cannot hold is an error unless it only named a file of the build
+  // machine; a define's value is checked where it is used.
+  void checkEncoded(const std::vector<Token>& st) const {
+    for (const auto& t : st)
+      if (t.encodeError && !hostPaths_.count(&t)) throw *t.encodeError;
+  }
+
   void statement(const std::vector<Token>& st, int depth) {
+    hostPaths_.clear();
+    statementBody(st, depth);
+    if (!st[0].isWord("define") && !st[0].isWord("include")) checkEncoded(st);
+  }
+
+  void statementBody(const std::vector<Token>& st, int depth) {
     Cursor c{st, 0};
     const Token& head = st[0];
     if (head.kind != TokenKind::Word)
@@ -226,7 +244,26 @@ class Parser {
       if (c.done()) throw CompileError(c.endLoc(), std::string("expected ") + what);
       return numberIn(c.t[c.i++], lo, hi, what);
     };
-    if (w == "title" || w == "message-text") {
+    if (w == "codepage") {
+      if (c.done()) throw CompileError(c.endLoc(), "expected a code page number");
+      const Token& n = c.t[c.i];
+      const int number = static_cast<int>(numberIn(c.t[c.i++], 1, 65535, "code page"));
+      const int current = encoding_.codePage->number();
+      if (encoding_.chosen && number != current)
+        throw CompileError(n.loc, "the code page is already set to " + std::to_string(current));
+      if (number != current && encoding_.firstNonAscii) {
+        const SourceLoc& f = *encoding_.firstNonAscii;
+        throw CompileError(n.loc, "'codepage' must come before the first text outside ASCII (" + f.file + ":" +
+                                      std::to_string(f.line) + ":" + std::to_string(f.column) + ")");
+      }
+      std::string err;
+      if (number != current) {
+        auto cp = CodePage::Open(number, &err);
+        if (!cp) throw CompileError(n.loc, err);
+        encoding_.codePage = std::move(cp);
+      }
+      encoding_.chosen = true;
+    } else if (w == "title" || w == "message-text") {
       int msg = -1;
       std::optional<Token> lang = languageSuffix(c);
       if (w == "message-text") msg = static_cast<int>(number("a message number", 0, format::kMessageCount - 1));
@@ -438,9 +475,10 @@ class Parser {
   }
 
   void addItem(ProgramInstruction& pi, const ItemSlot& slot, const Token& file, int language) {
-    std::string path = resolve(file.text);
+    hostPaths_.insert(&file);
+    std::string path = resolve(file.path());
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) throw CompileError(file.loc, "payload file '" + file.text + "' not found");
+    if (!fs::is_regular_file(path, ec)) throw CompileError(file.loc, "payload file '" + file.path() + "' not found");
     pi.items.push_back({payloadIndex(path, slot.kind, file.loc), language});
   }
 
@@ -719,19 +757,20 @@ class Parser {
     const Token& dest = c.take(TokenKind::String, "the destination directory");
     ProgramInstruction proto = start(d, head.loc);
     arguments(proto, d, c);
-    const std::string dir = resolve(src.text);
+    hostPaths_.insert(&src);
+    const std::string dir = resolve(src.path());
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) throw CompileError(src.loc, "payload directory '" + src.text + "' not found");
+    if (!fs::is_directory(dir, ec)) throw CompileError(src.loc, "payload directory '" + src.path() + "' not found");
     std::vector<std::string> files;
     for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
       if (it->is_regular_file()) files.push_back(fs::relative(it->path(), dir).generic_string());
-    if (ec) throw CompileError(src.loc, "cannot read payload directory '" + src.text + "': " + ec.message());
+    if (ec) throw CompileError(src.loc, "cannot read payload directory '" + src.path() + "': " + ec.message());
     std::sort(files.begin(), files.end());
     std::string base = dest.text;
     while (!base.empty() && (base.back() == '\\' || base.back() == '/')) base.pop_back();
     for (const auto& rel : files) {
       ProgramInstruction pi = proto;
-      std::string winRel = rel;
+      std::string winRel = installedName(rel, src);
       std::replace(winRel.begin(), winRel.end(), '/', '\\');
       Token t = dest;
       t.text = base + "\\" + winRel;
@@ -740,6 +779,18 @@ class Parser {
       pi.items.push_back({payloadIndex((fs::path(dir) / rel).string(), PayloadKind::File, src.loc), 0});
       emit(std::move(pi));
     }
+  }
+
+  // A payload file's name (UTF-8 on the build machine) as the installation writes it.
+  std::string installedName(const std::string& rel, const Token& at) const {
+    if (FindInvalidUtf8(rel) != std::string::npos)
+      throw CompileError(at.loc, "the name of payload file '" + rel + "' is not UTF-8");
+    std::string out;
+    char32_t bad = 0;
+    if (!EncodeText(*encoding_.codePage, rel, out, &bad))
+      throw CompileError(at.loc, "the name of payload file '" + rel + "' has character " + CodePointName(bad) +
+                                     ", which cannot be written in code page " + std::to_string(encoding_.codePage->number()));
+    return out;
   }
 
   // ---- end of the sources -------------------------------------------------------------------
@@ -785,6 +836,8 @@ class Parser {
 
   const ParseSettings& settings_;
   Defines defines_;
+  TextEncoding encoding_;
+  std::set<const Token*> hostPaths_;  // strings of the current statement that name build-machine files
   Program prog_;
   std::vector<std::string> dirStack_;
   std::vector<OpenBlock> blocks_;

@@ -5,18 +5,22 @@
 #include <stdexcept>
 #include <string>
 
+#include "code_page.h"
 #include "disassembler.h"
+#include "lexer.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: vaskdump [--raw] FILE [-o OUT]\n"
+    "usage: vaskdump [--raw] [--codepage N] FILE [-o OUT]\n"
     "\n"
     "Prints the script of an installer (or, with --raw, of a bare ScriptImage) in the script\n"
     "language: the header, every instruction with all its fields, offsets and item sizes as\n"
     "comments. `vaskc --raw` of the output gives the same ScriptImage byte for byte.\n"
     "\n"
     "  --raw        FILE is a bare ScriptImage\n"
+    "  --codepage N the installation's code page (default 1252): texts are printed in UTF-8,\n"
+    "               bytes that are no character of it as \\xNN\n"
     "  -o PATH      write to PATH instead of standard output\n"
     "  --help, --version\n";
 
@@ -25,12 +29,22 @@ const char kUsage[] =
 int main(int argc, char** argv) {
   using namespace vask::tools;
   bool raw = false;
+  int codePage = kDefaultCodePage;
   std::string file, out;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); return 0; }
     if (a == "--version") { std::printf("vaskdump %s\n", VASK_VERSION); return 0; }
     if (a == "--raw") raw = true;
+    else if (a == "--codepage") {
+      std::int64_t n = 0;
+      if (i + 1 >= argc || !ParseNumber(argv[i + 1], n) || n < 1 || n > 65535) {
+        std::fprintf(stderr, "vaskdump: --codepage needs a code page number\n%s", kUsage);
+        return 2;
+      }
+      ++i;
+      codePage = static_cast<int>(n);
+    }
     else if (a == "-o" && i + 1 < argc) out = argv[++i];
     else if (a.size() > 1 && a[0] == '-') { std::fprintf(stderr, "vaskdump: unknown option %s\n%s", a.c_str(), kUsage); return 2; }
     else if (file.empty()) file = a;
@@ -49,6 +63,7 @@ int main(int argc, char** argv) {
     } else {
       s = ReadInstallerScript(file);
     }
+    s.context.codePage = codePage;
     text = Disassemble(s.image, s.context, &partial);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vaskdump: %s\n", e.what());
