@@ -20,6 +20,20 @@ for sample in "$src/examples/sample/setup.vsk" "$src/examples/complete/setup.vsk
 done
 sample=$src/examples/complete/setup.vsk
 
+# Texts: UTF-8 in the script, the code page's bytes in the image, UTF-8 again in the dump.
+"$vaskc" -q --raw "$src/examples/sample/setup.vsk" -o "$work/s.img"
+LC_ALL=C grep -q $'Fran\xE7ais' "$work/s.img" || fail "the sample's French name is not in Windows-1252"
+"$vaskdump" --raw "$work/s.img" | grep -q 'language fra "Français"' || fail "the dump does not show the French name"
+printf 'codepage 1251\ntitle "Установка"\nexit\n' > "$work/ru.vsk"
+"$vaskc" -q --raw "$work/ru.vsk" -o "$work/ru.img"
+"$vaskdump" --raw --codepage 1251 "$work/ru.img" > "$work/ru-dump.vsk"
+grep -q '^title "Установка"' "$work/ru-dump.vsk" || fail "the Cyrillic title is not readable in the dump"
+"$vaskc" -q --raw "$work/ru-dump.vsk" -o "$work/ru2.img"
+cmp -s "$work/ru.img" "$work/ru2.img" || fail "the code page 1251 dump does not compile back to the same image"
+printf 'title "caf\xE9"\n' > "$work/latin1.vsk"
+if "$vaskc" --raw "$work/latin1.vsk" -o "$work/l.img" 2> "$work/err.txt"; then fail "a Latin-1 script accepted"; fi
+grep -q "latin1.vsk:1:11: invalid UTF-8 (byte 0xE9)" "$work/err.txt" || fail "unexpected error text: $(cat "$work/err.txt")"
+
 # A failing build: error with position, exit code 1, nothing written, no temporary left.
 printf 'exit\nfrobnicate\n' > "$work/bad.vsk"
 set +e
