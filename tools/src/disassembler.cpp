@@ -49,11 +49,11 @@ std::vector<std::string> LanguageIds(const format::ScriptHeader& h) {
 void Header(std::ostringstream& o, const format::ScriptHeader& h, const std::vector<std::string>& ids,
             const DumpContext& ctx, const CodePage& cp) {
   namespace F = format::header_flags;
-  const auto QuoteString = [&cp](std::string_view s) { return tools::QuoteString(s, &cp); };
+  const auto quote = [&cp](std::string_view s) { return QuoteString(s, &cp); };
   // First: the texts below are written in it.
   if (cp.number() != kDefaultCodePage) o << "codepage " << cp.number() << "\n";
   if (h.unused1) o << "header-unused " << FormatNumber(h.unused1, true) << "\n";
-  if (!h.unusedString.empty()) o << "header-unused-string " << QuoteString(h.unusedString) << "\n";
+  if (!h.unusedString.empty()) o << "header-unused-string " << quote(h.unusedString) << "\n";
   // The readable directives when they give the same byte, the byte itself otherwise.
   const std::uint8_t code = h.flags & F::kPositionCodeMask;
   const bool positioned = h.flags & F::kPositionDialogs;
@@ -69,14 +69,14 @@ void Header(std::ostringstream& o, const format::ScriptHeader& h, const std::vec
   if (h.volumeSize) o << "volume-size " << h.volumeSize << "\n";
   if (h.firstVolumeOffset || h.volumeSize > 0) o << "first-volume-offset " << h.firstVolumeOffset << "\n";
   if (!h.packageBaseName.empty() || h.packageId)
-    o << "package base-name=" << QuoteString(h.packageBaseName) << " id=" << FormatNumber(h.packageId, true) << "\n";
-  if (!h.logFileName.empty()) o << "log-file " << QuoteString(h.logFileName) << "\n";
-  o << "font " << QuoteString(h.fontFace) << " size=" << int(h.fontSize) << " charset=" << int(h.fontCharset) << "\n";
+    o << "package base-name=" << quote(h.packageBaseName) << " id=" << FormatNumber(h.packageId, true) << "\n";
+  if (!h.logFileName.empty()) o << "log-file " << quote(h.logFileName) << "\n";
+  o << "font " << quote(h.fontFace) << " size=" << int(h.fontSize) << " charset=" << int(h.fontCharset) << "\n";
   static const char* keys[] = {"file", "template", "manufacturer", "product", "version", "serial", "mif"};
   std::string status;
   for (int i = 0; i < format::kStatusFieldCount; ++i)
     if (!h.status[static_cast<std::size_t>(i)].empty())
-      status += std::string(" ") + keys[i] + "=" + QuoteString(h.status[static_cast<std::size_t>(i)]);
+      status += std::string(" ") + keys[i] + "=" + quote(h.status[static_cast<std::size_t>(i)]);
   if (!status.empty()) o << "status" << status << "\n";
   if (ctx.options) {
     o << "options";
@@ -94,20 +94,20 @@ void Header(std::ostringstream& o, const format::ScriptHeader& h, const std::vec
   o << "\n";
   for (std::size_t i = 0; i < ids.size(); ++i) {
     const auto& l = i < h.languages.size() ? h.languages[i] : format::LanguageChoice{};
-    o << "language " << ids[i] << " " << QuoteString(l.name);
-    if (ids.size() > 1) o << " code=" << QuoteString(l.code);
+    o << "language " << ids[i] << " " << quote(l.name);
+    if (ids.size() > 1) o << " code=" << quote(l.code);
     o << "\n";
   }
   if (ids.size() > 1)
-    o << "language-dialog title=" << QuoteString(h.languageDialogTitle) << " prompt=" << QuoteString(h.languageDialogPrompt) << "\n";
+    o << "language-dialog title=" << quote(h.languageDialogTitle) << " prompt=" << quote(h.languageDialogPrompt) << "\n";
   auto perLanguage = [&](const std::string& head, const std::string& tail, auto get) {
     bool same = true;
     for (const auto& b : h.blocks) same &= get(b) == get(h.blocks[0]);
     if (same) {
-      o << head << tail << " " << QuoteString(get(h.blocks[0])) << "\n";
+      o << head << tail << " " << quote(get(h.blocks[0])) << "\n";
     } else {
       for (std::size_t i = 0; i < h.blocks.size(); ++i)
-        o << head << "[" << ids[i] << "]" << tail << " " << QuoteString(get(h.blocks[i])) << "\n";
+        o << head << "[" << ids[i] << "]" << tail << " " << quote(get(h.blocks[i])) << "\n";
     }
   };
   perLanguage("title", "", [](const format::LanguageBlock& b) { return b.windowTitle; });
@@ -119,10 +119,10 @@ void Header(std::ostringstream& o, const format::ScriptHeader& h, const std::vec
     bool same = true;
     for (const auto& b : h.blocks) same &= get(b) == get(h.blocks[0]);
     if (same) {
-      o << "message-text " << m << " " << QuoteString(get(h.blocks[0])) << "\n";
+      o << "message-text " << m << " " << quote(get(h.blocks[0])) << "\n";
     } else {
       for (std::size_t i = 0; i < h.blocks.size(); ++i)
-        o << "message-text[" << ids[i] << "] " << m << " " << QuoteString(get(h.blocks[i])) << "\n";
+        o << "message-text[" << ids[i] << "] " << m << " " << quote(get(h.blocks[i])) << "\n";
     }
   }
 }
@@ -130,7 +130,7 @@ void Header(std::ostringstream& o, const format::ScriptHeader& h, const std::vec
 // One instruction in the generic form: every field, every string.
 std::string InstructionText(const format::Instruction& in, const format::InstructionDecl& d,
                             const std::vector<std::string>& ids, int languages, const CodePage& cp) {
-  const auto QuoteString = [&cp](std::string_view s) { return tools::QuoteString(s, &cp); };
+  const auto quote = [&cp](std::string_view s) { return QuoteString(s, &cp); };
   std::string s = d.name;
   std::vector<bool> covered(in.fixed.size(), false);
   covered[0] = true;
@@ -153,16 +153,16 @@ std::string InstructionText(const format::Instruction& in, const format::Instruc
   std::size_t plain = 0, lang = 0;
   for (const auto& sd : d.strings) {
     if (sd.kind == StringKind::Plain) {
-      s += std::string(" ") + sd.name + "=" + QuoteString(in.plain[plain++]);
+      s += std::string(" ") + sd.name + "=" + quote(in.plain[plain++]);
       continue;
     }
     bool same = true;
     for (const auto& l : in.language) same &= l[lang] == in.language[0][lang];
     if (same) {
-      s += std::string(" ") + sd.name + "=" + QuoteString(in.language.empty() ? "" : in.language[0][lang]);
+      s += std::string(" ") + sd.name + "=" + quote(in.language.empty() ? "" : in.language[0][lang]);
     } else {
       for (std::size_t l = 0; l < in.language.size(); ++l)
-        s += std::string(" ") + sd.name + "[" + ids[l] + "]=" + QuoteString(in.language[l][lang]);
+        s += std::string(" ") + sd.name + "[" + ids[l] + "]=" + quote(in.language[l][lang]);
     }
     ++lang;
   }

@@ -88,10 +88,10 @@ Lexer::Lexer(std::string file, std::string text, const Defines* defines, TextEnc
   if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = lineStart_ = 3;
 }
 
-SourceLoc Lexer::here() const {
+SourceLoc Lexer::here(std::size_t pos) const {
   // Columns count characters: every byte but UTF-8 continuation bytes.
   int column = 1;
-  for (std::size_t i = lineStart_; i < pos_; ++i) column += (static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80;
+  for (std::size_t i = lineStart_; i < pos; ++i) column += (static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80;
   return {file_, line_, column};
 }
 
@@ -112,17 +112,17 @@ void Lexer::checkUtf8() {
 // A character outside ASCII in a string: its UTF-8 for the build machine, its bytes in the code
 // page for the installation.
 void Lexer::appendCharacter(Token& t) {
-  const SourceLoc at = here();
+  if (!encoding_->firstNonAscii) encoding_->firstNonAscii = here();
   const std::size_t start = pos_;
   const char32_t c = DecodeUtf8(text_, pos_);
   t.hostText.append(text_, start, pos_ - start);
-  if (!encoding_->firstNonAscii) encoding_->firstNonAscii = at;
   const std::string& bytes = encoding_->codePage->encode(c);
   if (!bytes.empty()) {
     t.text += bytes;
     return;
   }
   t.text += '?';
+  const SourceLoc at = here(start);
   if (!t.encodeError)
     t.encodeError = CompileError(at, "character " + CodePointName(c) + " cannot be written in code page " +
                                          std::to_string(encoding_->codePage->number()));

@@ -65,7 +65,8 @@ class Lexer {
   const std::string& file() const { return file_; }
 
  private:
-  SourceLoc here() const;
+  SourceLoc here() const { return here(pos_); }
+  SourceLoc here(std::size_t pos) const;
   void newline() { ++line_; lineStart_ = pos_; }
   void checkUtf8();
   void appendCharacter(Token& t);
