@@ -225,17 +225,19 @@ std::string Disassemble(std::span<const std::uint8_t> image, const DumpContext& 
   }
   int depth = 0;
   bool unbalanced = false;
+  std::vector<bool> sawElse;  // per open block
   for (const auto& it : items) {
     const auto op = static_cast<format::Op>(it.in.opcode);
     if (op == format::Op::EndBlock) {
-      if (depth == 0) unbalanced = true; else --depth;
+      if (sawElse.empty()) unbalanced = true; else sawElse.pop_back();
     } else if (op == format::Op::Else) {
-      if (depth == 0) unbalanced = true;
+      if (sawElse.empty() || sawElse.back()) unbalanced = true;  // a second else needs it too
+      if (!sawElse.empty()) sawElse.back() = true;
     } else if (OpensBlock(it.in)) {
-      ++depth;
+      sawElse.push_back(false);
     }
   }
-  unbalanced |= depth != 0;
+  unbalanced |= !sawElse.empty();
 
   std::ostringstream o;
   o << "# vaskdump of " << ctx.source << "\n";

@@ -589,7 +589,7 @@ class Parser {
       if (blocks_.empty()) {
         if (!allowOpenBlocks_) throw CompileError(pi.loc, "'else' without an open block");
       } else {
-        if (blocks_.back().sawElse) throw CompileError(pi.loc, "second 'else' in one block");
+        if (blocks_.back().sawElse && !allowOpenBlocks_) throw CompileError(pi.loc, "second 'else' in one block");
         blocks_.back().sawElse = true;
       }
     } else if (op == format::Op::EndBlock) {

@@ -120,6 +120,8 @@ TEST(RoundTrip, BlocksAndShortFormsDumpToTheSameBytes) {
       "if A == \"1\"\n  while B != \"\" first-pass\n    set B = \"\"\n  end\nelse\n  message two-answers title=\"t\" text=\"x\"\n"
       "  end\nend\nif call f19 \"1\" \"C:\\\\x\"\n  call \"ext.dll\" \"Run\" \"a\" 5 or-abandon close-progress\nend\n"
       "while call \"ext.dll\" \"More\" first-pass\nend\nhandler exit\nexit\n");
+  // A second else in one block only compiles with allow-open-blocks: the dump must say so.
+  ExpectRoundTrip("allow-open-blocks\nif A == \"1\"\nelse\nelse\nend\n");
 }
 
 }  // namespace
