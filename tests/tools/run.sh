@@ -50,6 +50,15 @@ printf 'install "nothing-here.txt" to "%%MAINDIR%%\\\\x"\n' > "$work/missing.vsk
 if "$vaskc" --raw "$work/missing.vsk" -o "$work/m.img" 2> "$work/err.txt"; then fail "missing payload accepted"; fi
 grep -q "missing.vsk:1:9: payload file 'nothing-here.txt' not found" "$work/err.txt" || fail "unexpected error text: $(cat "$work/err.txt")"
 
+# A directory named where one file is expected, and the other way round.
+mkdir -p "$work/pdir"
+printf 'install "pdir" to "%%MAINDIR%%\\\\x"\n' > "$work/dir.vsk"
+if "$vaskc" --raw "$work/dir.vsk" -o "$work/m.img" 2> "$work/err.txt"; then fail "a directory accepted as a payload file"; fi
+grep -q "dir.vsk:1:9: payload file 'pdir' is a directory (install-dir installs a directory)" "$work/err.txt" || fail "unexpected error text: $(cat "$work/err.txt")"
+printf 'install-dir "missing.vsk" to "%%MAINDIR%%"\n' > "$work/file.vsk"
+if "$vaskc" --raw "$work/file.vsk" -o "$work/m.img" 2> "$work/err.txt"; then fail "a file accepted as a payload directory"; fi
+grep -q "file.vsk:1:13: payload directory 'missing.vsk' is a file (install installs one file)" "$work/err.txt" || fail "unexpected error text: $(cat "$work/err.txt")"
+
 # Usage errors and the informational options.
 "$vaskc" --help | grep -q "usage: vaskc" || fail "--help"
 "$vaskc" --version | grep -q "^vaskc " || fail "--version"
@@ -64,4 +73,13 @@ printf 'MZ stand-in host' > "$work/stub.exe"
 grep -q "^handler abort" "$work/setup.vsk" || fail "the abort handler is missing from the installer's dump"
 "$vaskc" -q --raw "$work/setup.vsk" -o "$work/d.img"
 cmp -s "$work/a.img" "$work/d.img" || fail "the installer's dump does not compile back to the same image"
+
+# A volume size that cannot hold the host program and the script says how much is needed.
+printf 'volume-size 64\nexit\n' > "$work/vol.vsk"
+if "$vaskc" -q "$work/vol.vsk" -o "$work/vol.exe" --stub "$work/stub.exe" --no-engine 2> "$work/err.txt"; then
+  fail "a volume smaller than the host program accepted"
+fi
+grep -q "volume-size 64 is too small: the first volume must hold the host program, script and support items ([0-9]* bytes" "$work/err.txt" ||
+  fail "unexpected error text: $(cat "$work/err.txt")"
+[ ! -e "$work/vol.exe" ] || fail "a failed volume build left its output"
 echo "tools CLI checks passed"

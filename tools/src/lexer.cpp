@@ -162,8 +162,13 @@ Token Lexer::lexString(char quote) {
   t.kind = TokenKind::String;
   t.loc = here();
   ++pos_;
+  std::optional<SourceLoc> escapedQuote;  // a \" that may have been meant to end a path
   for (;;) {
-    if (pos_ >= text_.size() || text_[pos_] == '\n') throw CompileError(t.loc, "unterminated string");
+    if (pos_ >= text_.size() || text_[pos_] == '\n') {
+      if (!escapedQuote) throw CompileError(t.loc, "unterminated string");
+      throw CompileError(t.loc, "unterminated string: the \\\" at column " + std::to_string(escapedQuote->column) +
+                                    " is a quote inside the string (end a path with \\\\ before the closing quote)");
+    }
     char c = text_[pos_];
     if (c == quote) { ++pos_; break; }
     if (static_cast<unsigned char>(c) >= 0x80) { appendCharacter(t); continue; }
@@ -184,7 +189,7 @@ Token Lexer::lexString(char quote) {
       case 'n': t.text += '\n'; break;
       case 'r': t.text += '\r'; break;
       case 't': t.text += '\t'; break;
-      case '"': t.text += '"'; break;
+      case '"': t.text += '"'; if (!escapedQuote) escapedQuote = escAt; break;
       case '\'': t.text += '\''; break;
       case '\\': t.text += '\\'; break;
       case '$': t.text += '$'; break;

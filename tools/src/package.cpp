@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "vask/format/archive.h"
+#include "vask/format/archive_volumes.h"
 #include "vask/format/bytes.h"
 #include "vask/format/dos_time.h"
 #include "vask/format/version_info.h"
@@ -278,6 +279,16 @@ std::vector<std::string> Build(const BuildSettings& s) {
     volumes.volumeSize = program.header.volumeSize;
     volumes.firstVolumeOffset = program.header.firstVolumeOffset;
     if (!volumes.Valid()) throw std::runtime_error("the first-volume offset must be smaller than the volume size");
+    if (volumes.MultiVolume()) {
+      // The first volume holds the host program, the archive header, the script and the support
+      // items; say how much that is, so that a volume size can be chosen.
+      const std::uint64_t need = fs::file_size(stub, ec) + archive.DataBaseOffset();
+      if (!ec && need > format::VolumeEndFor(volumes, 1))
+        throw std::runtime_error("volume-size " + std::to_string(volumes.volumeSize) +
+                                 " is too small: the first volume must hold the host program, script and support items (" +
+                                 std::to_string(need) + " bytes with first-volume-offset " +
+                                 std::to_string(volumes.firstVolumeOffset) + ")");
+    }
     std::vector<std::string> written;
     if (!format::WriteInstaller(stub, archive, (tmp.path / out.filename()).string(), volumes, &err, &written))
       throw std::runtime_error(err);

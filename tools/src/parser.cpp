@@ -30,6 +30,15 @@ constexpr std::size_t kMaxHeaderString = 255;
 constexpr std::size_t kMaxMessage = 1023;
 constexpr int kMaxLanguages = 127;
 constexpr int kMaxIncludeDepth = 32;
+// The engine keeps a variable's name as "%NAME%" in a 17-byte slot and its value in 256 bytes.
+constexpr std::size_t kMaxVariableName = 14;
+constexpr std::size_t kMaxVariableValue = 255;
+// The engine's built-in functions f0 to f34; the other numbers are not exported.
+constexpr bool IsBuiltInNumber(int n) {
+  return n >= 0 && n <= 34 && n != 4 && n != 5 && n != 6 && n != 7 && n != 14 && n != 18 && n != 24 && n != 26 &&
+         n != 32;
+}
+constexpr const char* kBuiltInList = "f0-f3, f8-f13, f15-f17, f19-f23, f25, f27-f31, f33, f34";
 
 std::string ReadTextFile(const std::string& path, const SourceLoc& from) {
   std::ifstream in(path, std::ios::binary);
@@ -305,7 +314,7 @@ class Parser {
         else throw CompileError(k.loc, "unknown font key '" + k.text + "' (size, charset)");
       });
     } else if (w == "dialog-position") {
-      dialogPosition_ = static_cast<int>(number("a position code (0-15)", 0, 15));
+      dialogPosition_ = static_cast<int>(number("the position code", 0, 15));
     } else if (w == "no-log") {
       noLog_ = true;
     } else if (w == "display-pacing") {
@@ -478,6 +487,8 @@ class Parser {
     hostPaths_.insert(&file);
     std::string path = resolve(file.path());
     std::error_code ec;
+    if (fs::is_directory(path, ec))
+      throw CompileError(file.loc, "payload file '" + file.path() + "' is a directory (install-dir installs a directory)");
     if (!fs::is_regular_file(path, ec)) throw CompileError(file.loc, "payload file '" + file.path() + "' not found");
     pi.items.push_back({payloadIndex(path, slot.kind, file.loc), language});
   }
@@ -614,9 +625,13 @@ class Parser {
       ++c.i;
       return shortCall(head, c, w == "if" ? format::layout::call_function::kFormIf : format::layout::call_function::kFormWhile);
     }
-    if (w == "while") throw CompileError(head.loc, "expected a condition: while VARIABLE OPERATOR \"value\"");
+    if (w == "while" || (w == "if" && !startsGenericForm(decl(format::Op::IfWhile), c))) conditionError(head, c);
     if (w == "call" && c.peek() && (c.peek()->kind == TokenKind::String || isBuiltInName(*c.peek())))
       return shortCall(head, c, format::layout::call_function::kFormCall);
+    if (w == "call" && !startsGenericForm(decl(format::Op::CallFunction), c))
+      throw CompileError(c.peek()->loc, "expected a library path in quotes or a built-in function (" +
+                                            std::string(kBuiltInList) + ") after 'call', found '" + c.peek()->text +
+                                            "': call \"lib.dll\" Function \"field\" ... or call f16 \"field\" ...");
     if (w == "install" && c.peek() && c.peek()->kind == TokenKind::String) return shortInstall(head, c);
     if (w == "install-dir") return installDir(head, c);
     const InstructionDecl* d = format::FindInstruction(std::string_view(w));
@@ -624,6 +639,40 @@ class Parser {
     ProgramInstruction pi = start(*d, head.loc);
     arguments(pi, *d, c);
     emit(std::move(pi));
+  }
+
+  // Whether the statement's arguments begin like the generic form (a field, string or flag name
+  // of the instruction), so that a malformed short form can be told apart and explained.
+  static bool startsGenericForm(const InstructionDecl& d, const Cursor& c) {
+    const Token* k = c.peek();
+    if (!k) return true;
+    if (k->kind != TokenKind::Word) return false;
+    if (k->text == "fixed" || FindFieldDecl(d, k->text) || findString(d, k->text)) return true;
+    if (const ItemSlot* it = FindItemSlot(d.opcode); it && k->text == it->key) return true;
+    for (const auto& f : d.fields)
+      if (FindFlag(f.flags, k->text)) return true;
+    return false;
+  }
+
+  // `if`/`while` that is neither a condition of the short form nor the generic form.
+  [[noreturn]] static void conditionError(const Token& head, const Cursor& c) {
+    std::string ops;
+    for (const auto& o : ConditionOperators()) ops += (ops.empty() ? "" : " ") + std::string(o.name);
+    const std::string form = "expected a condition: " + head.text + " VARIABLE OPERATOR \"value\"";
+    const Token* var = c.peek();
+    const Token* op = c.peek(1);
+    if (!var) throw CompileError(c.endLoc(), form);
+    if (var->kind != TokenKind::Word && var->kind != TokenKind::String) throw CompileError(var->loc, form);
+    if (!op) throw CompileError(c.endLoc(), "expected a condition operator after '" + var->text + "' (" + ops + ")");
+    if (op->isOp("=")) throw CompileError(op->loc, "'=' is not a condition operator: write == to compare");
+    throw CompileError(op->loc, "unknown condition operator '" + op->text + "' (" + ops + ")");
+  }
+
+  static void checkVariableName(const Token& at, const std::string& name) {
+    if (name.empty()) throw CompileError(at.loc, "the variable name is empty");
+    if (name.size() > kMaxVariableName)
+      throw CompileError(at.loc, "variable name '" + name + "' is " + std::to_string(name.size()) +
+                                     " characters long; at most " + std::to_string(kMaxVariableName) + " fit");
   }
 
   static bool isBuiltInName(const Token& t) {
@@ -655,6 +704,7 @@ class Parser {
     std::string name = var.text;
     if (name.size() > 2 && name.front() == '%' && name.back() == '%') name = name.substr(1, name.size() - 2);
     checkLength(var, name, kMaxHeaderString, "the variable name");
+    checkVariableName(var, name);
     pi.insn.plain[0] = name;
     checkLength(operand, operand.text, L::if_while::kOperandLimit - 1u, "the operand");
     pi.insn.plain[1] = operand.text;
@@ -674,6 +724,8 @@ class Parser {
     if (c.done()) throw CompileError(c.endLoc(), "expected a library or a built-in function name");
     const Token& first = c.t[c.i];
     if (isBuiltInName(first)) {
+      if (first.text.size() > 3 || !IsBuiltInNumber(std::stoi(first.text.substr(1))))
+        throw CompileError(first.loc, "no built-in function '" + first.text + "' (built-ins: " + kBuiltInList + ")");
       ++c.i;
       flags |= L::call_function::kBuiltIn;
       pi.insn.plain[1] = first.text;
@@ -726,8 +778,10 @@ class Parser {
     const InstructionDecl& d = decl(format::Op::CallFunction);
     ProgramInstruction pi = start(d, head.loc);
     pi.insn.plain[1] = "f16";
+    checkVariableName(var, name);
     std::string params = format::JoinFields({flags, name, value.text});
     checkLength(value, params, L::call_function::kParameterLimit - 1u, "the parameter string");
+    checkLength(value, value.text, kMaxVariableValue, "the value");
     for (auto& l : pi.insn.language) l[0] = params;
     pi.insn.fixed[L::call_function::kFlags.offset] = L::call_function::kBuiltIn;
     emit(std::move(pi));
@@ -760,6 +814,8 @@ class Parser {
     hostPaths_.insert(&src);
     const std::string dir = resolve(src.path());
     std::error_code ec;
+    if (fs::is_regular_file(dir, ec))
+      throw CompileError(src.loc, "payload directory '" + src.path() + "' is a file (install installs one file)");
     if (!fs::is_directory(dir, ec)) throw CompileError(src.loc, "payload directory '" + src.path() + "' not found");
     std::vector<std::string> files;
     for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "vask/format/host_params.h"
+#include "vask/format/layouts.h"
+#include "vask/format/opcodes.h"
 
 namespace vask::tools {
 
@@ -39,6 +41,11 @@ std::span<const NamedValue> ConditionOperators() { return kConditions; }
 std::optional<std::uint32_t> FindConditionOperator(std::string_view word) {
   for (const auto& c : kConditions)
     if (word == c.name) return c.value;
+  // The condition-type names of the If instruction's flags field (equal, less, ...) as well.
+  const format::InstructionDecl* d = format::FindInstruction(static_cast<std::uint8_t>(format::Op::IfWhile));
+  for (const auto& f : d->fields)
+    for (const auto& fl : f.flags)
+      if (fl.mask == format::layout::if_while::kConditionMask && word == fl.name) return fl.value;
   return std::nullopt;
 }
 

@@ -8,6 +8,8 @@ namespace {
 
 TEST(CompileErrors, UsualMistakes) {
   const std::string longText(256, 'x');
+  const std::string ops = "== != contains !contains ==i !=i > >= < <= contains-any contains-other length-is";
+  const std::string builtIns = "f0-f3, f8-f13, f15-f17, f19-f23, f25, f27-f31, f33, f34";
   struct Case { std::string text; std::string error; } cases[] = {
       {"frobnicate path=\"x\"", "t.vsk:1:1: unknown instruction 'frobnicate'"},
       {"if X == \"1\"\n  exit\n", "t.vsk:1:1: block is not closed (missing 'end')"},
@@ -40,6 +42,24 @@ TEST(CompileErrors, UsualMistakes) {
       {"exit fixed[1]=3", "t.vsk:1:12: fixed byte 1 is outside the instruction's fixed part"},
       {"options no-such-option", "t.vsk:1:9: unknown option 'no-such-option'"},
       {"\"text\"", "t.vsk:1:1: a statement starts with a name, found a string"},
+      // Conditions written the way other languages write them.
+      {"if X = \"1\"\nend", "t.vsk:1:6: '=' is not a condition operator: write == to compare"},
+      {"if X eq \"1\"\nend", "t.vsk:1:6: unknown condition operator 'eq' (" + ops + ")"},
+      {"while X\nend", "t.vsk:1:9: expected a condition operator after 'X' (" + ops + ")"},
+      {"while\nend", "t.vsk:1:7: expected a condition: while VARIABLE OPERATOR \"value\""},
+      // Variables: the engine keeps names of at most 14 and values of at most 255 characters.
+      {"set ABCDEFGHIJKLMNO = \"1\"", "t.vsk:1:5: variable name 'ABCDEFGHIJKLMNO' is 15 characters long; at most 14 fit"},
+      {"if %ABCDEFGHIJKLMNO% == \"\"\nend", "t.vsk:1:4: variable name 'ABCDEFGHIJKLMNO' is 15 characters long; at most 14 fit"},
+      {"set X = \"" + longText + "\"", "t.vsk:1:9: the value is 256 characters long; at most 255 fit"},
+      // Built-in functions exist only under their exported names.
+      {"call f4 \"x\"", "t.vsk:1:6: no built-in function 'f4' (built-ins: " + builtIns + ")"},
+      {"if call f35\nend", "t.vsk:1:9: no built-in function 'f35' (built-ins: " + builtIns + ")"},
+      {"call F16 \"0\"", "t.vsk:1:6: expected a library path in quotes or a built-in function (" + builtIns +
+                              ") after 'call', found 'F16': call \"lib.dll\" Function \"field\" ... or call f16 \"field\" ..."},
+      // A Windows path whose last backslash escapes the closing quote.
+      {"mkdir path=\"C:\\\\App\\\"", "t.vsk:1:12: unterminated string: the \\\" at column 20 is a quote inside the string "
+                                      "(end a path with \\\\ before the closing quote)"},
+      {"dialog-position 16", "t.vsk:1:17: the position code 16 is out of range (0 to 15)"},
   };
   for (const auto& c : cases) EXPECT_EQ(test::CompileErrorOf(c.text), c.error) << c.text;
 }

@@ -27,6 +27,11 @@ TEST(ShortForms, SameBytesAsTheGenericForm) {
       {"message two-answers text=\"?\"\nend", "message style=1 text=\"?\"\nend loop=0"},
       {"define V \"1.0\"\nset X = \"v${V}\"", "set X = \"v1.0\""},
       {"define N 3\nlog mode=${N}", "log mode=3"},
+      // The condition-type names of the generic form's flags serve as operators too.
+      {"if X equal-nocase \"a\"\nend", "if X ==i \"a\"\nend"},
+      {"while N less \"3\"\nend", "while N < \"3\"\nend"},
+      {"if X length-equals \"3\"\nend", "if X length-is \"3\"\nend"},
+      {"set ABCDEFGHIJKLMN = \"14\"", "call built-in function=\"f16\" parameters=\"0\\x7FABCDEFGHIJKLMN\\x7F14\""},
   };
   for (const auto& c : cases) {
     std::vector<std::uint8_t> a, b;
