@@ -64,6 +64,11 @@ grep -q "file.vsk:1:13: payload directory 'missing.vsk' is a file (install insta
 "$vaskc" --version | grep -q "^vaskc " || fail "--version"
 "$vaskdump" --version | grep -q "^vaskdump " || fail "vaskdump --version"
 if "$vaskc" 2>/dev/null; then fail "no arguments accepted"; fi
+printf 'title "${APP} ${VER}"\n' > "$work/def.vsk"
+"$vaskc" -q --raw "$work/def.vsk" -o "$work/def.img" -DAPP=Tool -D VER
+"$vaskdump" --raw "$work/def.img" | grep -q '^title "Tool 1"' || fail "-DNAME=VALUE or a bare -D NAME not taken"
+if "$vaskc" --raw "$work/def.vsk" -o "$work/def.img" -D '=x' 2> "$work/err.txt"; then fail "-D without a name accepted"; fi
+grep -q "bad define name ''" "$work/err.txt" || fail "unexpected error text: $(cat "$work/err.txt")"
 
 # With a host program (a stand-in file is enough: it is copied, not run), the installer's dump
 # compiles back to the same image, and the handler shows up at its place.

@@ -1,6 +1,8 @@
 // vaskc: compiles a script and its payload into an installer, or into the raw forms.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -28,8 +30,9 @@ const char kUsage[] =
     "  --engine PATH       the engine DLL to copy beside the installer (default: VASK0132.dll\n"
     "                      beside the host program or in the build tree's engine folder)\n"
     "  --no-engine         do not copy the engine DLL\n"
-    "  -D NAME=VALUE       define NAME (as a string) before the script is read\n"
-    "  -I DIR              search DIR for included files\n"
+    "  -D NAME=VALUE       define NAME (as a string) before the script is read; also\n"
+    "                      -DNAME=VALUE; -D NAME alone defines it as \"1\"\n"
+    "  -I DIR, -IDIR       search DIR for included files\n"
     "  --level N           compression level, 0 (store) to 9 (default 9)\n"
     "  -j, --jobs N        compression threads (default: one per core)\n"
     "  -q, --quiet         print errors only\n"
@@ -75,9 +78,17 @@ int main(int argc, char** argv) {
     else if (a == "-q" || a == "--quiet") quiet = true, s.verbosity = 0;
     else if (a == "-v" || a == "--verbose") s.verbosity = 2;
     else if (a == "-I") s.parse.includeDirs.push_back(value());
-    else if (a == "-D") {
-      std::string d = value();
+    else if (a.rfind("-I", 0) == 0) s.parse.includeDirs.push_back(a.substr(2));
+    else if (a.rfind("-D", 0) == 0) {
+      // -D NAME=VALUE or, as C compilers take it, -DNAME=VALUE; a bare NAME is "1".
+      std::string d = a == "-D" ? value() : a.substr(2);
       auto eq = d.find('=');
+      const std::string name = d.substr(0, eq);
+      const bool valid = !name.empty() && (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_') &&
+                         std::all_of(name.begin(), name.end(), [](char ch) {
+                           return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-' || ch == '.';
+                         });
+      if (!valid) Usage("bad define name '" + name + "' in -D " + d);
       Token t;
       t.kind = TokenKind::String;
       t.text = eq == std::string::npos ? "1" : d.substr(eq + 1);
