@@ -61,8 +61,9 @@ bool BuildMessageTable() {
   if (!table) return false;
   g_engine.messageTable = table;
   for (int i = 0; i < fmt::kMessageCount; ++i) {
+    // Whole copies: the boxes show a message in full; formats cut their own results.
     const char* s = reinterpret_cast<const char*>(TakeString());
-    const std::size_t n = std::strlen(s) < kMessageBuffer ? std::strlen(s) : kMessageBuffer - 1;
+    const std::size_t n = std::strlen(s);
     table[i] = new (std::nothrow) char[n + 1];
     if (!table[i]) return false;
     std::memcpy(table[i], s, n);
