@@ -20,12 +20,7 @@ namespace fs = std::filesystem;
 
 // The `path` string of the script's first instruction (a mkdir) as the image holds it.
 std::string FirstString(const std::vector<std::uint8_t>& image) {
-  format::ScriptHeader h;
-  format::HeaderLayout layout;
-  EXPECT_TRUE(format::ParseScriptHeader(image.data(), image.size(), h, &layout));
-  format::ByteReader r(image.data(), image.size(), layout.length);
-  format::Instruction in;
-  EXPECT_TRUE(format::DecodeInstruction(r, h.languageCount, in));
+  const format::Instruction in = test::FirstInstruction(image);
   return in.plain.empty() ? "" : in.plain[0];
 }
 

@@ -30,17 +30,6 @@ std::string Strings(const format::InstructionDecl& d, bool twoLanguages) {
   return s;
 }
 
-// The instruction after the header of a compiled image.
-format::Instruction FirstInstruction(const std::vector<std::uint8_t>& image) {
-  format::ScriptHeader h;
-  format::HeaderLayout layout;
-  EXPECT_TRUE(format::ParseScriptHeader(image.data(), image.size(), h, &layout));
-  format::ByteReader r(image.data(), image.size(), layout.length);
-  format::Instruction in;
-  EXPECT_TRUE(format::DecodeInstruction(r, h.languageCount, in));
-  return in;
-}
-
 void ExpectRoundTrip(const std::string& script) {
   std::vector<std::uint8_t> first;
   ASSERT_NO_THROW(first = test::CompileText(script)) << script;
@@ -64,7 +53,7 @@ TEST(RoundTrip, EveryFlagOfEveryInstruction) {
           for (const auto& fl : f.flags) {
             const std::string script = prefix + d.name + " " + key + "=" + fl.name + strings + "\n";
             ExpectRoundTrip(script);
-            const auto in = FirstInstruction(test::CompileText(script));
+            const auto in = test::FirstInstruction(test::CompileText(script));
             const format::Field at = FieldAt(d, f, perLanguage && two ? 1 : 0);
             EXPECT_EQ(at.get(in.fixed.data()) & fl.mask, fl.value) << script;
             ++cases;

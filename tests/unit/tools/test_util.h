@@ -4,8 +4,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "disassembler.h"
 #include "program.h"
+#include "vask/format/instruction.h"
+#include "vask/format/script_header.h"
 
 namespace vask::tools::test {
 
@@ -28,6 +32,17 @@ inline std::string Dump(const std::vector<std::uint8_t>& image) {
   DumpContext c;
   c.source = "test";
   return Disassemble(image, c);
+}
+
+// The instruction after the header of a compiled image.
+inline format::Instruction FirstInstruction(const std::vector<std::uint8_t>& image) {
+  format::ScriptHeader h;
+  format::HeaderLayout layout;
+  EXPECT_TRUE(format::ParseScriptHeader(image.data(), image.size(), h, &layout));
+  format::ByteReader r(image.data(), image.size(), layout.length);
+  format::Instruction in;
+  EXPECT_TRUE(format::DecodeInstruction(r, h.languageCount, in));
+  return in;
 }
 
 }  // namespace vask::tools::test
