@@ -67,6 +67,11 @@ class Layout(WineTestCase):
         self.assertEqual(client_top(long_box, control(long_box, FIRST)) - client_top(short, control(short, FIRST)), grown)
         self.assertEvenlySpaced(long_box)
 
+    def test_message_longer_than_a_message_buffer_is_shown_whole(self):
+        text = " ".join("word%04d" % i for i in range(200))  # 1,799 characters
+        box = self.error_box_run(text).dialogs[0]
+        self.assertEqual(control(box, TEXT)["text"], text)
+
     def test_escape_asks_whether_to_leave_and_staying_shows_the_error_again(self):
         # Escape on the error box, "stay" (second answer) on the question, then OK.
         run = self.error_box_run(answers="press 2\npress 3\npress 1\n")
