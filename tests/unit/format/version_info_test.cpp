@@ -12,7 +12,7 @@ namespace {
 
 // A minimal PE image: DOS header, PE headers, one ".rsrc" section holding a three-level resource
 // directory (type, name, language) that leads to a VS_VERSIONINFO block.
-struct PeSpec {
+struct PeShape {
   bool pe32Plus = false;
   std::uint32_t resourceType = kResourceTypeVersion;
   bool namedEntryFirst = false;  // a named type entry before the numeric ones
@@ -39,23 +39,23 @@ std::vector<std::uint8_t> VersionBlock(std::uint32_t signature) {
   return v.buffer();
 }
 
-std::vector<std::uint8_t> BuildPe(const PeSpec& spec) {
+std::vector<std::uint8_t> BuildPe(const PeShape& shape) {
   // Resource section contents, offsets relative to its start.
   ByteWriter r;
   auto dir = [&](std::uint16_t named, std::uint16_t ids) {
     r.u32(0); r.u32(0); r.u16(0); r.u16(0); r.u16(named); r.u16(ids);
   };
   const std::uint32_t typeDir = 0, nameDir = 0x20, langDir = 0x38, dataEntry = 0x50, block = 0x60;
-  dir(spec.namedEntryFirst ? 1 : 0, 1);
-  if (spec.namedEntryFirst) { r.u32(0x80000000u | 0x70); r.u32(0x80000000u | nameDir); }  // a named type
-  r.u32(spec.resourceType); r.u32(0x80000000u | nameDir);
+  dir(shape.namedEntryFirst ? 1 : 0, 1);
+  if (shape.namedEntryFirst) { r.u32(0x80000000u | 0x70); r.u32(0x80000000u | nameDir); }  // a named type
+  r.u32(shape.resourceType); r.u32(0x80000000u | nameDir);
   while (r.size() < nameDir) r.u8(0);
   dir(0, 1); r.u32(1); r.u32(0x80000000u | langDir);
   while (r.size() < langDir) r.u8(0);
   dir(0, 1); r.u32(0x409); r.u32(dataEntry);
   while (r.size() < dataEntry) r.u8(0);
-  const auto vb = VersionBlock(spec.signature);
-  r.u32(kSectionRva + block + spec.dataRvaDelta); r.u32(static_cast<std::uint32_t>(vb.size())); r.u32(0); r.u32(0);
+  const auto vb = VersionBlock(shape.signature);
+  r.u32(kSectionRva + block + shape.dataRvaDelta); r.u32(static_cast<std::uint32_t>(vb.size())); r.u32(0); r.u32(0);
   while (r.size() < block) r.u8(0);
   r.append(vb);
   (void)typeDir;
@@ -65,15 +65,15 @@ std::vector<std::uint8_t> BuildPe(const PeSpec& spec) {
   while (w.size() < 0x3C) w.u8(0);
   w.u32(0x40);
   w.u32(0x00004550);
-  const std::uint16_t optSize = spec.pe32Plus ? 240 : 224;
-  w.u16(spec.pe32Plus ? 0x8664 : 0x14C); w.u16(1); w.u32(0); w.u32(0); w.u32(0); w.u16(optSize); w.u16(0x102);
+  const std::uint16_t optSize = shape.pe32Plus ? 240 : 224;
+  w.u16(shape.pe32Plus ? 0x8664 : 0x14C); w.u16(1); w.u32(0); w.u32(0); w.u32(0); w.u16(optSize); w.u16(0x102);
   const std::size_t opt = w.size();
-  w.u16(spec.pe32Plus ? 0x20B : 0x10B);
-  const std::size_t countAt = opt + (spec.pe32Plus ? 108 : 92);
+  w.u16(shape.pe32Plus ? 0x20B : 0x10B);
+  const std::size_t countAt = opt + (shape.pe32Plus ? 108 : 92);
   while (w.size() < countAt) w.u8(0);
   w.u32(16);
   for (int i = 0; i < 16; ++i) {
-    const bool rsrc = i == 2 && spec.resourceDirectory;
+    const bool rsrc = i == 2 && shape.resourceDirectory;
     w.u32(rsrc ? kSectionRva : 0);
     w.u32(rsrc ? static_cast<std::uint32_t>(r.size()) : 0);
   }
@@ -92,14 +92,14 @@ const FixedVersion kExpected{0x00050002, 0x00030004, 0x00040004, 0x2, 0x7};
 TEST(VersionInfo, ReadsTheFixedPart) {
   const struct {
     const char* what;
-    PeSpec spec;
+    PeShape shape;
   } cases[] = {
       {"PE32", {}},
       {"PE32+", {.pe32Plus = true}},
       {"named entry before RT_VERSION", {.namedEntryFirst = true}},
   };
   for (const auto& c : cases) {
-    const auto pe = BuildPe(c.spec);
+    const auto pe = BuildPe(c.shape);
     const auto v = ReadFixedVersion(pe);
     ASSERT_TRUE(v.has_value()) << c.what;
     EXPECT_EQ(*v, kExpected) << c.what;
@@ -109,7 +109,7 @@ TEST(VersionInfo, ReadsTheFixedPart) {
 TEST(VersionInfo, AbsentOrMalformedGivesNothing) {
   const struct {
     const char* what;
-    PeSpec spec;
+    PeShape shape;
   } cases[] = {
       {"no version resource", {.resourceType = 3}},
       {"no resource directory", {.resourceDirectory = false}},
@@ -117,7 +117,7 @@ TEST(VersionInfo, AbsentOrMalformedGivesNothing) {
       {"data outside the section", {.dataRvaDelta = 0x10000}},
       {"data running past the section", {.dataRvaDelta = 8}},
   };
-  for (const auto& c : cases) EXPECT_FALSE(ReadFixedVersion(BuildPe(c.spec)).has_value()) << c.what;
+  for (const auto& c : cases) EXPECT_FALSE(ReadFixedVersion(BuildPe(c.shape)).has_value()) << c.what;
   EXPECT_FALSE(ReadFixedVersion({}).has_value());
   const std::vector<std::uint8_t> mz = {'M', 'Z'};
   EXPECT_FALSE(ReadFixedVersion(mz).has_value());
