@@ -787,13 +787,22 @@ class Parser {
     emit(std::move(pi));
   }
 
+  // The `"source" to "destination"` that both install short forms start with.
+  struct SourceTo {
+    const Token& source;
+    const Token& destination;
+  };
+  SourceTo takeSourceTo(Cursor& c, const char* sourceWhat, const char* destinationWhat) {
+    const Token& src = c.take(TokenKind::String, sourceWhat);
+    const Token& to = c.take(TokenKind::Word, "'to'");
+    if (to.text != "to") throw CompileError(to.loc, "expected 'to'");
+    return {src, c.take(TokenKind::String, destinationWhat)};
+  }
+
   // install "payload/file" to "%MAINDIR%\file" [more arguments]
   void shortInstall(const Token& head, Cursor& c) {
     const InstructionDecl& d = decl(format::Op::InstallFile);
-    const Token& src = c.take(TokenKind::String, "the payload file");
-    const Token& to = c.take(TokenKind::Word, "'to'");
-    if (to.text != "to") throw CompileError(to.loc, "expected 'to'");
-    const Token& dest = c.take(TokenKind::String, "the destination path");
+    const auto [src, dest] = takeSourceTo(c, "the payload file", "the destination path");
     ProgramInstruction pi = start(d, head.loc);
     setString(pi, d, d.strings[0], std::nullopt, dest);
     addItem(pi, *FindItemSlot(d.opcode), src, 0);
@@ -805,10 +814,7 @@ class Parser {
   // below the directory, in byte order of their relative paths.
   void installDir(const Token& head, Cursor& c) {
     const InstructionDecl& d = decl(format::Op::InstallFile);
-    const Token& src = c.take(TokenKind::String, "the payload directory");
-    const Token& to = c.take(TokenKind::Word, "'to'");
-    if (to.text != "to") throw CompileError(to.loc, "expected 'to'");
-    const Token& dest = c.take(TokenKind::String, "the destination directory");
+    const auto [src, dest] = takeSourceTo(c, "the payload directory", "the destination directory");
     ProgramInstruction proto = start(d, head.loc);
     arguments(proto, d, c);
     hostPaths_.insert(&src);
