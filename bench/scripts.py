@@ -20,24 +20,22 @@ def nsis_header(outfile, install_dir):
     ])
 
 
-def nsis_tiny(outfile, tiny_file, install_dir):
+def _nsis_one_section(outfile, install_dir, file_line):
     return nsis_header(outfile, install_dir) + "\n".join([
         "Section",
         '  SetOutPath "$INSTDIR"',
-        '  File "%s"' % _nsis_path(tiny_file),
+        "  " + file_line,
         "SectionEnd",
         "",
     ])
+
+
+def nsis_tiny(outfile, tiny_file, install_dir):
+    return _nsis_one_section(outfile, install_dir, 'File "%s"' % _nsis_path(tiny_file))
 
 
 def nsis_payload(outfile, payload_dir, install_dir):
-    return nsis_header(outfile, install_dir) + "\n".join([
-        "Section",
-        '  SetOutPath "$INSTDIR"',
-        '  File /r "%s/*"' % _nsis_path(payload_dir),
-        "SectionEnd",
-        "",
-    ])
+    return _nsis_one_section(outfile, install_dir, 'File /r "%s/*"' % _nsis_path(payload_dir))
 
 
 def _vask_string(s):
