@@ -1,6 +1,7 @@
 #include "script/walk.h"
 
 #include "vask/format/opcodes.h"
+#include "vask/format/instruction_table.h"
 #include "vask/format/walker.h"
 
 namespace vask::engine {

@@ -1,4 +1,5 @@
 #include "vask/format/instruction.h"
+#include "vask/format/instruction_table.h"
 
 #include "vask/format/opcodes.h"
 

@@ -1,4 +1,5 @@
 #include "vask/format/walker.h"
+#include "vask/format/instruction_table.h"
 
 #include <cstring>
 

@@ -10,6 +10,7 @@
 #include "script/walk.h"
 #include "vask/format/bytes.h"
 #include "vask/format/instruction.h"
+#include "vask/format/instruction_table.h"
 #include "vask/format/opcodes.h"
 #include "vask/format/script_header.h"
 #include "vask/format/walker.h"

@@ -1,9 +1,10 @@
-// The English texts of the engine's 45 messages that a script gets unless it overrides them.
+// The English texts of the engine's 45 messages that a script gets unless it overrides them: the
+// format library's message catalogue, as the compiler indexes it.
 #pragma once
 
 #include <array>
 
-#include "vask/format/script_header.h"
+#include "vask/format/messages.h"
 
 namespace vask::tools {
 

@@ -13,6 +13,7 @@
 #include "syntax.h"
 #include "vask/format/archive.h"
 #include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 #include "vask/format/opcodes.h"
 #include "vask/format/parameter_string.h"
 

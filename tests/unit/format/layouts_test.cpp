@@ -1,4 +1,5 @@
 #include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,36 @@ TEST(InstructionDecls, FlagNamesComposeIntoTheirFields) {
       if (flag.name == std::string(name)) v = (v & ~flag.mask) | flag.value;
   EXPECT_EQ(v, layout::install_file::kShared | layout::install_file::kDateNewerOrEqual |
                    layout::install_file::kNoProgress);
+}
+
+}  // namespace
+}  // namespace vask::format
+
+namespace vask::format {
+namespace {
+
+// The size table is derived from the declarations; this is the table as the image format fixes
+// it, so that a field added to or dropped from a declaration by mistake cannot change how far an
+// instruction reaches.
+TEST(InstructionSizeTable, DerivedRowsMatchTheImageFormat) {
+  struct Row { int op, fixed, plain, perLanguage; };
+  static constexpr Row kFormat[] = {
+      {0, 43, 2, 1}, {2, 2, 1, 4},  {3, 2, 0, 2},  {4, 2, 0, 1},  {5, 1, 3, 0},  {6, 19, 0, 0},
+      {7, 2, 3, 0},  {8, 2, 0, 0},  {9, 2, 2, 1},  {10, 3, 3, 0}, {11, 2, 1, 0}, {12, 2, 2, 0},
+      {13, 1, 0, 0}, {15, 1, 0, 0}, {16, 1, 0, 0}, {17, 1, 1, 0}, {18, 43, 3, 1}, {20, 13, 2, 0},
+      {21, 2, 2, 0}, {22, 1, 1, 0}, {23, 6, 1, 0}, {24, 1, 0, 0}, {25, 2, 3, 0}, {26, 2, 2, 0},
+      {27, 1, 0, 0}, {28, 1, 1, 0}, {29, 1, 2, 0}, {30, 2, 1, 0},
+  };
+  std::set<int> declared;
+  for (const Row& r : kFormat) {
+    declared.insert(r.op);
+    const SizeRow& row = kInstructionSizeTable[static_cast<std::size_t>(r.op)];
+    EXPECT_EQ(row.fixedBytes, r.fixed) << "opcode " << r.op;
+    EXPECT_EQ(row.plainStrings, r.plain) << "opcode " << r.op;
+    EXPECT_EQ(row.languageStrings, r.perLanguage) << "opcode " << r.op;
+  }
+  for (int op = 0; op < kSizeTableRows; ++op)
+    EXPECT_EQ(HasSize(static_cast<std::uint8_t>(op)), declared.count(op) == 1) << "opcode " << op;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "syntax.h"
 #include "test_util.h"
 #include "vask/format/instruction.h"
+#include "vask/format/instruction_table.h"
 #include "vask/format/opcodes.h"
 #include "vask/format/script_header.h"
 
