@@ -1,20 +1,22 @@
 #include "lifecycle/archive_reader.h"
 
-#include <cstdio>
-
 #include "lifecycle/archive_item.h"
-#include "lifecycle/engine_state.h"
+#include "lifecycle/engine.h"
+#include "script/messages.h"
+#include "ui/errors.h"
 #include "ui/message_box.h"
 #include "vask/format/host_calls.h"
 
 namespace vask::engine {
 namespace {
 
+using vask::format::MessageId;
+
 constexpr unsigned char kRetryStyle = 0x43;  // alternative answers, no Cancel
 constexpr int kSecondButton = 3;
 
 HANDLE ArchiveHandle() {
-  return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(g_engine.params->archiveFile));
+  return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(g_engine.host.params->archiveFile));
 }
 
 // Where a file's writing position stands, to cut a failed item off again.
@@ -43,10 +45,8 @@ void CutBackTo(HANDLE file, const FileMark& m) {
 
 }  // namespace
 
-void ReportInternalError() { ReportError(MessagesLoaded() ? Message(7) : "Internal Error"); }
-
 void SeekArchive() {
-  vask::format::HostParams* p = g_engine.params;
+  vask::format::HostParams* p = g_engine.host.params;
   const HANDLE file = ArchiveHandle();
   if (file == INVALID_HANDLE_VALUE || !file) return;
   const std::int64_t x = static_cast<std::int64_t>(p->archivePosition) - static_cast<std::int64_t>(p->volumeBase);
@@ -56,10 +56,10 @@ void SeekArchive() {
 }
 
 bool ReadArchiveItem(HANDLE source, HANDLE destination, DWORD storedLength, DWORD* checksumInOut) {
-  vask::format::HostParams* p = g_engine.params;
+  vask::format::HostParams* p = g_engine.host.params;
   auto readItem = reinterpret_cast<vask::format::ReadItemFn>(static_cast<std::uintptr_t>(p->readItem));
   if (!readItem) {
-    ReportError("Internal Error");
+    ReportFailure(Problem::Internal, "The host gave no reader for stored items");
     p->ioError = vask::format::kIoReadFailed;
     return false;
   }
@@ -73,10 +73,12 @@ bool ReadArchiveItem(HANDLE source, HANDLE destination, DWORD storedLength, DWOR
     SetErrorMode(SEM_NOOPENFILEERRORBOX);
     if (p->ioError != vask::format::kIoReadFailed) return p->ioError == vask::format::kIoNone;
     if (!MessagesLoaded()) {
-      ReportError("Internal Error");
+      ReportFailure(Problem::Internal, "A stored item could not be read");
       return false;
     }
-    if (ShowMessageBox(nullptr, Message(37), Message(18), kRetryStyle) != kSecondButton) return false;
+    if (ShowMessageBox(nullptr, Message(MessageId::ReadRetry), Message(MessageId::QuestionTitle), kRetryStyle) !=
+        kSecondButton)
+      return false;
     p->cancelRequested = 0;
     p->ioError = vask::format::kIoNone;
     p->archivePosition = position;
@@ -90,7 +92,7 @@ bool ReadArchiveItem(HANDLE source, HANDLE destination, DWORD storedLength, DWOR
 }
 
 bool ReadArchiveItemToMemory(void* target, DWORD capacity, DWORD storedLength) {
-  vask::format::HostParams* p = g_engine.params;
+  vask::format::HostParams* p = g_engine.host.params;
   p->readTarget = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(target));
   p->readTargetCapacity = capacity;
   const bool ok = ReadArchiveItem(ArchiveHandle(), nullptr, storedLength, nullptr);
@@ -102,9 +104,7 @@ bool ReadArchiveItemToMemory(void* target, DWORD capacity, DWORD storedLength) {
 bool CheckedStoredLength(std::uint32_t start, std::uint32_t end, DWORD& length) {
   std::uint32_t n = 0;
   if (!StoredLengthFromOffsets(start, end, n)) {
-    ReportInternalError();
-    std::snprintf(g_engine.lastErrorText, sizeof g_engine.lastErrorText,
-                  "Damaged script: a stored item ends (%lu) before it starts (%lu)",
+    ReportFailure(Problem::ReadFailed, "Damaged script: a stored item ends (%lu) before it starts (%lu)",
                   static_cast<unsigned long>(end), static_cast<unsigned long>(start));
     return false;
   }

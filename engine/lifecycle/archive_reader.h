@@ -22,10 +22,7 @@ bool ReadArchiveItem(HANDLE source, HANDLE destination, DWORD storedLength, DWOR
 bool ReadArchiveItemToMemory(void* target, DWORD capacity, DWORD storedLength);
 
 // The stored length of an item given by start and end offsets. An end before the start is a
-// damaged script: reported (message 7) and false, and the caller abandons with -2.
+// damaged script: reported (message 7) and false, and the caller abandons.
 bool CheckedStoredLength(std::uint32_t start, std::uint32_t end, DWORD& length);
-
-// Message 7, or "Internal Error" before the MessageTable exists, as an error report.
-void ReportInternalError();
 
 }  // namespace vask::engine

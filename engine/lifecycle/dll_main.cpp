@@ -1,12 +1,12 @@
 #include <windows.h>
 
-#include "lifecycle/engine_state.h"
+#include "lifecycle/engine.h"
 
 namespace vask::engine {
-EngineState g_engine;
+Engine g_engine;
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD /*reason*/, LPVOID /*reserved*/) {
-  vask::engine::g_engine.engineInstance = instance;
+  vask::engine::g_engine.host.engineInstance = instance;
   return TRUE;
 }

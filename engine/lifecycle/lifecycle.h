@@ -9,15 +9,15 @@ namespace vask::engine {
 
 enum class StartUpResult {
   Run,         // go on with the script
-  Abandoned,   // the run ends as abandoned (-2) without running an instruction; shutdown runs
+  Abandoned,   // the run ends as abandoned without running an instruction; shutdown runs
   ReturnNow,   // a support item failed: VaskMain returns 0 at once, without shutdown
 };
 
 StartUpResult StartUp(vask::format::HostParams* params, const char* commandLine, DWORD* outAction);
 
-// Runs the shutdown steps for a run whose outcome is `outcome` (-1 success, -2 otherwise) and
-// returns VaskMain's result, the quit code of the host's window.
-int ShutDown(int outcome, std::uint32_t runOutcome);
+// Runs the shutdown steps for a run that succeeded or not and returns VaskMain's result, the quit
+// code of the host's window.
+int ShutDown(bool success, std::uint32_t runOutcome);
 
 // Frees what start-up allocated, for the early return.
 // Deletes the browser bitmaps (shutdown step 19; also on an early return).

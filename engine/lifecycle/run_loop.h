@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "script/step.h"
+
 namespace vask::engine {
 
 enum class HandlerMode : std::uint8_t { None = 0, Exit = 1, Abort = 2 };
@@ -11,7 +13,7 @@ enum class HandlerMode : std::uint8_t { None = 0, Exit = 1, Abort = 2 };
 class RunLoopHost {
  public:
   virtual ~RunLoopHost() = default;
-  virtual int RunScript() = 0;  // 0 again, -1 ended, -2 abandoned
+  virtual StepResult RunScript() = 0;  // Continue: call again; Ended; Abandoned
   virtual std::uint32_t cancelRequested() const = 0;
   virtual std::uint8_t ioError() const = 0;
   virtual void ClearCancelAndError() = 0;
@@ -22,7 +24,7 @@ class RunLoopHost {
 };
 
 struct RunLoopResult {
-  int result = 0;
+  StepResult result = StepResult::Continue;
   HandlerMode handlerMode = HandlerMode::None;
   // The run, or its exit handler, was abandoned through cancelRequested without an I/O error (the
   // user's Cancel), remembered before the abort handler clears the field.
@@ -36,11 +38,11 @@ RunLoopResult RunLoop(RunLoopHost& host, std::uint32_t exitHandlerOffset, std::u
 enum class OutcomeReport : std::uint8_t { None, WriteFailure, ReadFailure };
 
 struct Outcome {
-  int code = -2;  // -1 success, -2 failed or abandoned
+  bool success = false;  // false: failed or abandoned
   OutcomeReport report = OutcomeReport::None;
 };
 
-Outcome ComputeOutcome(int result, std::uint32_t cancelRequested, std::uint8_t ioError);
+Outcome ComputeOutcome(StepResult result, std::uint32_t cancelRequested, std::uint8_t ioError);
 
 // HostParams::runOutcome for the host: 0 success, 1 cancelled by the user, 2 failed.
 std::uint32_t RunOutcomeFor(const Outcome& outcome, bool userLeft, bool cancelSeen);

@@ -2,7 +2,7 @@
 // are marked "not built" and do nothing.
 #include <windows.h>
 
-#include "lifecycle/engine_state.h"
+#include "lifecycle/engine.h"
 #include "lifecycle/lifecycle.h"
 #include "lifecycle/update_screen.h"
 #include "ui/dialog_helpers.h"
@@ -12,22 +12,22 @@ namespace vask::engine {
 namespace {
 
 void CloseArchive() {
-  const HANDLE file = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(g_engine.params->archiveFile));
+  const HANDLE file = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(g_engine.host.params->archiveFile));
   if (file != INVALID_HANDLE_VALUE && file != nullptr) CloseHandle(file);
-  g_engine.params->archiveFile = vask::format::kNoArchiveFile;
+  g_engine.host.params->archiveFile = vask::format::kNoArchiveFile;
 }
 
 void CloseHelpFile() {
   char help[kVariableValueSlot];
   GetVariable(g_engine.variables, "HELPFILE", help);
-  if (help[0] != 0) WinHelpA(g_engine.mainWindow, help, HELP_QUIT, 0);
+  if (help[0] != 0) WinHelpA(g_engine.host.mainWindow, help, HELP_QUIT, 0);
 }
 
 // Destroys the host's window and runs the last message loop until the window's WM_QUIT.
 int DestroyMainWindow() {
   // Without a live window nobody would post the quit: do not wait for it.
-  if (!g_engine.mainWindow || !IsWindow(g_engine.mainWindow)) return 0;
-  DestroyWindow(g_engine.mainWindow);
+  if (!g_engine.host.mainWindow || !IsWindow(g_engine.host.mainWindow)) return 0;
+  DestroyWindow(g_engine.host.mainWindow);
   MSG msg;
   BOOL got;
   while ((got = GetMessageA(&msg, nullptr, 0, 0)) != 0) {
@@ -39,21 +39,21 @@ int DestroyMainWindow() {
 }
 
 void FreeScriptMemory() {
-  const HGLOBAL memory = reinterpret_cast<HGLOBAL>(static_cast<std::uintptr_t>(g_engine.params->scriptMemory));
+  const HGLOBAL memory = reinterpret_cast<HGLOBAL>(static_cast<std::uintptr_t>(g_engine.host.params->scriptMemory));
   if (!memory) return;
   GlobalUnlock(memory);
   GlobalFree(memory);
-  g_engine.params->scriptMemory = 0;
-  g_engine.params->script = 0;
-  g_engine.script = nullptr;
-  g_engine.pc = nullptr;
+  g_engine.host.params->scriptMemory = 0;
+  g_engine.host.params->script = 0;
+  g_engine.script.image = nullptr;
+  g_engine.script.pc = nullptr;
 }
 
 }  // namespace
 
-int ShutDown(int outcome, std::uint32_t runOutcome) {
-  (void)outcome;
-  vask::format::HostParams* params = g_engine.params;
+int ShutDown(bool success, std::uint32_t runOutcome) {
+  (void)success;  // the log record of an abandoned end and the status file will need it
+  vask::format::HostParams* params = g_engine.host.params;
   // 1. Log the abandoned end / run the self-registration queue: not built.
   // 2. Progress window: not built.
   // 3.

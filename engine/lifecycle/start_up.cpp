@@ -7,10 +7,10 @@
 
 #include "lifecycle/archive_reader.h"
 #include "lifecycle/command_line.h"
-#include "lifecycle/engine_state.h"
+#include "lifecycle/engine.h"
 #include "lifecycle/lifecycle.h"
 #include "script/header.h"
-#include "ui/message_box.h"
+#include "ui/errors.h"
 #include "variables/variable_table.h"
 #include "vask/format/opcodes.h"
 
@@ -20,37 +20,37 @@ namespace {
 namespace fmt = vask::format;
 
 void CopyState(fmt::HostParams* params) {
-  g_engine.params = params;
-  g_engine.mainWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(params->mainWindow));
-  g_engine.hostInstance = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(params->hostInstance));
-  g_engine.screenWidth = static_cast<int>(params->screenWidth);
-  g_engine.screenHeight = static_cast<int>(params->screenHeight);
-  g_engine.options = params->options;
-  g_engine.script = reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(params->script));
-  g_engine.scriptLength = params->scriptLength;
+  g_engine.host.params = params;
+  g_engine.host.mainWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(params->mainWindow));
+  g_engine.host.hostInstance = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(params->hostInstance));
+  g_engine.host.screenWidth = static_cast<int>(params->screenWidth);
+  g_engine.host.screenHeight = static_cast<int>(params->screenHeight);
+  g_engine.host.options = params->options;
+  g_engine.script.image = reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(params->script));
+  g_engine.script.length = params->scriptLength;
 }
 
 void DetectPlatform() {
   OSVERSIONINFOA info{};
   info.dwOSVersionInfoSize = sizeof info;
   if (GetVersionExA(&info)) {
-    g_engine.windows4OrLater = info.dwMajorVersion >= 4;
-    g_engine.windows95Family = info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
-    g_engine.windowsNT = info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+    g_engine.host.platform.windows4OrLater = info.dwMajorVersion >= 4;
+    g_engine.host.platform.windows95Family = info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+    g_engine.host.platform.windowsNT = info.dwPlatformId == VER_PLATFORM_WIN32_NT;
   }
   if (HMODULE kernel = GetModuleHandleA("KERNEL32.DLL"))
-    g_engine.getDiskFreeSpaceEx =
-        reinterpret_cast<EngineState::GetDiskFreeSpaceExFn>(
+    g_engine.host.platform.getDiskFreeSpaceEx =
+        reinterpret_cast<Platform::GetDiskFreeSpaceExFn>(
             reinterpret_cast<void*>(GetProcAddress(kernel, "GetDiskFreeSpaceExA")));
 }
 
 void DecideLightFont() {
-  const unsigned mode = (g_engine.options & fmt::options::kFontModeMask) >> fmt::options::kFontModeShift;
-  g_engine.lightFontMode = mode == 2 || (mode == 1 && g_engine.windows4OrLater);
+  const unsigned mode = (g_engine.host.options & fmt::options::kFontModeMask) >> fmt::options::kFontModeShift;
+  g_engine.ui.lightFontMode = mode == 2 || (mode == 1 && g_engine.host.platform.windows4OrLater);
 }
 
 void MoveArchiveForward(DWORD bytes) {
-  const HANDLE file = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(g_engine.params->archiveFile));
+  const HANDLE file = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(g_engine.host.params->archiveFile));
   if (bytes != 0 && file != INVALID_HANDLE_VALUE) SetFilePointer(file, static_cast<LONG>(bytes), nullptr, FILE_CURRENT);
 }
 
@@ -59,44 +59,52 @@ void MoveArchiveForward(DWORD bytes) {
 // after them are read from the right place; a hook, self-registration, progress or download module
 // would change what the run does, so an installer that carries one is refused.
 bool PassSupportItems(bool restartItems) {
-  const fmt::HostParams* p = g_engine.params;
+  const fmt::HostParams* p = g_engine.host.params;
   const std::uint32_t* sizes = p->supportItemSizes;
   if (restartItems) {
-    if (g_engine.options & fmt::options::kReplaceAtRestart) {
+    if (g_engine.host.options & fmt::options::kReplaceAtRestart) {
       MoveArchiveForward(sizes[9 - 3]);
       MoveArchiveForward(sizes[10 - 3]);
     }
     return true;
   }
-  const bool modules = (g_engine.options & (fmt::options::kHookModule | fmt::options::kSelfRegister)) != 0 ||
+  const bool modules = (g_engine.host.options & (fmt::options::kHookModule | fmt::options::kSelfRegister)) != 0 ||
                        sizes[6 - 3] != 0 || sizes[7 - 3] != 0;
   if (modules) {
-    ReportError("Internal Error");
-    std::strcpy(g_engine.lastErrorText, "Support modules are not supported by this engine build");
+    ReportFailure(Problem::Internal, "Support modules are not supported by this engine build");
     return false;
   }
-  if (g_engine.options & fmt::options::kOwnCtl3d) {
+  if (g_engine.host.options & fmt::options::kOwnCtl3d) {
     MoveArchiveForward(sizes[3 - 3]);
     MoveArchiveForward(sizes[8 - 3]);
   }
   return true;
 }
 
-// Step 13: the built-in disk-prompt dialog item, kept for the disk prompt.
-void ReadPromptDialog() {
-  fmt::HostParams* p = g_engine.params;
-  if (p->promptDialogStoredSize == 0) return;
-  g_engine.promptDialogMemory = GlobalAlloc(GMEM_MOVEABLE, p->promptDialogSize ? p->promptDialogSize : 1);
-  if (g_engine.promptDialogMemory) g_engine.promptDialog = GlobalLock(g_engine.promptDialogMemory);
-  if (!g_engine.promptDialog) {
-    ReportError("Internal Error");
-    return;
+// Step 13: the built-in disk-prompt dialog item, kept for the disk prompt. False (reported) when
+// its memory cannot be had; a failed read has set ioError, which ends the run before its first
+// instruction.
+bool ReadPromptDialog() {
+  fmt::HostParams* p = g_engine.host.params;
+  if (p->promptDialogStoredSize == 0) return true;
+  if (p->promptDialogSize > fmt::kMaxPromptDialogBytes) {
+    ReportFailure(Problem::Internal, "The disk-prompt dialog claims %lu bytes (at most %lu)",
+                  static_cast<unsigned long>(p->promptDialogSize), static_cast<unsigned long>(fmt::kMaxPromptDialogBytes));
+    return false;
   }
-  ReadArchiveItemToMemory(g_engine.promptDialog, p->promptDialogSize, p->promptDialogStoredSize);
+  g_engine.host.promptDialogMemory = GlobalAlloc(GMEM_MOVEABLE, p->promptDialogSize ? p->promptDialogSize : 1);
+  if (g_engine.host.promptDialogMemory) g_engine.host.promptDialog = GlobalLock(g_engine.host.promptDialogMemory);
+  if (!g_engine.host.promptDialog) {
+    ReportFailure(Problem::Internal, "No memory for the disk-prompt dialog (%lu bytes)",
+                  static_cast<unsigned long>(p->promptDialogSize));
+    return false;
+  }
+  ReadArchiveItemToMemory(g_engine.host.promptDialog, p->promptDialogSize, p->promptDialogStoredSize);
+  return true;
 }
 
 std::uint32_t ArchiveFilePosition() {
-  const HANDLE file = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(g_engine.params->archiveFile));
+  const HANDLE file = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(g_engine.host.params->archiveFile));
   if (file == INVALID_HANDLE_VALUE) return 0;
   const DWORD pos = SetFilePointer(file, 0, nullptr, FILE_CURRENT);
   return pos == INVALID_SET_FILE_POINTER ? 0 : pos;
@@ -106,13 +114,13 @@ std::uint32_t ArchiveFilePosition() {
 void LoadBrowserBitmaps() {
   static constexpr int kIds[8] = {2, 3, 4, 5, 6, 10, 11, 12};
   for (int i = 0; i < 8; ++i)
-    g_engine.browserBitmaps[i] = LoadBitmapA(g_engine.engineInstance, MAKEINTRESOURCEA(kIds[i]));
+    g_engine.ui.browserBitmaps[i] = LoadBitmapA(g_engine.host.engineInstance, MAKEINTRESOURCEA(kIds[i]));
 }
 
 }  // namespace
 
 void FreeBrowserBitmaps() {
-  for (HBITMAP& bitmap : g_engine.browserBitmaps) {
+  for (HBITMAP& bitmap : g_engine.ui.browserBitmaps) {
     if (bitmap) DeleteObject(bitmap);
     bitmap = nullptr;
   }
@@ -121,15 +129,14 @@ void FreeBrowserBitmaps() {
 void FreeEngineBuffers() {
   FreeBrowserBitmaps();
   FreeMessageTable();
-  if (g_engine.promptDialogMemory) {
-    GlobalUnlock(g_engine.promptDialogMemory);
-    GlobalFree(g_engine.promptDialogMemory);
+  if (g_engine.host.promptDialogMemory) {
+    GlobalUnlock(g_engine.host.promptDialogMemory);
+    GlobalFree(g_engine.host.promptDialogMemory);
   }
-  g_engine.promptDialogMemory = nullptr;
-  g_engine.promptDialog = nullptr;
+  g_engine.host.promptDialogMemory = nullptr;
+  g_engine.host.promptDialog = nullptr;
   g_engine.variables.Free();
-  delete[] g_engine.workBuffer;
-  g_engine.workBuffer = nullptr;
+  g_engine.work.Free();
 }
 
 StartUpResult StartUp(fmt::HostParams* params, const char* commandLine, DWORD* outAction) {
@@ -137,18 +144,17 @@ StartUpResult StartUp(fmt::HostParams* params, const char* commandLine, DWORD* o
   // 2.
   *outAction = fmt::kActionDefault;
   CopyState(params);
-  if (!g_engine.script) {
-    ReportError("Internal Error");
+  if (!g_engine.script.image) {
+    ReportFailure(Problem::Internal, "The host gave no script");
     return StartUpResult::ReturnNow;
   }
   // 3. A host started from drive A: or B: paces nothing.
-  if (GetModuleFileNameA(g_engine.hostInstance, g_engine.hostPath, kPathBuffer) == 0) g_engine.hostPath[0] = 0;
-  g_engine.hostPath[kPathBuffer - 1] = 0;
-  if (g_engine.hostPath[0] != 0 && g_engine.hostPath[0] <= 'B') g_engine.displayPacing = false;
+  if (GetModuleFileNameA(g_engine.host.hostInstance, g_engine.host.hostPath, kPathBuffer) == 0) g_engine.host.hostPath[0] = 0;
+  g_engine.host.hostPath[kPathBuffer - 1] = 0;
+  if (g_engine.host.hostPath[0] != 0 && g_engine.host.hostPath[0] <= 'B') g_engine.ui.displayPacing = false;
   // 4. Buffers (the dialog strings and log names start empty as part of the engine state).
-  g_engine.workBuffer = new (std::nothrow) char[kWorkBufferSize];
-  if (!g_engine.workBuffer || !g_engine.variables.Allocate()) {
-    ReportError("Internal Error");
+  if (!g_engine.work.Allocate() || !g_engine.variables.Allocate()) {
+    ReportFailure(Problem::Internal, "No memory for the engine's buffers");
     return StartUpResult::ReturnNow;
   }
   // Temporary-file list, loop stack, billboard table, self-registration queue: not built.
@@ -166,32 +172,30 @@ StartUpResult StartUp(fmt::HostParams* params, const char* commandLine, DWORD* o
   // 11. Progress module dialog subclassing: not built.
   // 12. Restart program items 9 and 10.
   if (!PassSupportItems(true)) return StartUpResult::ReturnNow;
-  // 13.
-  ReadPromptDialog();
+  // 13. Once a start-up step has reported an error the run ends as failed, before any instruction.
+  if (!ReadPromptDialog()) return StartUpResult::Abandoned;
   // 14. DDE variable server: not built.
   // 15. CMDLINE; a command line longer than a value slot keeps its first 255 characters.
   const char* line = commandLine ? commandLine : "";
   NameVariableSlot(g_engine.variables, kCmdLineSlot, "CMDLINE");
   SetVariableByIndex(g_engine.variables, kCmdLineSlot, line);
   // 16.
-  const CommandLineSwitch sw = ParseCommandLine(line, DirectoryOf(g_engine.hostPath));
-  g_engine.runMode = sw.mode;
-  std::strcpy(g_engine.answerFile, sw.answerFile.c_str());
-  std::strcpy(g_engine.extractTarget, sw.extractTarget.c_str());
+  const CommandLineSwitch sw = ParseCommandLine(line, DirectoryOf(g_engine.host.hostPath));
+  g_engine.host.runMode = sw.mode;
+  std::strcpy(g_engine.host.answerFile, sw.answerFile.c_str());
+  std::strcpy(g_engine.host.extractTarget, sw.extractTarget.c_str());
   // 17. The End of Script mark after the last instruction (the host's buffer holds one more byte).
-  g_engine.script[g_engine.scriptLength] = static_cast<std::uint8_t>(fmt::Op::EndOfScript);
-  g_engine.scriptEnd = g_engine.script + g_engine.scriptLength + 1;
+  g_engine.script.image[g_engine.script.length] = static_cast<std::uint8_t>(fmt::Op::EndOfScript);
   // 18.
-  g_engine.dataBase = ArchiveFilePosition();
+  g_engine.host.dataBase = ArchiveFilePosition();
   // 19. Extraction modes: not built. Ending them as done would report files that were never
   // written, so they end as failed.
-  if (g_engine.runMode == RunMode::Extract || g_engine.runMode == RunMode::ExtractZero) {
-    ReportError("Internal Error");
-    std::strcpy(g_engine.lastErrorText, "Extraction (/X, /Z) is not supported by this engine build");
+  if (g_engine.host.runMode == RunMode::Extract || g_engine.host.runMode == RunMode::ExtractZero) {
+    ReportFailure(Problem::Internal, "Extraction (/X, /Z) is not supported by this engine build");
     return StartUpResult::Abandoned;
   }
   // 20.
-  if (ParseScriptHeader() != 0) return StartUpResult::Abandoned;
+  if (ParseScriptHeader() != StepResult::Continue) return StartUpResult::Abandoned;
   // 21. Installation log: not built.
   // 22. Status file for an abnormal end: not built.
   // 23.

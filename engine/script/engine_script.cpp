@@ -2,13 +2,11 @@
 
 #include <windows.h>
 
-#include <cstdio>
-
-#include "lifecycle/archive_reader.h"
-#include "lifecycle/engine_state.h"
+#include "lifecycle/engine.h"
 #include "lifecycle/update_screen.h"
 #include "script/dispatch.h"
 #include "script/interpreter.h"
+#include "ui/errors.h"
 
 namespace vask::engine {
 namespace {
@@ -24,66 +22,46 @@ const char* FaultText(WalkFault fault) {
 }
 
 void InstructionTail() {
-  UpdateWindow(g_engine.mainWindow);
+  UpdateWindow(g_engine.host.mainWindow);
   UpdateScreen(0);
 }
 
 }  // namespace
 
 ScriptView CurrentScript() {
-  return ScriptView{g_engine.script, g_engine.script ? std::size_t(g_engine.scriptLength) + 1 : 0,
-                    g_engine.languageCount, g_engine.selectedLanguage};
+  const ScriptState& s = g_engine.script;
+  return ScriptView{s.image, s.image ? std::size_t(s.length) + 1 : 0, s.languageCount, s.selectedLanguage};
 }
 
 void ReportMalformedScript(const std::uint8_t* at, WalkFault fault) {
-  ReportInternalError();
   const ScriptView v = CurrentScript();
   if (InImage(v, at))
-    std::snprintf(g_engine.lastErrorText, sizeof g_engine.lastErrorText, "Damaged script: %s (byte 0x%02X at offset %lu)",
-                  FaultText(fault), *at, static_cast<unsigned long>(at - v.image));
+    ReportFailure(Problem::ReadFailed, "Damaged script: %s (byte 0x%02X at offset %lu)", FaultText(fault),
+                  OpcodeAt(v, at), static_cast<unsigned long>(at - v.image));
   else
-    std::snprintf(g_engine.lastErrorText, sizeof g_engine.lastErrorText, "Damaged script: %s", FaultText(fault));
+    ReportFailure(Problem::ReadFailed, "Damaged script: %s", FaultText(fault));
 }
 
 bool AdvanceInstruction() {
   WalkFault fault = WalkFault::None;
-  std::uint8_t* next = NextInstruction(CurrentScript(), g_engine.pc, &fault);
+  std::uint8_t* next = NextInstruction(CurrentScript(), g_engine.script.pc, &fault);
   if (!next) {
-    ReportMalformedScript(g_engine.pc, fault);
+    ReportMalformedScript(g_engine.script.pc, fault);
     return false;
   }
-  g_engine.pc = next;
+  g_engine.script.pc = next;
   return true;
 }
 
-bool SkipString() {
-  std::uint8_t* next = NextString(g_engine.pc);
-  if (!next) return false;
-  g_engine.pc = next;
-  return true;
-}
-
-std::uint8_t* NextString(std::uint8_t* p) {
-  std::uint8_t* next = NextString(CurrentScript(), p);
-  if (!next) ReportMalformedScript(p, WalkFault::Truncated);
-  return next;
-}
-
-std::uint8_t* SkipToLanguage(std::uint8_t* cursor, int perLanguage) {
-  std::uint8_t* next = SkipToLanguage(CurrentScript(), cursor, perLanguage);
-  if (!next) ReportMalformedScript(cursor, WalkFault::Truncated);
-  return next;
-}
-
-int RunScript() {
+StepResult RunScript() {
   InterpreterHooks hooks;
-  hooks.cancelRequested = &g_engine.params->cancelRequested;
-  hooks.ioError = &g_engine.params->ioError;
-  hooks.handlers = kHandlers;
+  hooks.cancelRequested = &g_engine.host.params->cancelRequested;
+  hooks.ioError = &g_engine.host.params->ioError;
+  hooks.handlers = kHandlers.data();
   hooks.beforeInstruction = nullptr;  // the file layer's skip-file-in-use flag lives here once it exists
   hooks.tail = InstructionTail;
   hooks.reportMalformed = ReportMalformedScript;
-  return RunScript(CurrentScript(), g_engine.pc, hooks);
+  return RunScript(CurrentScript(), g_engine.script.pc, hooks);
 }
 
 }  // namespace vask::engine

@@ -5,12 +5,11 @@
 #include <cstring>
 #include <new>
 
-#include "lifecycle/engine_state.h"
-#include "script/engine_script.h"
+#include "lifecycle/engine.h"
+#include "script/messages.h"
+#include "ui/errors.h"
 #include "ui/language_dialog.h"
-#include "ui/message_box.h"
 #include "variables/variable_table.h"
-#include "vask/format/bytes.h"
 #include "vask/format/script_header.h"
 
 namespace vask::engine {
@@ -18,28 +17,18 @@ namespace {
 
 namespace fmt = vask::format;
 
-// Copies the NUL-terminated text at `p` into `out` of `size` bytes, cut to fit.
-void CopyCut(char* out, std::size_t size, const std::uint8_t* p) {
-  const char* s = reinterpret_cast<const char*>(p);
-  std::size_t n = std::strlen(s);
-  if (n >= size) n = size - 1;
-  std::memcpy(out, s, n);
+// Copies `s` into `out` of `size` bytes, cut to fit.
+void CopyCut(char* out, std::size_t size, const std::string& s) {
+  const std::size_t n = s.size() < size ? s.size() : size - 1;
+  std::memcpy(out, s.data(), n);
   out[n] = 0;
 }
 
-// The string at the program counter, which moves past it. The header was measured before, so the
-// string ends inside the image.
-const std::uint8_t* TakeString() {
-  const std::uint8_t* s = g_engine.pc;
-  SkipString();
-  return s;
-}
-
-// The system's language code ("ENU", "DEU", ...) into pathDialogText; empty when it cannot be read.
-void ReadSystemLanguage() {
-  char* out = g_engine.pathDialogText;
+// The system's language code ("ENU", "DEU", ...) into `out` (kPathBuffer bytes); empty when it
+// cannot be read.
+void ReadSystemLanguage(char* out) {
   out[0] = 0;
-  if (!g_engine.windowsNT) {
+  if (!g_engine.host.platform.windowsNT) {
     GetProfileStringA("Intl", "sLanguage", "", out, kPathBuffer);
     return;
   }
@@ -56,103 +45,123 @@ void ReadSystemLanguage() {
   RegCloseKey(key);
 }
 
-bool BuildMessageTable() {
+// Whole copies: the boxes show a message in full; formats cut their own results.
+bool BuildMessageTable(const fmt::LanguageBlock& block) {
   char** table = new (std::nothrow) char*[fmt::kMessageCount]();
   if (!table) return false;
-  g_engine.messageTable = table;
+  g_engine.script.messageTable = table;
   for (int i = 0; i < fmt::kMessageCount; ++i) {
-    // Whole copies: the boxes show a message in full; formats cut their own results.
-    const char* s = reinterpret_cast<const char*>(TakeString());
-    const std::size_t n = std::strlen(s);
-    table[i] = new (std::nothrow) char[n + 1];
+    const std::string& s = block.messages[static_cast<std::size_t>(i)];
+    table[i] = new (std::nothrow) char[s.size() + 1];
     if (!table[i]) return false;
-    std::memcpy(table[i], s, n);
-    table[i][n] = 0;
+    std::memcpy(table[i], s.c_str(), s.size() + 1);
   }
-  g_engine.params->messageTable = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(table));
+  g_engine.host.params->messageTable = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(table));
   return true;
 }
 
-int Damaged() {
-  ReportError("Internal Error");
-  return -2;
+StepResult Damaged(const char* why) { return Abandon(Problem::Internal, "Damaged script header: %s", why); }
+
+void TakeSettings(const fmt::ScriptHeader& h, const fmt::HeaderLayout& layout) {
+  HeaderSettings& s = g_engine.script.header;
+  s.flags = h.flags;
+  if (!(h.flags & fmt::header_flags::kDisplayPacing)) g_engine.ui.displayPacing = false;
+  s.noLog = (h.flags & fmt::header_flags::kNoLog) != 0;
+  s.positionDialogs = (h.flags & fmt::header_flags::kPositionDialogs) != 0;
+  s.positionCode = h.flags & fmt::header_flags::kPositionCodeMask;
+  s.totalBytes = h.totalBytes;
+  s.volumeSize = h.volumeSize;
+  s.packageId = h.packageId;
+  CopyCut(s.packageBaseName, sizeof s.packageBaseName, h.packageBaseName);
+  CopyCut(s.logFileName, sizeof s.logFileName, h.logFileName);
+  CopyCut(s.fontFace, sizeof s.fontFace, h.fontFace);
+  s.fontSize = h.fontSize;
+  s.fontCharset = h.fontCharset;
+  s.firstVolumeOffset = h.firstVolumeOffset;
+  for (int i = 0; i < fmt::kStatusFieldCount; ++i)
+    s.statusFields[i] = reinterpret_cast<const char*>(g_engine.script.image + layout.statusOffsets[i]);
+  g_engine.script.languageCount = h.languageCount;
+  g_engine.script.selectedLanguage = 0;
+}
+
+// The language dialog, for two or more languages. False when the user left.
+bool ChooseLanguage(const fmt::ScriptHeader& h) {
+  UiState& ui = g_engine.ui;
+  CopyCut(ui.pathDialogTitle, sizeof ui.pathDialogTitle, h.languageDialogTitle);
+  CopyCut(ui.pathDialogPrompt, sizeof ui.pathDialogPrompt, h.languageDialogPrompt);
+  ReadSystemLanguage(ui.pathDialogText);
+  LanguageRequest request;
+  request.title = ui.pathDialogTitle;
+  request.prompt = ui.pathDialogPrompt;
+  request.systemCode = ui.pathDialogText;
+  request.languages = &h.languages;
+  request.acceptMatch = g_engine.host.runMode != RunMode::Test &&
+                        !(g_engine.host.options & fmt::options::kAlwaysAskLanguage);
+  const int chosen = ShowLanguageDialog(request);
+  if (chosen < 0) return false;
+  g_engine.script.selectedLanguage = chosen;
+  return true;
+}
+
+StepResult ReadHeader(fmt::ScriptHeader& h, fmt::HeaderLayout& layout) {
+  // Nothing of the header is trusted before its whole structure is known to lie inside the image.
+  std::string error;
+  if (!fmt::ParseScriptHeader(g_engine.script.image, g_engine.script.length, h, &layout, &error))
+    return Damaged(error.c_str());
+  TakeSettings(h, layout);
+
+  NameVariableSlot(g_engine.variables, kLangSlot, "LANG");
+  if (h.languageCount > 1) {
+    if (!ChooseLanguage(h)) {
+      g_engine.host.userLeft = true;
+      return StepResult::Abandoned;
+    }
+    if (static_cast<std::size_t>(g_engine.script.selectedLanguage) >= h.languages.size() ||
+        static_cast<std::size_t>(g_engine.script.selectedLanguage) >= h.blocks.size())
+      return Damaged("no language block for the chosen language");
+  }
+  const std::size_t selected = static_cast<std::size_t>(g_engine.script.selectedLanguage);
+  if (h.languages.empty() || h.blocks.size() <= selected) return Damaged("no language");
+  SetVariableByIndex(g_engine.variables, kLangSlot, h.languages[selected].name);
+
+  const fmt::LanguageBlock& block = h.blocks[selected];
+  SetWindowTextA(g_engine.host.mainWindow, block.windowTitle.c_str());
+  CopyCut(g_engine.script.header.windowTitle, kPathBuffer, block.windowTitle);
+  if (!BuildMessageTable(block)) return Damaged("the messages do not fit in memory");
+
+  g_engine.script.pc = g_engine.script.image + layout.length;
+  g_engine.script.headerLength = static_cast<std::uint32_t>(layout.length);
+  g_engine.script.streamLength = g_engine.script.length - g_engine.script.headerLength;
+  return StepResult::Continue;
 }
 
 }  // namespace
 
-int ParseScriptHeader() {
-  // Nothing of the header is trusted before its whole structure is known to lie inside the image.
-  fmt::HeaderLayout layout;
-  if (!fmt::MeasureScriptHeader(g_engine.script, g_engine.scriptLength, layout)) return Damaged();
-  const std::uint8_t* image = g_engine.script;
-
-  // Fixed part.
-  g_engine.headerFlags = image[0];
-  if (!(g_engine.headerFlags & fmt::header_flags::kDisplayPacing)) g_engine.displayPacing = false;
-  g_engine.noLog = (g_engine.headerFlags & fmt::header_flags::kNoLog) != 0;
-  g_engine.positionDialogs = (g_engine.headerFlags & fmt::header_flags::kPositionDialogs) != 0;
-  g_engine.positionCode = g_engine.headerFlags & fmt::header_flags::kPositionCodeMask;
-  g_engine.totalBytes = fmt::LoadLE(image + 5, 4);
-  g_engine.volumeSize = static_cast<std::int32_t>(fmt::LoadLE(image + 9, 4));
-  g_engine.packageId = fmt::LoadLE(image + 13, 4);
-
-  // The sequence from offset 17.
-  g_engine.pc = g_engine.script + fmt::kHeaderFixedBytes;
-  TakeString();
-  CopyCut(g_engine.packageBaseName, kPathBuffer, TakeString());
-  CopyCut(g_engine.logFileName, kPathBuffer, TakeString());
-  CopyCut(g_engine.fontFace, kPathBuffer, TakeString());
-  g_engine.fontSize = g_engine.pc[0];
-  g_engine.fontCharset = g_engine.pc[1];
-  g_engine.firstVolumeOffset = fmt::LoadLE(g_engine.pc + 2, 4);
-  g_engine.languageCount = static_cast<std::int8_t>(g_engine.pc[6]);
-  g_engine.selectedLanguage = 0;
-  g_engine.pc += 7;
-  for (int i = 0; i < fmt::kStatusFieldCount; ++i)
-    g_engine.statusFields[i] = reinterpret_cast<const char*>(g_engine.script + layout.statusOffsets[i]);
-  g_engine.pc = g_engine.script + layout.languageSectionOffset;
-
-  NameVariableSlot(g_engine.variables, kLangSlot, "LANG");
-
-  if (g_engine.languageCount <= 1) {
-    SetVariableByIndex(g_engine.variables, kLangSlot, reinterpret_cast<const char*>(TakeString()));
-  } else {
-    CopyCut(g_engine.pathDialogTitle, sizeof g_engine.pathDialogTitle, TakeString());
-    CopyCut(g_engine.pathDialogPrompt, sizeof g_engine.pathDialogPrompt, TakeString());
-    ReadSystemLanguage();
-    // The dialog consumes the name and code pairs at the program counter.
-    const int answer = ShowLanguageDialog();
-    if (answer != IDOK) {
-      g_engine.userLeft = true;
-      return -2;
-    }
-    if (g_engine.selectedLanguage < 0 || g_engine.selectedLanguage >= g_engine.languageCount) return Damaged();
+StepResult ParseScriptHeader() {
+  try {
+    fmt::ScriptHeader h;
+    fmt::HeaderLayout layout;
+    return ReadHeader(h, layout);
+  } catch (const std::bad_alloc&) {
+    return Damaged("the header does not fit in memory");
   }
-  // The language blocks follow the pairs, wherever the dialog left the counter.
-  g_engine.pc = g_engine.script + layout.firstBlockOffset;
-  std::uint8_t* block = SkipToLanguage(g_engine.pc, fmt::kStringsPerLanguageBlock);
-  if (!block) return -2;
-  g_engine.pc = block;
+}
 
-  const std::uint8_t* title = TakeString();
-  SetWindowTextA(g_engine.mainWindow, reinterpret_cast<const char*>(title));
-  CopyCut(g_engine.windowTitle, kPathBuffer, title);
+bool MessagesLoaded() { return g_engine.script.messageTable != nullptr; }
 
-  if (!BuildMessageTable()) return Damaged();
-
-  // The blocks of the later languages; the program counter ends at the first instruction.
-  g_engine.pc = g_engine.script + layout.length;
-  g_engine.headerLength = static_cast<std::uint32_t>(layout.length);
-  g_engine.streamLength = g_engine.scriptLength - g_engine.headerLength;
-  return 0;
+const char* Message(fmt::MessageId id) {
+  const int n = fmt::MessageNumber(id);
+  char** table = g_engine.script.messageTable;
+  return table && n >= 0 && n < fmt::kMessageCount && table[n] ? table[n] : "";
 }
 
 void FreeMessageTable() {
-  if (g_engine.params) g_engine.params->messageTable = 0;
-  if (!g_engine.messageTable) return;
-  for (int i = 0; i < fmt::kMessageCount; ++i) delete[] g_engine.messageTable[i];
-  delete[] g_engine.messageTable;
-  g_engine.messageTable = nullptr;
+  if (g_engine.host.params) g_engine.host.params->messageTable = 0;
+  char**& table = g_engine.script.messageTable;
+  if (!table) return;
+  for (int i = 0; i < fmt::kMessageCount; ++i) delete[] table[i];
+  delete[] table;
+  table = nullptr;
 }
 
 }  // namespace vask::engine

@@ -2,11 +2,13 @@
 // title and the MessageTable. Leaves the program counter at the first instruction.
 #pragma once
 
+#include "script/step.h"
+
 namespace vask::engine {
 
-// 0, or -2 when the run is to end as abandoned: the header is damaged (reported as "Internal
-// Error") or the user cancelled the language dialog (g_engine.userLeft set).
-int ParseScriptHeader();
+// Continue, or Abandoned when the run is to end: the header is damaged (reported as "Internal
+// Error") or the user cancelled the language dialog (the host state's userLeft set).
+StepResult ParseScriptHeader();
 
 // Frees the MessageTable (shutdown) and withdraws it from the host.
 void FreeMessageTable();

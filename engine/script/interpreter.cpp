@@ -1,55 +1,44 @@
 #include "script/interpreter.h"
 
-#include "vask/format/opcodes.h"
-
 namespace vask::engine {
 
-using vask::format::Op;
-
-int RunScript(const ScriptView& view, std::uint8_t*& pc, const InterpreterHooks& hooks) {
-  if (*hooks.cancelRequested != 0) return kAbandoned;
+StepResult RunScript(const ScriptView& view, std::uint8_t*& pc, const InterpreterHooks& hooks) {
+  if (*hooks.cancelRequested != 0) return StepResult::Abandoned;
   while (*hooks.ioError == 0) {
     if (hooks.beforeInstruction) hooks.beforeInstruction();
     if (!InImage(view, pc)) {
       hooks.reportMalformed(pc, WalkFault::OutsideImage);
-      return kAbandoned;
+      return StepResult::Abandoned;
     }
-    // Signed dispatch: bytes 0x80 and up are as undefined as 32 to 62.
-    const std::uint8_t op = *pc;
-    if (op == static_cast<std::uint8_t>(Op::EndOfScript) || op == static_cast<std::uint8_t>(Op::ExitInstallation))
-      return kEnded;
-    if (op == static_cast<std::uint8_t>(Op::Skip)) {
-      pc = PassSkipRun(view, pc);
-      return kContinue;
-    }
+    if (AtEndOfScript(view, pc)) return StepResult::Ended;
     // Nothing is dispatched before the whole instruction is known to lie inside the image, so
-    // handlers may read their fixed fields and strings without further checks on the bounds.
-    const WalkFault fault = CheckInstruction(view, pc);
+    // handlers read their fields and strings through the view without further checks.
+    vask::format::InstructionView insn;
+    const WalkFault fault = ViewInstruction(view, pc, insn);
     if (fault != WalkFault::None) {
       hooks.reportMalformed(pc, fault);
-      return kAbandoned;
+      return StepResult::Abandoned;
     }
-    if (op != static_cast<std::uint8_t>(Op::Inert)) {
-      const InstructionHandler handler = hooks.handlers ? hooks.handlers[op] : nullptr;
-      if (!handler) {
-        hooks.reportMalformed(pc, WalkFault::UndefinedOpcode);
-        return kAbandoned;
-      }
-      const int r = handler();
-      if (r == kPcMoved) return kContinue;
-      if (r != kContinue) return r;
+    const InstructionHandler handler = hooks.handlers ? hooks.handlers[insn.opcode()] : nullptr;
+    if (!handler) {
+      hooks.reportMalformed(pc, WalkFault::UndefinedOpcode);
+      return StepResult::Abandoned;
     }
+    Step step{insn, pc, view};
+    const StepResult r = handler(step);
+    if (r == StepResult::Moved) return StepResult::Continue;
+    if (r != StepResult::Continue) return r;
     if (hooks.tail) hooks.tail();
     WalkFault advanceFault = WalkFault::None;
     std::uint8_t* next = NextInstruction(view, pc, &advanceFault);
     if (!next) {
       hooks.reportMalformed(pc, advanceFault);
-      return kAbandoned;
+      return StepResult::Abandoned;
     }
     pc = next;
-    if (*hooks.cancelRequested != 0) return kAbandoned;
+    if (*hooks.cancelRequested != 0) return StepResult::Abandoned;
   }
-  return kAbandoned;
+  return StepResult::Abandoned;
 }
 
 }  // namespace vask::engine

@@ -23,6 +23,21 @@ WalkFault CheckInstruction(const ScriptView& v, const std::uint8_t* pc) {
   return WalkFault::None;
 }
 
+WalkFault ViewInstruction(const ScriptView& v, std::uint8_t* pc, vask::format::InstructionView& out) {
+  const WalkFault f = CheckInstruction(v, pc);
+  if (f != WalkFault::None) return f;
+  if (!vask::format::InstructionView::Read(v.image, InstructionBytes(v), Offset(v, pc), v.languageCount,
+                                           v.selectedLanguage, out))
+    return WalkFault::Truncated;
+  return WalkFault::None;
+}
+
+bool AtEndOfScript(const ScriptView& v, const std::uint8_t* pc) {
+  return InImage(v, pc) && *pc == static_cast<std::uint8_t>(vask::format::Op::EndOfScript);
+}
+
+std::uint8_t OpcodeAt(const ScriptView& v, const std::uint8_t* pc) { return InImage(v, pc) ? *pc : 0; }
+
 std::uint8_t* NextInstruction(const ScriptView& v, std::uint8_t* pc, WalkFault* fault) {
   const WalkFault f = CheckInstruction(v, pc);
   if (fault) *fault = f;

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "vask/format/instruction_view.h"
+
 namespace vask::engine {
 
 struct ScriptView {
@@ -27,6 +29,15 @@ enum class WalkFault : std::uint8_t {
 
 // Why the instruction at `pc` cannot be stepped over, or None.
 WalkFault CheckInstruction(const ScriptView& v, const std::uint8_t* pc);
+
+// The typed view of the instruction at `pc` (the selected language's strings), or why there is none.
+WalkFault ViewInstruction(const ScriptView& v, std::uint8_t* pc, vask::format::InstructionView& out);
+
+// True when `pc` stands on the End of Script mark ('?') that ends every image.
+bool AtEndOfScript(const ScriptView& v, const std::uint8_t* pc);
+
+// The opcode at `pc`, which must lie inside the image.
+std::uint8_t OpcodeAt(const ScriptView& v, const std::uint8_t* pc);
 
 // The instruction after the one at `pc`, or null (with `fault` set when given).
 std::uint8_t* NextInstruction(const ScriptView& v, std::uint8_t* pc, WalkFault* fault = nullptr);

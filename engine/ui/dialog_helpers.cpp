@@ -1,6 +1,6 @@
 #include "ui/dialog_helpers.h"
 
-#include "lifecycle/engine_state.h"
+#include "lifecycle/engine.h"
 #include "ui/dialog_layout.h"
 
 namespace vask::engine {
@@ -18,15 +18,15 @@ HFONT MakeLightFont(HWND dialog) {
   LOGFONTA lf;
   if (!dialogFont || GetObjectA(dialogFont, sizeof lf, &lf) != sizeof lf) return nullptr;
   lf.lfWeight = 300;
-  lf.lfCharSet = g_engine.fontCharset;
+  lf.lfCharSet = g_engine.script.header.fontCharset;
   // A script for another character set brings its own face; its size then follows the header too.
-  if (g_engine.fontCharset != 0) {
-    if (g_engine.fontSize != 0) {
+  if (g_engine.script.header.fontCharset != 0) {
+    if (g_engine.script.header.fontSize != 0) {
       HDC dc = GetDC(dialog);
-      lf.lfHeight = -MulDiv(g_engine.fontSize, GetDeviceCaps(dc, LOGPIXELSY), 72);
+      lf.lfHeight = -MulDiv(g_engine.script.header.fontSize, GetDeviceCaps(dc, LOGPIXELSY), 72);
       ReleaseDC(dialog, dc);
     }
-    if (g_engine.fontFace[0]) lstrcpynA(lf.lfFaceName, g_engine.fontFace, LF_FACESIZE);
+    if (g_engine.script.header.fontFace[0]) lstrcpynA(lf.lfFaceName, g_engine.script.header.fontFace, LF_FACESIZE);
   }
   return CreateFontIndirectA(&lf);
 }
@@ -43,7 +43,7 @@ BOOL CALLBACK WidenChild(HWND child, LPARAM dialogParam) {
     const int right = WidenSixth(r.right);
     MoveNoRedraw(child, left, r.top, right - left, r.bottom - r.top);
   }
-  SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(g_engine.lightFont), FALSE);
+  SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(g_engine.ui.lightFont), FALSE);
   return TRUE;
 }
 
@@ -52,8 +52,8 @@ BOOL CALLBACK WidenChild(HWND child, LPARAM dialogParam) {
 void PositionDialog(HWND dialog, int mode) {
   RECT r;
   if (!GetWindowRect(dialog, &r)) return;
-  const Point p = DialogOrigin(mode, g_engine.positionDialogs, g_engine.positionCode, g_engine.screenWidth,
-                               g_engine.screenHeight, r.right - r.left, r.bottom - r.top);
+  const Point p = DialogOrigin(mode, g_engine.script.header.positionDialogs, g_engine.script.header.positionCode, g_engine.host.screenWidth,
+                               g_engine.host.screenHeight, r.right - r.left, r.bottom - r.top);
   SetWindowPos(dialog, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
@@ -65,13 +65,13 @@ void PrepareDialog(HWND dialog) {
     MoveNoRedraw(dialog, left, r.top, right - left, r.bottom - r.top);
   }
   Subclass3d(dialog);
-  if (!g_engine.lightFontMode) return;
-  if (!g_engine.lightFont) g_engine.lightFont = MakeLightFont(dialog);
-  if (g_engine.lightFont) EnumChildWindows(dialog, WidenChild, reinterpret_cast<LPARAM>(dialog));
+  if (!g_engine.ui.lightFontMode) return;
+  if (!g_engine.ui.lightFont) g_engine.ui.lightFont = MakeLightFont(dialog);
+  if (g_engine.ui.lightFont) EnumChildWindows(dialog, WidenChild, reinterpret_cast<LPARAM>(dialog));
 }
 
 void Subclass3d(HWND dialog) {
-  if (g_engine.ctl3dSubclassDlgEx) g_engine.ctl3dSubclassDlgEx(dialog, kCtl3dAllControls);
+  if (g_engine.ui.ctl3dSubclassDlgEx) g_engine.ui.ctl3dSubclassDlgEx(dialog, kCtl3dAllControls);
 }
 
 void PumpMessages() {
@@ -87,9 +87,9 @@ void PumpMessages() {
 }
 
 void DeleteLightFont() {
-  if (g_engine.lightFont) {
-    DeleteObject(g_engine.lightFont);
-    g_engine.lightFont = nullptr;
+  if (g_engine.ui.lightFont) {
+    DeleteObject(g_engine.ui.lightFont);
+    g_engine.ui.lightFont = nullptr;
   }
 }
 

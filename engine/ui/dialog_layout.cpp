@@ -2,6 +2,8 @@
 
 namespace vask::engine {
 
+using vask::format::MessageId;
+
 MessageBoxPlan PlanMessageBox(std::uint8_t style) {
   using namespace message_style;
   const bool alternate = (style & kAlternate) != 0;
@@ -12,13 +14,13 @@ MessageBoxPlan PlanMessageBox(std::uint8_t style) {
     plan.shown[kCancelButton] = false;
     plan.slotCount = 3;
   }
-  plan.captionMessage[kCancelButton] = alternate ? 40 : 28;
+  plan.captionMessage[kCancelButton] = alternate ? MessageId::AltCancelLabel : MessageId::CancelLabel;
   if (style & kTwoAnswers) {
-    plan.captionMessage[kFirstButton] = alternate ? 38 : 35;
-    plan.captionMessage[kSecondButton] = alternate ? 39 : 36;
+    plan.captionMessage[kFirstButton] = alternate ? MessageId::AltFirstAnswerLabel : MessageId::FirstAnswerLabel;
+    plan.captionMessage[kSecondButton] = alternate ? MessageId::AltSecondAnswerLabel : MessageId::SecondAnswerLabel;
   } else {
-    plan.captionMessage[kFirstButton] = 27;
-    plan.captionMessage[kSecondButton] = 36;
+    plan.captionMessage[kFirstButton] = MessageId::OkLabel;
+    plan.captionMessage[kSecondButton] = MessageId::SecondAnswerLabel;
     plan.shown[kSecondButton] = false;
     --plan.slotCount;
   }

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "vask/format/messages.h"
+
 namespace vask::engine {
 
 // Message box style bits (a byte the caller or the script passes).
@@ -25,7 +27,7 @@ inline constexpr std::array<int, 3> kBoxButtonIds = {1, 3, 2};
 
 struct MessageBoxPlan {
   std::array<bool, 3> shown;      // by BoxButton
-  std::array<int, 3> captionMessage;  // MessageTable entry of each caption (meaningful when shown)
+  std::array<vask::format::MessageId, 3> captionMessage{};  // each caption (meaningful when shown)
   int slotCount;                  // shown buttons + 1
   BoxIcon icon;
 };

@@ -1,58 +1,32 @@
 #include "ui/language_dialog.h"
 
-#include "lifecycle/engine_state.h"
+#include "lifecycle/engine.h"
 #include "resources/resource_ids.h"
 #include "ui/dialog_helpers.h"
-#include "variables/variable_table.h"
-#include "variables/variables.h"
 
 namespace vask::engine {
 namespace {
 
-// Option bit: show the dialog even when a language matches the system's.
-constexpr std::uint32_t kAlwaysAskLanguage = 0x100000;
-
-// The string at the program counter; moves the counter past its NUL. The header was checked for
-// complete strings before, but a string without its NUL before the end of the image reads as "".
-const char* TakeString() {
-  std::uint8_t* end = g_engine.pc;
-  while (end < g_engine.scriptEnd && *end) ++end;
-  if (end >= g_engine.scriptEnd) {
-    g_engine.pc = g_engine.scriptEnd;
-    return "";
-  }
-  const char* s = reinterpret_cast<const char*>(g_engine.pc);
-  g_engine.pc = end + 1;
-  return s;
-}
-
-void ChooseLanguage(int index, const char* name) {
-  g_engine.selectedLanguage = index;
-  SetVariableByIndex(kLangSlot, name);
-}
-
-BOOL InitLanguageDialog(HWND dialog) {
+BOOL InitLanguageDialog(HWND dialog, LanguageRequest& request) {
   PrepareDialog(dialog);
-  SetWindowTextA(dialog, g_engine.pathDialogTitle);
-  SetDlgItemTextA(dialog, IDC_LANG_PROMPT, g_engine.pathDialogPrompt);
+  SetWindowTextA(dialog, request.title);
+  SetDlgItemTextA(dialog, IDC_LANG_PROMPT, request.prompt);
   HWND extractList = GetDlgItem(dialog, IDC_LANG_MULTI_LIST);
   ShowWindow(extractList, SW_HIDE);
   EnableWindow(extractList, FALSE);
 
   HWND list = GetDlgItem(dialog, IDC_LANG_LIST);
   bool matched = false;
-  for (int i = 0; i < g_engine.languageCount; ++i) {
-    const char* name = TakeString();
-    const char* code = TakeString();
-    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-    if (lstrcmpiA(code, g_engine.pathDialogText) == 0) {  // the last match wins
+  const auto& languages = *request.languages;
+  for (std::size_t i = 0; i < languages.size(); ++i) {
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(languages[i].name.c_str()));
+    if (lstrcmpiA(languages[i].code.c_str(), request.systemCode) == 0) {  // the last match wins
       SendMessageA(list, LB_SETCURSEL, i, 0);
-      ChooseLanguage(i, name);
+      request.chosen = static_cast<int>(i);
       matched = true;
     }
   }
-
-  if (matched && g_engine.runMode != RunMode::Test && !(g_engine.options & kAlwaysAskLanguage)) {
+  if (matched && request.acceptMatch) {
     EndDialog(dialog, IDOK);
     return TRUE;
   }
@@ -62,43 +36,43 @@ BOOL InitLanguageDialog(HWND dialog) {
 
 // OK, Cancel or a double click: take the selected language. Ends the dialog when there is one or
 // the user cancelled.
-void Answer(HWND dialog, int button) {
-  HWND list = GetDlgItem(dialog, IDC_LANG_LIST);
-  const LRESULT index = SendMessageA(list, LB_GETCURSEL, 0, 0);
-  if (index != LB_ERR) {
-    char name[kPathBuffer];
-    const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, index, 0);
-    if (length >= 0 && length < kPathBuffer) {
-      SendMessageA(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(name));
-    } else {
-      name[0] = '\0';  // cannot happen with names from the header; never overrun the buffer
-    }
-    ChooseLanguage(static_cast<int>(index), name);
-  }
+void Answer(HWND dialog, LanguageRequest& request, int button) {
+  const LRESULT index = SendMessageA(GetDlgItem(dialog, IDC_LANG_LIST), LB_GETCURSEL, 0, 0);
+  if (index != LB_ERR) request.chosen = static_cast<int>(index);
   if (index != LB_ERR || button == IDCANCEL) EndDialog(dialog, button);
 }
 
 }  // namespace
 
-int ShowLanguageDialog() {
-  const INT_PTR result = DialogBoxParamA(g_engine.engineInstance, MAKEINTRESOURCEA(IDD_LANGUAGE),
-                                         g_engine.mainWindow, LanguageDlg, 0);
-  return result == IDOK ? IDOK : IDCANCEL;
+int ShowLanguageDialog(LanguageRequest& request) {
+  if (!request.languages) return -1;
+  const INT_PTR result = DialogBoxParamA(g_engine.host.engineInstance, MAKEINTRESOURCEA(IDD_LANGUAGE),
+                                         g_engine.host.mainWindow, LanguageDlg, reinterpret_cast<LPARAM>(&request));
+  if (result != IDOK) return -1;
+  return request.chosen;
 }
 
-INT_PTR CALLBACK LanguageDlg(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+extern "C" INT_PTR CALLBACK LanguageDlg(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* request = reinterpret_cast<LanguageRequest*>(GetWindowLongPtrA(dialog, DWLP_USER));
   switch (message) {
     case WM_INITDIALOG:
-      return InitLanguageDialog(dialog);
+      request = reinterpret_cast<LanguageRequest*>(lParam);
+      if (!request || !request->languages) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      return InitLanguageDialog(dialog, *request);
     case WM_COMMAND: {
+      if (!request) return FALSE;
       const int id = LOWORD(wParam);
       const int code = HIWORD(wParam);
       if ((id == IDC_LANG_LIST || id == IDC_LANG_MULTI_LIST) && code == LBN_DBLCLK) {
-        Answer(dialog, IDOK);
+        Answer(dialog, *request, IDOK);
         return TRUE;
       }
       if (id == IDOK || id == IDCANCEL) {
-        Answer(dialog, id);
+        Answer(dialog, *request, id);
         return TRUE;
       }
       return FALSE;

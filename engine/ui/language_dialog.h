@@ -4,14 +4,26 @@
 
 #include <windows.h>
 
+#include <vector>
+
+#include "vask/format/script_header.h"
+
 namespace vask::engine {
 
-// Shows the dialog over the main window. The program counter must stand at the header's language
-// pairs (name, code) and is left after them. Returns IDOK when a language was chosen (LANG and
-// SelectedLanguage set), IDCANCEL when the user cancelled or the dialog could not be shown.
-int ShowLanguageDialog();
+struct LanguageRequest {
+  const char* title = "";
+  const char* prompt = "";
+  const char* systemCode = "";  // the system's language code; a language with this code is preselected
+  const std::vector<vask::format::LanguageChoice>* languages = nullptr;
+  bool acceptMatch = true;  // a preselected language ends the dialog at once
+  int chosen = -1;          // the list's selection when the dialog ended
+};
 
-// Dialog procedure of dialog 107; exported under its plain name by engine.def.
-INT_PTR CALLBACK LanguageDlg(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Shows the dialog over the main window. Returns the chosen language's index, or -1 when the user
+// cancelled or the dialog could not be shown.
+int ShowLanguageDialog(LanguageRequest& request);
+
+// Dialog procedure of dialog 107; lParam of WM_INITDIALOG is the LanguageRequest.
+extern "C" INT_PTR CALLBACK LanguageDlg(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace vask::engine

@@ -4,22 +4,22 @@
 #include <array>
 #include <cstring>
 
-#include "lifecycle/engine_state.h"
+#include "lifecycle/engine.h"
 #include "resources/resource_ids.h"
 #include "ui/dialog_helpers.h"
 #include "ui/dialog_layout.h"
 #include "ui/message_box_flow.h"
+#include "script/messages.h"
 
 namespace vask::engine {
 namespace {
 
-constexpr int kErrorTitle = 17;
-constexpr int kQuestionTitle = 18;
-constexpr int kExitQuestion = 31;
+namespace fmt = vask::format;
+using fmt::MessageId;
+
 constexpr unsigned char kErrorStyle = 0x02;        // OK only
 constexpr unsigned char kExitQuestionStyle = 15;   // two answers, no Cancel, question icon
 constexpr unsigned char kConfirmExitStyle = 143;   // as 15, Cancel answers at once
-constexpr const char* kUnloadedErrorTitle = "Installation Aborted!";
 
 // What one showing box needs; lives on ShowMessageBox's stack while the box is up.
 struct BoxRequest {
@@ -31,7 +31,7 @@ struct BoxRequest {
 };
 
 // Until wizard and progress windows exist, the main window owns every box.
-HWND DefaultOwner() { return g_engine.mainWindow; }
+HWND DefaultOwner() { return g_engine.host.mainWindow; }
 
 LPCSTR SystemIconName(BoxIcon icon) {
   switch (icon) {
@@ -58,10 +58,10 @@ HFONT MakeBoxFont(HWND dialog, HDC textDc) {
   LOGFONTA lf;
   if (!dialogFont || GetObjectA(dialogFont, sizeof lf, &lf) != sizeof lf) return nullptr;
   // Before the header is read there is no size or face of the script's own; keep the template's.
-  if (g_engine.fontSize != 0) lf.lfHeight = -MulDiv(g_engine.fontSize, GetDeviceCaps(textDc, LOGPIXELSY), 72);
-  lf.lfWeight = g_engine.lightFontMode ? 300 : 700;
-  if (g_engine.fontFace[0]) lstrcpynA(lf.lfFaceName, g_engine.fontFace, LF_FACESIZE);
-  lf.lfCharSet = g_engine.fontCharset;
+  if (g_engine.script.header.fontSize != 0) lf.lfHeight = -MulDiv(g_engine.script.header.fontSize, GetDeviceCaps(textDc, LOGPIXELSY), 72);
+  lf.lfWeight = g_engine.ui.lightFontMode ? 300 : 700;
+  if (g_engine.script.header.fontFace[0]) lstrcpynA(lf.lfFaceName, g_engine.script.header.fontFace, LF_FACESIZE);
+  lf.lfCharSet = g_engine.script.header.fontCharset;
   return CreateFontIndirectA(&lf);
 }
 
@@ -137,39 +137,40 @@ BOOL InitBox(HWND dialog, BoxRequest& box) {
 
 int ShowBox(HWND owner, const char* text, const char* title, unsigned char style) {
   BoxRequest box{text ? text : "", title ? title : "", style};
-  return static_cast<int>(DialogBoxParamA(g_engine.engineInstance, MAKEINTRESOURCEA(IDD_MESSAGE_BOX), owner,
+  return static_cast<int>(DialogBoxParamA(g_engine.host.engineInstance, MAKEINTRESOURCEA(IDD_MESSAGE_BOX), owner,
                                           MessageBoxDlg, reinterpret_cast<LPARAM>(&box)));
 }
 
 }  // namespace
 
 int ShowMessageBox(HWND owner, const char* text, const char* title, unsigned char style) {
-  if (g_engine.params && g_engine.params->silent) return 1;
+  if (g_engine.host.params && g_engine.host.params->silent) return 1;
   if (!owner) owner = DefaultOwner();
   // Before the MessageTable exists the exit question has no words: a Cancel then simply answers 2.
   const MessageBoxAnswer answer = RunMessageBoxFlow(
       style, MessagesLoaded(), [&] { return ShowBox(owner, text, title, style); },
-      [&] { return ShowBox(owner, Message(kExitQuestion), Message(kQuestionTitle), kExitQuestionStyle); });
-  if (answer.userLeft) g_engine.userLeft = true;
+      [&] { return ShowBox(owner, Message(MessageId::ConfirmExit), Message(MessageId::QuestionTitle), kExitQuestionStyle); });
+  if (answer.userLeft) g_engine.host.userLeft = true;
   return answer.result;
 }
 
 void ReportError(const char* text) {
   if (!text) text = "";
   // Callers may pass LastErrorText itself; memmove keeps that safe.
-  const std::size_t n = std::min<std::size_t>(std::strlen(text), sizeof g_engine.lastErrorText - 1);
-  std::memmove(g_engine.lastErrorText, text, n);
-  g_engine.lastErrorText[n] = '\0';
-  ShowMessageBox(nullptr, text, MessagesLoaded() ? Message(kErrorTitle) : kUnloadedErrorTitle, kErrorStyle);
+  const std::size_t n = std::min<std::size_t>(std::strlen(text), sizeof g_engine.ui.lastErrorText - 1);
+  std::memmove(g_engine.ui.lastErrorText, text, n);
+  g_engine.ui.lastErrorText[n] = '\0';
+  ShowMessageBox(nullptr, text, MessagesLoaded() ? Message(MessageId::ErrorTitle) : fmt::kUnloadedErrorTitle, kErrorStyle);
 }
 
 bool ConfirmExit(HWND owner) {
-  if (ShowMessageBox(owner, Message(kExitQuestion), Message(kQuestionTitle), kConfirmExitStyle) != 1) return false;
-  g_engine.userLeft = true;
+  if (ShowMessageBox(owner, Message(MessageId::ConfirmExit), Message(MessageId::QuestionTitle), kConfirmExitStyle) != 1)
+    return false;
+  g_engine.host.userLeft = true;
   return true;
 }
 
-INT_PTR CALLBACK MessageBoxDlg(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+extern "C" INT_PTR CALLBACK MessageBoxDlg(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* box = reinterpret_cast<BoxRequest*>(GetWindowLongPtrA(dialog, DWLP_USER));
   switch (message) {
     case WM_INITDIALOG: {

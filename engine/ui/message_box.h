@@ -18,7 +18,6 @@ void ReportError(const char* text);
 bool ConfirmExit(HWND owner);
 
 // Dialog procedure of template 114; lParam of WM_INITDIALOG is the box's request (message_box.cpp).
-// Exported under its plain name by engine.def.
-INT_PTR CALLBACK MessageBoxDlg(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+extern "C" INT_PTR CALLBACK MessageBoxDlg(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace vask::engine

@@ -1,6 +1,6 @@
 #include "variables/variables.h"
 
-#include "lifecycle/engine_state.h"
+#include "lifecycle/engine.h"
 #include "variables/variable_table.h"
 
 namespace vask::engine {

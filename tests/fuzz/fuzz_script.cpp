@@ -20,16 +20,26 @@ namespace {
 namespace fmt = vask::format;
 using namespace vask::engine;
 
-std::uint32_t g_cancel = 0;
-std::uint8_t g_io = 0;
-
-int Proceed() { return kContinue; }
-void Tail() {}
-void Malformed(const std::uint8_t*, WalkFault) {}
-
 void Check(bool condition) {
   if (!condition) std::abort();
 }
+
+std::uint32_t g_cancel = 0;
+std::uint8_t g_io = 0;
+
+// Reads every string and field the view resolved, so that the sanitizers see any byte outside.
+StepResult Proceed(Step& step) {
+  std::size_t sum = 0;
+  for (std::size_t i = 0; i < fmt::InstructionView::kMaxPlain; ++i) sum += std::strlen(step.insn.plain(i));
+  for (std::size_t i = 0; i < fmt::InstructionView::kMaxPerLanguage; ++i) sum += std::strlen(step.insn.text(i));
+  for (const fmt::FieldDecl& f : step.insn.decl().fields) sum += step.insn.get(f.field);
+  Check(step.insn.length() >= step.insn.fixedLength());
+  return sum == 0xFFFFFFFF ? StepResult::Abandoned : StepResult::Continue;
+}
+void Tail() {}
+void Malformed(const std::uint8_t*, WalkFault) {}
+
+
 
 // The engine's walk and the format library's decoder agree on every instruction.
 void WalkStream(std::uint8_t* image, std::size_t size, std::size_t start, int languages, int selected) {
@@ -68,9 +78,9 @@ void RunInterpreter(std::uint8_t* image, std::size_t size, std::size_t start, in
   const ScriptView view{image, size, languages, 0};
   std::uint8_t* pc = image + start;
   for (int calls = 0; calls < 100000; ++calls) {
-    const int r = RunScript(view, pc, hooks);
+    const StepResult r = RunScript(view, pc, hooks);
     Check(InImage(view, pc));
-    if (r != kContinue) return;
+    if (r != StepResult::Continue) return;
   }
 }
 

@@ -66,7 +66,9 @@ bool ParseAnswers(const std::string& text, std::vector<AnswerGroup>& out, std::s
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::size_t pos = 0;
     while (pos < line.size() && std::isspace(static_cast<unsigned char>(line[pos]))) ++pos;
-    if (pos >= line.size() || line[pos] == '#' && (pos + 1 >= line.size() || !std::isdigit(static_cast<unsigned char>(line[pos + 1]))))
+    // Blank lines and comments; "#N" at the start selects a dialog by its template number.
+    if (pos >= line.size()) continue;
+    if (line[pos] == '#' && (pos + 1 >= line.size() || !std::isdigit(static_cast<unsigned char>(line[pos + 1]))))
       continue;
 
     Selector sel;

@@ -162,7 +162,17 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* info) {
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
-bool WriteResult(const std::string& path, const vask::host::RunResult& r) {
+// Why the run stopped, as the engine's test build reports it; "" from an engine without the export.
+std::string EngineLastError(const std::string& enginePath) {
+  HMODULE engine = GetModuleHandleA(enginePath.empty() ? "VASK0132.dll" : enginePath.c_str());
+  if (!engine) return "";
+  using LastErrorFn = const char*(WINAPI*)();
+  auto fn = reinterpret_cast<LastErrorFn>(reinterpret_cast<void*>(GetProcAddress(engine, "VaskTestLastErrorText")));
+  const char* text = fn ? fn() : nullptr;
+  return text ? std::string(text) : std::string();
+}
+
+bool WriteResult(const std::string& path, const vask::host::RunResult& r, const std::string& lastError) {
   if (path.empty()) return true;
   std::ofstream out(path, std::ios::binary);
   out << "started=" << (r.started ? 1 : 0) << "\n"
@@ -171,7 +181,8 @@ bool WriteResult(const std::string& path, const vask::host::RunResult& r) {
       << "outcome=" << r.outcome << "\n"
       << "outAction=" << r.outAction << "\n"
       << "restartProgram=" << r.restartProgram << "\n"
-      << "restartArguments=" << r.restartArguments << "\n";
+      << "restartArguments=" << r.restartArguments << "\n"
+      << "lastError=" << lastError << "\n";
   // What this process was told about Windows: lets tests check the version personalities.
   OSVERSIONINFOA v{};
   v.dwOSVersionInfoSize = sizeof v;
@@ -227,7 +238,8 @@ int main(int argc, char** argv) {
   const std::size_t unused = UnusedAnswerGroups();
   StopDialogDriver();
   if (unused) g_transcript.WriteLine("{\"event\": \"unused-answers\", \"groups\": " + std::to_string(unused) + "}");
-  if (!WriteResult(o.result, result)) std::fprintf(stderr, "vasktesthost: cannot write %s\n", o.result.c_str());
+  const std::string lastError = result.started ? EngineLastError(req.enginePath) : std::string();
+  if (!WriteResult(o.result, result, lastError)) std::fprintf(stderr, "vasktesthost: cannot write %s\n", o.result.c_str());
   if (!result.started) {
     std::fprintf(stderr, "vasktesthost: %s\n", result.error.c_str());
     return kExitNotStarted;

@@ -3,14 +3,13 @@ and undefined opcodes. Which code ran is seen through the error box that an unde
 (its text is the script's message 7)."""
 import unittest
 
+from resource_ids import IDC_BOX_TEXT, IDC_LANG_LIST, IDD_LANGUAGE, IDD_MESSAGE_BOX
 from vaskwine import OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control
 
-MESSAGE_BOX = 114
-LANGUAGE_DIALOG = 107
 
 
 def boxes(run):
-    return [d for d in run.dialogs if d["template"] == MESSAGE_BOX]
+    return [d for d in run.dialogs if d["template"] == IDD_MESSAGE_BOX]
 
 
 class CommandLineSwitch(WineTestCase):
@@ -41,12 +40,12 @@ insn exit
         ]
         for cmdline, shown in cases:
             with self.subTest(cmdline=cmdline):
-                run = self.run_host(image, cmdline=cmdline, answers="#107 press 1\n")
+                run = self.run_host(image, cmdline=cmdline, answers=f"#{IDD_LANGUAGE} press 1\n")
                 self.assertRanCleanly(run)
-                languages = [d for d in run.dialogs if d["template"] == LANGUAGE_DIALOG]
+                languages = [d for d in run.dialogs if d["template"] == IDD_LANGUAGE]
                 self.assertEqual(bool(languages), shown, run.describe())
                 if shown:
-                    self.assertEqual(control(languages[0], 1004)["selected"], [1], run.describe())
+                    self.assertEqual(control(languages[0], IDC_LANG_LIST)["selected"], [1], run.describe())
                 self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
 
 
@@ -84,7 +83,7 @@ class Handlers(WineTestCase):
                 self.assertRanCleanly(run)
                 self.assertEqual(len(boxes(run)), expected_boxes, run.describe())
                 for box in boxes(run):
-                    self.assertEqual(control(box, 1005)["text"], "message 7", run.describe())
+                    self.assertEqual(control(box, IDC_BOX_TEXT)["text"], "message 7", run.describe())
                 if success:
                     self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
                 else:
@@ -108,9 +107,25 @@ class Interpreter(WineTestCase):
                 self.assertRanCleanly(run)
                 self.assertEqual(len(boxes(run)), 1, run.describe())
                 box = boxes(run)[0]
-                self.assertEqual(control(box, 1005)["text"], "message 7", run.describe())
+                self.assertEqual(control(box, IDC_BOX_TEXT)["text"], "message 7", run.describe())
                 self.assertEqual(box["title"], "message 17", run.describe())
                 self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
+                self.assertTrue(run.last_error.startswith("Damaged script: undefined instruction"), run.describe())
+
+    def test_why_a_run_stopped_is_recorded(self):
+        # Both show message 7; LastErrorText tells an instruction not built from a damaged script.
+        cases = [
+            ("not built", 'insn registry key="Software" data="1"\n',
+             "The instruction registry (opcode 10) is not supported by this engine build"),
+            ("damaged", "raw 01\n", "Damaged script: undefined instruction (byte 0x01 at offset "),
+            ("cut short", "raw 0c 00 41\n", "Damaged script: instruction runs past the end of the script"),
+        ]
+        for name, insns, expected in cases:
+            with self.subTest(name):
+                run = self.run_host(self.image("header languages=1\n" + insns + "insn exit\n"), answers="press 1\n")
+                self.assertRanCleanly(run)
+                self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
+                self.assertTrue(run.last_error.startswith(expected), run.describe())
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 """Malformed ScriptImages end the run with an error box and a failed outcome, never a crash."""
 import unittest
 
+from resource_ids import IDC_BOX_TEXT, IDD_MESSAGE_BOX
 from vaskwine import EXIT_NOT_STARTED, OUTCOME_FAILED, WineTestCase, control
 
 ERROR_TEXTS = ("Internal Error", "message 7")
@@ -27,8 +28,8 @@ class MalformedImages(WineTestCase):
                 self.assertRanCleanly(run)
                 self.assertGreaterEqual(len(run.dialogs), 1, run.describe())
                 box = run.dialogs[0]
-                self.assertEqual(box["template"], 114, run.describe())
-                self.assertIn(control(box, 1005)["text"], ERROR_TEXTS, run.describe())
+                self.assertEqual(box["template"], IDD_MESSAGE_BOX, run.describe())
+                self.assertIn(control(box, IDC_BOX_TEXT)["text"], ERROR_TEXTS, run.describe())
                 self.assertIn(box["title"], ERROR_TITLES, run.describe())
                 self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
 
@@ -41,7 +42,7 @@ class MalformedImages(WineTestCase):
             return
         self.assertRanCleanly(run)
         self.assertGreaterEqual(len(run.dialogs), 1, run.describe())
-        self.assertIn(control(run.dialogs[0], 1005)["text"], ERROR_TEXTS, run.describe())
+        self.assertIn(control(run.dialogs[0], IDC_BOX_TEXT)["text"], ERROR_TEXTS, run.describe())
         self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
 
     def test_handler_offset_outside_the_image(self):
@@ -54,7 +55,7 @@ class MalformedImages(WineTestCase):
                     run = self.run_host(img, answers="press 1\n" * 3, **{which: offset})
                     self.assertRanCleanly(run)
                     self.assertGreaterEqual(len(run.dialogs), 1, run.describe())
-                    self.assertIn(control(run.dialogs[-1], 1005)["text"], ERROR_TEXTS, run.describe())
+                    self.assertIn(control(run.dialogs[-1], IDC_BOX_TEXT)["text"], ERROR_TEXTS, run.describe())
                     self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
 
 
@@ -82,9 +83,22 @@ class DamagedArchive(WineTestCase):
                 self.assertRanCleanly(run)
                 self.assertGreaterEqual(len(run.dialogs), 1, run.describe())
                 first = run.dialogs[0]
-                self.assertEqual(control(first, 1005)["text"], "Internal Error", run.describe())
+                self.assertEqual(control(first, IDC_BOX_TEXT)["text"], "Internal Error", run.describe())
                 self.assertEqual(first["title"], "Installation Aborted!", run.describe())
                 self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
+
+    def test_start_up_error_ends_the_run_as_failed(self):
+        # A disk-prompt dialog item too large to hold is reported and the run fails: no instruction
+        # runs after the error box (the script would succeed) and the outcome says failed.
+        for size in (0xFFFFFFFF, 0x40000000):
+            with self.subTest(size=size):
+                run = self.run_host(self.image("header languages=1\ninsn exit\n"), answers="press 1\n" * 3,
+                                    extra=["--prompt-dialog", "10,%d" % size])
+                self.assertRanCleanly(run)
+                self.assertEqual([control(d, IDC_BOX_TEXT)["text"] for d in run.dialogs], ["Internal Error"],
+                                 run.describe())
+                self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
+                self.assertIn("disk-prompt dialog", run.last_error, run.describe())
 
     def test_read_failure_at_start_up_skips_the_handlers(self):
         # The run ends on the read error before any instruction: the abort handler must not clear it.
@@ -92,6 +106,6 @@ class DamagedArchive(WineTestCase):
         run = self.run_host(image, answers="press 1\n" * 4, abort_handler=image.offset("abort_handler"),
                             extra=["--prompt-dialog", "10,10"])
         self.assertRanCleanly(run)
-        texts = [control(d, 1005)["text"] for d in run.dialogs]
+        texts = [control(d, IDC_BOX_TEXT)["text"] for d in run.dialogs]
         self.assertEqual(texts, ["Internal Error", "message 7"], run.describe())
         self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())

@@ -2,14 +2,16 @@
 
 The error box (an undefined opcode: style 2, one centred button) and the exit question that its
 Escape brings up (style 15: two answers and the question icon) are reachable from any script;
-the other styles need Display Message and are skipped while that instruction reports itself
-as not built."""
+the other styles need Display Message and are expected to fail until that instruction is built."""
 import unittest
 
-from vaskwine import OUTCOME_FAILED, WineTestCase, control, height, width
+from resource_ids import IDC_BOX_CANCEL as CANCEL
+from resource_ids import IDC_BOX_FIRST as FIRST
+from resource_ids import IDC_BOX_SECOND as SECOND
+from resource_ids import IDC_BOX_TEXT as TEXT
+from resource_ids import IDD_LANGUAGE, IDD_MESSAGE_BOX
+from vaskwine import OUTCOME_FAILED, WineTestCase, control, height, not_built_yet, width
 
-MESSAGE_BOX = 114
-TEXT, FIRST, SECOND, CANCEL = 1005, 1, 3, 2
 ICON_SHIFT = 24
 THREE_BUTTON_PULL = 20
 
@@ -47,7 +49,7 @@ class Layout(WineTestCase):
     def test_error_box_has_one_centred_button(self):
         run = self.error_box_run()
         box = run.dialogs[0]
-        self.assertEqual(box["template"], MESSAGE_BOX)
+        self.assertEqual(box["template"], IDD_MESSAGE_BOX)
         self.assertEqual(box["title"], "message 17")
         self.assertEqual([b["id"] for b in shown_buttons(box)], [FIRST])
         self.assertEqual(control(box, FIRST)["text"], "message 27")
@@ -107,11 +109,12 @@ class DisplayMessageStyles(WineTestCase):
                            % (style, text, extra_insns))
         run = self.run_host(image, answers="press 1\n" * 3)
         self.assertRanCleanly(run)
-        box = run.dialogs[0] if run.dialogs else None
-        if box is None or control(box, TEXT)["text"] != text:
-            self.skipTest("Display Message is not built yet")
+        self.assertTrue(run.dialogs, run.describe())
+        box = run.dialogs[0]
+        self.assertEqual(control(box, TEXT)["text"], text, run.describe())
         return box
 
+    @not_built_yet("Display Message")
     def test_three_buttons_pull_the_outer_ones_apart(self):
         box = self.message_run(0x01, extra_insns="insn end\n")
         self.assertEqual([b["id"] for b in shown_buttons(box)], [FIRST, SECOND, CANCEL])
@@ -121,6 +124,7 @@ class DisplayMessageStyles(WineTestCase):
         bw = width(control(box, FIRST)["rect"])
         self.assertEqual(width(control(box, TEXT)["rect"]), 3 * bw + bw // 2)
 
+    @not_built_yet("Display Message")
     def test_button_sets_by_style(self):
         cases = [
             (0x00, [FIRST, CANCEL], ["message 27", "message 28"]),
@@ -135,6 +139,7 @@ class DisplayMessageStyles(WineTestCase):
                 self.assertEqual([control(box, i)["text"] for i in ids], captions)
                 Layout.assertEvenlySpaced(self, box, pulled=True)
 
+    @not_built_yet("Display Message")
     def test_icons_shift_the_text(self):
         plain = self.message_run(0x02)
         for style, shifted in ((0x06, True), (0x0A, True), (0x0E, True), (0x12, True), (0x1E, False)):
@@ -181,10 +186,10 @@ class Position(WineTestCase):
     def test_language_dialog_is_always_centred(self):
         self.set_system_language("XYZ")
         image = self.image("header languages=2 flags=%d\ninsn exit\n" % (0x80 | 8))
-        run = self.run_host(image, answers="#107 press 2\n", screen=(1024, 768))
+        run = self.run_host(image, answers="#%d press 2\n" % IDD_LANGUAGE, screen=(1024, 768))
         self.assertRanCleanly(run)
         r = run.dialogs[0]["rect"]
-        self.assertEqual(run.dialogs[0]["template"], 107)
+        self.assertEqual(run.dialogs[0]["template"], IDD_LANGUAGE)
         self.assertEqual((r[0], r[1]), ((1024 - width(r)) // 2, (768 - height(r)) // 2))
 
 

@@ -1,6 +1,7 @@
 """The test bed itself: version personalities, the transcript and the answers machinery."""
 import unittest
 
+from resource_ids import IDC_BOX_TEXT, IDD_LANGUAGE, IDD_MESSAGE_BOX
 from vaskwine import WineTestCase, control
 
 ONE_LANGUAGE_EXIT = """
@@ -36,8 +37,8 @@ raw 01
         self.assertRanCleanly(run)
         self.assertEqual(len(run.dialogs), 1, run.describe())
         box = run.dialogs[0]
-        self.assertEqual(box["template"], 114)
-        self.assertEqual(control(box, 1005)["text"], 'Broken "quote" and \\ backslash')
+        self.assertEqual(box["template"], IDD_MESSAGE_BOX)
+        self.assertEqual(control(box, IDC_BOX_TEXT)["text"], 'Broken "quote" and \\ backslash')
         self.assertEqual(len(box["rect"]), 4)
         self.assertFalse(run.events_named("auto-cancel"))
 
@@ -48,7 +49,7 @@ raw 01
 
     def test_selector_waits_for_its_dialog(self):
         # The answer for a template that never shows stays unused; the box is cancelled.
-        run = self.run_host(self.image(self.IMAGE), answers="#107 press 1\n", idle_cancel=300)
+        run = self.run_host(self.image(self.IMAGE), answers=f"#{IDD_LANGUAGE} press 1\n", idle_cancel=300)
         self.assertRanCleanly(run)
         self.assertTrue(run.events_named("auto-cancel"), run.describe())
         self.assertEqual(run.events_named("unused-answers")[0]["groups"], 1, run.describe())

@@ -68,7 +68,8 @@ def testhost_path():
 
 
 def engine_path():
-    return os.path.join(mingw_build(), "engine", ENGINE_DLL)
+    """The engine's test build: the shipped engine plus the export that reports LastErrorText."""
+    return os.path.join(mingw_build(), "engine", "test", ENGINE_DLL)
 
 
 def wine_env(prefix=None):
@@ -204,6 +205,18 @@ def build_image(description, out_path):
     return Image(out_path, header_length, entries, size)
 
 
+# ---- features that are not built yet ----
+
+def not_built_yet(reason):
+    """Marks a test of a feature the engine does not carry yet as an expected failure: it must fail
+    today, and once the feature lands its success fails the suite until the marker is removed, so a
+    later regression can never hide as a skip."""
+    def mark(test):
+        test.__not_built_yet__ = reason
+        return unittest.expectedFailure(test)
+    return mark
+
+
 # ---- a run of the test host ------------------------------------------------------------------
 
 class Run:
@@ -230,6 +243,11 @@ class Run:
     @property
     def outcome(self):
         return self.result.get("outcome")
+
+    @property
+    def last_error(self):
+        """The engine's LastErrorText after the run: the shown error or why the run stopped."""
+        return self.result.get("lastError", "")
 
     def describe(self):
         return "exit %s, result %s\ntranscript:\n%s\nstderr: %s" % (

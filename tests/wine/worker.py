@@ -34,9 +34,10 @@ def main():
     skipped_ids = {test_id(t) for t, _ in result.skipped} - failed_ids
     failed = len(failed_ids)
     skipped = len(skipped_ids)
-    passed = max(0, result.testsRun - failed - skipped)
+    expected = len({test_id(t) for t, _ in result.expectedFailures} - failed_ids)
+    passed = max(0, result.testsRun - failed - skipped - expected)
     with open(a.summary, "w") as f:
-        json.dump({"passed": passed, "failed": failed, "skipped": skipped}, f)
+        json.dump({"passed": passed, "failed": failed, "skipped": skipped, "notBuilt": expected}, f)
     return 0
 
 

@@ -13,19 +13,26 @@ struct Fake {
   std::uint8_t io = 0;
   int tails = 0;
   int handled = 0;
-  int handlerResult = kContinue;
+  StepResult handlerResult = StepResult::Continue;
   std::vector<WalkFault> faults;
   const std::uint8_t* faultAt = nullptr;
 };
 Fake* g_fake = nullptr;
 
-int CountingHandler() {
+StepResult CountingHandler(Step&) {
   ++g_fake->handled;
   return g_fake->handlerResult;
 }
-int CancellingHandler() {
+StepResult CancellingHandler(Step&) {
   g_fake->cancel = 1;
-  return kContinue;
+  return StepResult::Continue;
+}
+// Stand-ins with the results of the engine's own Inert, Exit Installation and Skip.
+StepResult InertHandler(Step&) { return StepResult::Continue; }
+StepResult ExitHandler(Step&) { return StepResult::Ended; }
+StepResult SkipHandler(Step& step) {
+  step.pc = PassSkipRun(step.script, step.pc);
+  return StepResult::Moved;
 }
 
 class InterpreterTest : public ::testing::Test {
@@ -35,6 +42,9 @@ class InterpreterTest : public ::testing::Test {
     for (auto& h : handlers) h = nullptr;
     for (int op : {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 20, 21, 22, 23, 25, 26, 28, 29, 30})
       handlers[op] = CountingHandler;
+    handlers[2] = InertHandler;
+    handlers[24] = ExitHandler;
+    handlers[27] = SkipHandler;
     hooks.cancelRequested = &fake.cancel;
     hooks.ioError = &fake.io;
     hooks.handlers = handlers;
@@ -44,7 +54,7 @@ class InterpreterTest : public ::testing::Test {
       g_fake->faultAt = at;
     };
   }
-  int Run(std::vector<std::uint8_t>& image, std::uint8_t*& pc, int languages = 1) {
+  StepResult Run(std::vector<std::uint8_t>& image, std::uint8_t*& pc, int languages = 1) {
     view = ScriptView{image.data(), image.size(), languages, 0};
     return RunScript(view, pc, hooks);
   }
@@ -57,7 +67,7 @@ class InterpreterTest : public ::testing::Test {
 TEST_F(InterpreterTest, ExitEndsWithoutScreenUpdate) {
   std::vector<std::uint8_t> image = {24, '?'};
   std::uint8_t* pc = image.data();
-  EXPECT_EQ(Run(image, pc), kEnded);
+  EXPECT_EQ(Run(image, pc), StepResult::Ended);
   EXPECT_EQ(pc, image.data());
   EXPECT_EQ(fake.tails, 0);
 }
@@ -65,19 +75,19 @@ TEST_F(InterpreterTest, ExitEndsWithoutScreenUpdate) {
 TEST_F(InterpreterTest, ScriptWithoutExitEndsAtTheFinalMark) {
   std::vector<std::uint8_t> image = {2, 0, 0, 0, 0, 0, 0, 13, 13, '?'};  // Inert (1 + 4 strings), Else, Else
   std::uint8_t* pc = image.data();
-  EXPECT_EQ(Run(image, pc), kEnded);
+  EXPECT_EQ(Run(image, pc), StepResult::Ended);
   EXPECT_EQ(pc, image.data() + 9);
   EXPECT_EQ(fake.tails, 3);
-  EXPECT_EQ(fake.handled, 2);  // Inert is not dispatched
+  EXPECT_EQ(fake.handled, 2);  // the two Else; Inert has its own handler
 }
 
 TEST_F(InterpreterTest, SkipRunIsOneCallWithoutTail) {
   std::vector<std::uint8_t> image = {27, 27, 27, 27, 27, 24, '?'};
   std::uint8_t* pc = image.data();
-  EXPECT_EQ(Run(image, pc), kContinue);
+  EXPECT_EQ(Run(image, pc), StepResult::Continue);
   EXPECT_EQ(pc, image.data() + 5);
   EXPECT_EQ(fake.tails, 0);
-  EXPECT_EQ(Run(image, pc), kEnded);
+  EXPECT_EQ(Run(image, pc), StepResult::Ended);
 }
 
 TEST_F(InterpreterTest, MalformedScriptsAreAbandonedOnTheBadByte) {
@@ -98,7 +108,7 @@ TEST_F(InterpreterTest, MalformedScriptsAreAbandonedOnTheBadByte) {
     SCOPED_TRACE(c.what);
     fake.faults.clear();
     std::uint8_t* pc = c.image.data();
-    EXPECT_EQ(Run(c.image, pc), kAbandoned);
+    EXPECT_EQ(Run(c.image, pc), StepResult::Abandoned);
     EXPECT_EQ(pc, c.image.data() + c.badAt);
     ASSERT_EQ(fake.faults.size(), 1u);
     EXPECT_EQ(fake.faults[0], c.fault);
@@ -109,15 +119,15 @@ TEST_F(InterpreterTest, MalformedScriptsAreAbandonedOnTheBadByte) {
 TEST_F(InterpreterTest, HandlerResults) {
   std::vector<std::uint8_t> image = {13, 13, '?'};
   std::uint8_t* pc = image.data();
-  fake.handlerResult = kAbandoned;
-  EXPECT_EQ(Run(image, pc), kAbandoned);
+  fake.handlerResult = StepResult::Abandoned;
+  EXPECT_EQ(Run(image, pc), StepResult::Abandoned);
   EXPECT_EQ(fake.tails, 0);
-  fake.handlerResult = kPcMoved;  // the handler moved the pc: one return, no tail
-  EXPECT_EQ(Run(image, pc), kContinue);
+  fake.handlerResult = StepResult::Moved;  // the handler moved the pc: one return, no tail
+  EXPECT_EQ(Run(image, pc), StepResult::Continue);
   EXPECT_EQ(fake.tails, 0);
   EXPECT_EQ(pc, image.data());
   handlers[13] = nullptr;  // a defined opcode without a handler is not run as a no-op
-  EXPECT_EQ(Run(image, pc), kAbandoned);
+  EXPECT_EQ(Run(image, pc), StepResult::Abandoned);
   EXPECT_EQ(fake.faults.size(), 1u);
 }
 
@@ -125,14 +135,14 @@ TEST_F(InterpreterTest, CancelAndErrorEndTheCall) {
   std::vector<std::uint8_t> image = {13, 13, 13, '?'};
   std::uint8_t* pc = image.data();
   handlers[13] = CancellingHandler;  // set during the instruction: its tail still runs
-  EXPECT_EQ(Run(image, pc), kAbandoned);
+  EXPECT_EQ(Run(image, pc), StepResult::Abandoned);
   EXPECT_EQ(fake.tails, 1);
   EXPECT_EQ(pc, image.data() + 1);
-  EXPECT_EQ(Run(image, pc), kAbandoned);  // seen before any instruction
+  EXPECT_EQ(Run(image, pc), StepResult::Abandoned);  // seen before any instruction
   EXPECT_EQ(fake.tails, 1);
   fake.cancel = 0;
   fake.io = 2;
-  EXPECT_EQ(Run(image, pc), kAbandoned);
+  EXPECT_EQ(Run(image, pc), StepResult::Abandoned);
   EXPECT_EQ(fake.tails, 1);
 }
 

@@ -8,19 +8,23 @@
 namespace vask::engine {
 namespace {
 
+constexpr StepResult C = StepResult::Continue;
+constexpr StepResult E = StepResult::Ended;
+constexpr StepResult A = StepResult::Abandoned;
+
 // Plays back RunScript results; each entry may also set cancelRequested or ioError.
-struct Step {
-  int result;
+struct Played {
+  StepResult result;
   std::uint32_t cancel = 0;
   std::uint8_t io = 0;
 };
 
 class ScriptedHost : public RunLoopHost {
  public:
-  explicit ScriptedHost(std::deque<Step> steps) : steps_(std::move(steps)) {}
-  int RunScript() override {
-    if (steps_.empty()) return -1;
-    Step s = steps_.front();
+  explicit ScriptedHost(std::deque<Played> steps) : steps_(std::move(steps)) {}
+  StepResult RunScript() override {
+    if (steps_.empty()) return E;
+    Played s = steps_.front();
     steps_.pop_front();
     cancel_ = s.cancel;
     io_ = s.io;
@@ -44,7 +48,7 @@ class ScriptedHost : public RunLoopHost {
   std::vector<std::uint32_t> entered;
 
  private:
-  std::deque<Step> steps_;
+  std::deque<Played> steps_;
   std::uint32_t cancel_ = 0;
   std::uint8_t io_ = 0;
 };
@@ -52,24 +56,24 @@ class ScriptedHost : public RunLoopHost {
 TEST(RunLoop, Handlers) {
   struct Case {
     const char* what;
-    std::deque<Step> steps;
+    std::deque<Played> steps;
     std::uint32_t exitOffset, abortOffset;
-    int result;
+    StepResult result;
     HandlerMode mode;
     std::vector<std::uint32_t> entered;
   };
   const Case cases[] = {
-      {"ends without handlers", {{0}, {0}, {-1}}, 0, 0, -1, HandlerMode::None, {}},
-      {"exit handler runs", {{-1}, {-1}}, 10, 20, -1, HandlerMode::Exit, {10}},
-      {"abandoned exit handler does not run the abort handler", {{-1}, {-2}}, 10, 20, -2, HandlerMode::Exit, {10}},
-      {"abort handler runs once", {{-2}, {-2}}, 10, 20, -2, HandlerMode::Abort, {20}},
-      {"abort handler that ends normally still abandons", {{-2}, {-1}}, 10, 20, -2, HandlerMode::Abort, {20}},
-      {"abandoned without abort handler", {{-2}}, 10, 0, -2, HandlerMode::None, {}},
-      {"handler offset outside the image", {{-1}}, 5000, 20, -2, HandlerMode::Exit, {5000}},
+      {"ends without handlers", {{C}, {C}, {E}}, 0, 0, E, HandlerMode::None, {}},
+      {"exit handler runs", {{E}, {E}}, 10, 20, E, HandlerMode::Exit, {10}},
+      {"abandoned exit handler does not run the abort handler", {{E}, {A}}, 10, 20, A, HandlerMode::Exit, {10}},
+      {"abort handler runs once", {{A}, {A}}, 10, 20, A, HandlerMode::Abort, {20}},
+      {"abort handler that ends normally still abandons", {{A}, {E}}, 10, 20, A, HandlerMode::Abort, {20}},
+      {"abandoned without abort handler", {{A}}, 10, 0, A, HandlerMode::None, {}},
+      {"handler offset outside the image", {{E}}, 5000, 20, A, HandlerMode::Exit, {5000}},
       // RunScript returned 0 (it moved the program counter) and a cancel or error stands: no handler.
-      {"cancel between calls enters no handler", {{0, 1, 0}}, 10, 20, -2, HandlerMode::None, {}},
-      {"read error between calls enters no handler", {{0, 0, 2}}, 10, 20, -2, HandlerMode::None, {}},
-      {"cancel between calls inside the exit handler", {{-1}, {0, 1, 0}}, 10, 20, -2, HandlerMode::Exit, {10}},
+      {"cancel between calls enters no handler", {{C, 1, 0}}, 10, 20, A, HandlerMode::None, {}},
+      {"read error between calls enters no handler", {{C, 0, 2}}, 10, 20, A, HandlerMode::None, {}},
+      {"cancel between calls inside the exit handler", {{E}, {C, 1, 0}}, 10, 20, A, HandlerMode::Exit, {10}},
   };
   for (auto c : cases) {
     SCOPED_TRACE(c.what);
@@ -82,48 +86,48 @@ TEST(RunLoop, Handlers) {
 }
 
 TEST(RunLoop, AbortHandlerClearsTheCancelButRemembersIt) {
-  ScriptedHost host({{-2, 1, 0}, {-1}});
+  ScriptedHost host({{A, 1, 0}, {E}});
   const RunLoopResult r = RunLoop(host, 0, 20);
-  EXPECT_EQ(r.result, -2);
+  EXPECT_EQ(r.result, A);
   EXPECT_TRUE(r.cancelSeen);
   EXPECT_EQ(host.cancelRequested(), 0u);
-  ScriptedHost failed({{-2, 1, 2}});
+  ScriptedHost failed({{A, 1, 2}});
   EXPECT_FALSE(RunLoop(failed, 0, 0).cancelSeen);
   // Without the abort handler nothing clears the fields: the outcome reports the error.
-  ScriptedHost between({{0, 0, 2}});
+  ScriptedHost between({{C, 0, 2}});
   RunLoop(between, 0, 20);
   EXPECT_EQ(between.ioError(), 2);
-  ScriptedHost cancelled({{0, 1, 0}});
+  ScriptedHost cancelled({{C, 1, 0}});
   EXPECT_TRUE(RunLoop(cancelled, 0, 20).cancelSeen);
   // A cancel inside the exit handler counts; one inside the abort handler does not.
-  ScriptedHost inExit({{-1}, {-2, 1, 0}});
+  ScriptedHost inExit({{E}, {A, 1, 0}});
   EXPECT_TRUE(RunLoop(inExit, 10, 20).cancelSeen);
-  ScriptedHost inAbort({{-2}, {-2, 1, 0}});
+  ScriptedHost inAbort({{A}, {A, 1, 0}});
   EXPECT_FALSE(RunLoop(inAbort, 10, 20).cancelSeen);
 }
 
 TEST(RunLoop, Outcome) {
   struct Case {
-    int result;
+    StepResult result;
     std::uint32_t cancel;
     std::uint8_t io;
-    int code;
+    bool success;
     OutcomeReport report;
   };
   const Case cases[] = {
-      {-1, 0, 0, -1, OutcomeReport::None},          {-2, 0, 0, -2, OutcomeReport::None},
-      {-1, 1, 0, -2, OutcomeReport::None},          {-1, 0, 1, -2, OutcomeReport::WriteFailure},
-      {-2, 0, 2, -2, OutcomeReport::ReadFailure},   {-2, 1, 3, -2, OutcomeReport::ReadFailure},
+      {E, 0, 0, true, OutcomeReport::None},         {A, 0, 0, false, OutcomeReport::None},
+      {E, 1, 0, false, OutcomeReport::None},        {E, 0, 1, false, OutcomeReport::WriteFailure},
+      {A, 0, 2, false, OutcomeReport::ReadFailure}, {A, 1, 3, false, OutcomeReport::ReadFailure},
   };
   for (const auto& c : cases) {
     const Outcome o = ComputeOutcome(c.result, c.cancel, c.io);
-    EXPECT_EQ(o.code, c.code);
+    EXPECT_EQ(o.success, c.success);
     EXPECT_EQ(o.report, c.report);
   }
-  EXPECT_EQ(RunOutcomeFor({-1}, true, true), 0u);
-  EXPECT_EQ(RunOutcomeFor({-2}, true, false), 1u);
-  EXPECT_EQ(RunOutcomeFor({-2}, false, true), 1u);
-  EXPECT_EQ(RunOutcomeFor({-2}, false, false), 2u);
+  EXPECT_EQ(RunOutcomeFor({true}, true, true), 0u);
+  EXPECT_EQ(RunOutcomeFor({false}, true, false), 1u);
+  EXPECT_EQ(RunOutcomeFor({false}, false, true), 1u);
+  EXPECT_EQ(RunOutcomeFor({false}, false, false), 2u);
 }
 
 }  // namespace

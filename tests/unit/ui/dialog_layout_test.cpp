@@ -39,12 +39,12 @@ TEST(PlanMessageBox, ButtonsCaptionsAndIcons) {
     EXPECT_EQ(p.shown[kSecondButton], c.second);
     EXPECT_EQ(p.shown[kCancelButton], c.cancel);
     EXPECT_EQ(p.slotCount, c.slots);
-    EXPECT_EQ(p.captionMessage[kFirstButton], c.firstCaption);
+    EXPECT_EQ(format::MessageNumber(p.captionMessage[kFirstButton]), c.firstCaption);
     if (c.second) {
-      EXPECT_EQ(p.captionMessage[kSecondButton], c.secondCaption);
+      EXPECT_EQ(format::MessageNumber(p.captionMessage[kSecondButton]), c.secondCaption);
     }
     if (c.cancel) {
-      EXPECT_EQ(p.captionMessage[kCancelButton], c.cancelCaption);
+      EXPECT_EQ(format::MessageNumber(p.captionMessage[kCancelButton]), c.cancelCaption);
     }
     EXPECT_EQ(p.icon, c.icon);
   }

@@ -83,6 +83,10 @@ enum OutAction : std::uint32_t {
 };
 
 // Bits of HostParams::options.
+// The disk-prompt dialog item is a small dialog set: an expanded size above this is damage, refused
+// before any memory is asked for it.
+inline constexpr std::uint32_t kMaxPromptDialogBytes = 1u << 20;
+
 namespace options {
 inline constexpr std::uint32_t kProgmanTopmost = 0x4;
 inline constexpr std::uint32_t kOwnCtl3d = 0x10;

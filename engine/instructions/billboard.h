@@ -1,0 +1,10 @@
+// Handlers: Billboard pictures over the host's background.
+#pragma once
+
+#include "instructions/handler.h"
+
+namespace vask::engine {
+
+template <> StepResult Execute<vask::format::Op::DisplayBillboard>(Step& step);
+
+}  // namespace vask::engine

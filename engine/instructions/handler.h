@@ -1,0 +1,27 @@
+// The instruction handlers. Every declared instruction (format/instruction_table.h) has exactly
+// one: an explicit specialization of Execute, declared in its family's header and defined in the
+// family's file beside it, each opening with a fixed-form comment:
+//
+//   // Instruction: <name> (<opcode>)
+//   // Fields:  the fixed fields it reads, with their bits
+//   // Strings: its strings in stream order
+//   // Does:    what it does with them
+//
+// The dispatch table (script/dispatch.cpp) is derived from the declarations, so an instruction
+// without a handler does not link, and two handlers for one instruction do not link either.
+// A handler reads its instruction through step.insn only; see script/step.h for its results.
+#pragma once
+
+#include "script/step.h"
+#include "vask/format/opcodes.h"
+
+namespace vask::engine {
+
+template <vask::format::Op op>
+StepResult Execute(Step& step);
+
+// For the instructions this engine build does not carry: reports message 7, names the instruction
+// in LastErrorText and abandons, so that a script never appears to succeed on work not done.
+StepResult NotBuilt(Step& step);
+
+}  // namespace vask::engine

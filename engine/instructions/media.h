@@ -1,0 +1,10 @@
+// Handlers: Sound and video.
+#pragma once
+
+#include "instructions/handler.h"
+
+namespace vask::engine {
+
+template <> StepResult Execute<vask::format::Op::PlayMedia>(Step& step);
+
+}  // namespace vask::engine

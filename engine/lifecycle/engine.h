@@ -1,0 +1,24 @@
+// The one engine of the process, alive for the duration of VaskMain: one state per subsystem,
+// each declared and owned by its own folder. A subsystem that needs state of its own adds one
+// member here and keeps the type in its folder.
+#pragma once
+
+#include "lifecycle/host_state.h"
+#include "lifecycle/work_buffer.h"
+#include "script/script_state.h"
+#include "ui/ui_state.h"
+#include "variables/variable_table.h"
+
+namespace vask::engine {
+
+struct Engine {
+  HostState host;
+  ScriptState script;
+  UiState ui;
+  VariableTable variables;
+  WorkBuffer work;
+};
+
+extern Engine g_engine;
+
+}  // namespace vask::engine

@@ -1,0 +1,48 @@
+#include "ui/errors.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "lifecycle/engine.h"
+#include "script/messages.h"
+#include "ui/message_box.h"
+
+namespace vask::engine {
+namespace {
+
+namespace fmt = vask::format;
+
+const char* ShownText(Problem problem) {
+  if (MessagesLoaded()) {
+    if (problem == Problem::ReadFailed) return Message(fmt::MessageId::ReadFailed);
+    if (problem == Problem::WriteFailed) return Message(fmt::MessageId::WriteFailed);
+  }
+  return fmt::kInternalErrorText;
+}
+
+void Report(Problem problem, const char* detailFormat, std::va_list args) {
+  ReportError(ShownText(problem));
+  if (detailFormat)
+    std::vsnprintf(g_engine.ui.lastErrorText, sizeof g_engine.ui.lastErrorText, detailFormat, args);
+}
+
+}  // namespace
+
+void ReportFailure(Problem problem, const char* detailFormat, ...) {
+  std::va_list args;
+  va_start(args, detailFormat);
+  Report(problem, detailFormat, args);
+  va_end(args);
+}
+
+StepResult Abandon(Problem problem, const char* detailFormat, ...) {
+  std::va_list args;
+  va_start(args, detailFormat);
+  Report(problem, detailFormat, args);
+  va_end(args);
+  return StepResult::Abandoned;
+}
+
+const char* LastErrorText() { return g_engine.ui.lastErrorText; }
+
+}  // namespace vask::engine

@@ -1,0 +1,26 @@
+// State of the engine's dialogs and screen: the shared light font, the 3-D controls entry, the
+// texts of the language and path dialogs, the browser bitmaps, and LastErrorText.
+#pragma once
+
+#include <windows.h>
+
+#include "lifecycle/host_state.h"
+
+namespace vask::engine {
+
+struct UiState {
+  bool displayPacing = true;  // UpdateScreen's timed pauses; off for hosts on drives A: and B:
+  bool lightFontMode = false;
+  HFONT lightFont = nullptr;
+  using Ctl3dSubclassDlgExFn = BOOL(WINAPI*)(HWND, DWORD);
+  Ctl3dSubclassDlgExFn ctl3dSubclassDlgEx = nullptr;
+  // The text of the last reported error, or why the run stopped (ui/errors.h).
+  char lastErrorText[kPathBuffer] = {};
+  char pathDialogTitle[64] = {};
+  char pathDialogPrompt[512] = {};
+  char pathDialogText[kPathBuffer] = {};
+  // The directory and drive browser's 16 x 16 bitmaps, loaded at start-up from the engine's resources.
+  HBITMAP browserBitmaps[8] = {};
+};
+
+}  // namespace vask::engine
