@@ -54,6 +54,8 @@ struct BlockStep {
   bool enterLoop = false;
   bool skip = false;
   bool abandon = false;
+
+  bool operator==(const BlockStep&) const = default;
 };
 
 // If/While: whether the condition is evaluated (not on the first entry of a While marked to run

@@ -4,11 +4,18 @@
 
 #include <functional>
 #include <initializer_list>
+#include <ostream>
 #include <vector>
 
 #include "vask/format/blocks.h"
 
 namespace vask::engine {
+
+void PrintTo(const BlockStep& s, std::ostream* os) {
+  *os << "{flags 0x" << std::hex << int(s.flags) << std::dec << (s.enterLoop ? ", enter loop" : "")
+      << (s.skip ? ", skip" : "") << (s.abandon ? ", abandon" : "") << "}";
+}
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -125,11 +132,7 @@ TEST(BlockDecisions, IfWhileOnItsFlagByte) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(IfWhileTests(c.flags), c.tests);
-    const BlockStep s = IfWhileStep(c.flags, c.condition);
-    EXPECT_EQ(s.flags, c.step.flags);
-    EXPECT_EQ(s.enterLoop, c.step.enterLoop);
-    EXPECT_EQ(s.skip, c.step.skip);
-    EXPECT_FALSE(s.abandon);
+    EXPECT_EQ(IfWhileStep(c.flags, c.condition), c.step);
   }
 }
 
@@ -158,11 +161,7 @@ TEST(BlockDecisions, CallFunctionOnItsFlagByte) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(CallFunctionCalls(c.flags), c.calls);
-    const BlockStep s = CallFunctionStep(c.flags, c.result);
-    EXPECT_EQ(s.flags, c.step.flags);
-    EXPECT_EQ(s.enterLoop, c.step.enterLoop);
-    EXPECT_EQ(s.skip, c.step.skip);
-    EXPECT_EQ(s.abandon, c.step.abandon);
+    EXPECT_EQ(CallFunctionStep(c.flags, c.result), c.step);
   }
   EXPECT_TRUE(CallFunctionClosesProgress(0x04));
   EXPECT_FALSE(CallFunctionClosesProgress(0x3B));
