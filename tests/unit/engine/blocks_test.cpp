@@ -92,6 +92,7 @@ TEST(SkipBlock, StopsOnTheInstructionThatClosesTheSkip) {
        Script{If(), Call(2), kEnd, Call(3), kEndLoop, Call(0), Call(1), kEnd}, 0, SkipEnd::Closed, 7, WalkFault::None},
       {"a While and its loop end", Script{While(), If(), kEnd, kEndLoop, kBody}, 0, SkipEnd::Closed, 3,
        WalkFault::None},
+      {"an Exit inside is stepped over", Script{If(), Bytes{24}, kEnd}, 0, SkipEnd::Closed, 2, WalkFault::None},
       {"runs of Skip bytes", Script{If(), kSkip, kSkip, kEnd}, 0, SkipEnd::Closed, 3, WalkFault::None},
       {"a block still open at the end", Script{If(), kBody, If()}, 0, SkipEnd::EndOfScript, 3, WalkFault::None},
       {"an undefined opcode", Script{If(), kBody, Bytes{1, 0}}, 0, SkipEnd::Malformed, 2, WalkFault::UndefinedOpcode},
