@@ -1,6 +1,8 @@
 # The script image as the engine walks it, the interpreter, the header and the dispatch table.
 list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/walk.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/blocks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/conditions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/interpreter.cpp
 )
 list(APPEND VASK_ENGINE_WIN32_SOURCES

@@ -1,6 +1,7 @@
 # The variable table.
 list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/variable_table.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/expand.cpp
 )
 list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/variables.cpp

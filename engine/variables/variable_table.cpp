@@ -47,6 +47,25 @@ void VariableTable::Free() {
   count = 0;
 }
 
+bool RepairAfterExtension(VariableTable& table, std::uint32_t countReadBack) {
+  bool sound = countReadBack <= static_cast<std::uint32_t>(kVariableSlots);
+  table.count = static_cast<std::uint16_t>(sound ? countReadBack : kVariableSlots);
+  if (!table.allocated()) return sound;
+  for (int i = 0; i < table.count; ++i) {
+    char* name = table.names[i];
+    char* value = table.values[i];
+    if (SlotLength(name, kVariableNameSlot) == kVariableNameSlot) {
+      name[kVariableNameSlot - 1] = 0;
+      sound = false;
+    }
+    if (SlotLength(value, kVariableValueSlot) == kVariableValueSlot) {
+      value[kVariableValueSlot - 1] = 0;
+      sound = false;
+    }
+  }
+  return sound;
+}
+
 void CopyValue(char* out, std::string_view value) {
   const std::size_t n = value.size() < kVariableValueSlot - 1 ? value.size() : kVariableValueSlot - 1;
   std::memcpy(out, value.data(), n);
@@ -56,7 +75,7 @@ void CopyValue(char* out, std::string_view value) {
 int FindVariable(const VariableTable& table, std::string_view name) {
   char formed[kVariableNameSlot];
   if (!table.allocated() || !FormName(name, formed)) return -1;
-  for (int i = 0; i < table.count; ++i)
+  for (int i = 0; i < SlotsInUse(table); ++i)
     if (std::strcmp(table.names[i], formed) == 0) return i;
   return -1;
 }
@@ -64,7 +83,7 @@ int FindVariable(const VariableTable& table, std::string_view name) {
 void GetVariable(const VariableTable& table, std::string_view name, char* out) {
   out[0] = 0;
   const int i = FindVariable(table, name);
-  if (i >= 0) std::strcpy(out, table.values[i]);
+  if (i >= 0) CopyValue(out, std::string_view(table.values[i], SlotLength(table.values[i], kVariableValueSlot)));
 }
 
 bool SetVariable(VariableTable& table, std::string_view name, std::string_view value) {
@@ -94,7 +113,7 @@ char* FindOrAddVariable(VariableTable& table, std::string_view name) {
   table.scratch[0] = 0;
   if (!fits || !table.allocated()) return table.scratch;
   const std::string_view wanted(formed);
-  for (int i = 0; i < table.count; ++i) {
+  for (int i = 0; i < SlotsInUse(table); ++i) {
     if (EqualNoCase(table.names[i], wanted)) {
       std::strcpy(table.names[i], formed);
       return table.values[i];
@@ -115,7 +134,7 @@ bool NameVariableSlot(VariableTable& table, int index, std::string_view name) {
 }
 
 bool SetVariableByIndex(VariableTable& table, int index, std::string_view value) {
-  if (!table.allocated() || index < 0 || index >= table.count) return false;
+  if (!table.allocated() || index < 0 || index >= SlotsInUse(table)) return false;
   CopyValue(table.values[index], value);
   return true;
 }

@@ -5,6 +5,7 @@
 // characters. Slots are filled in order and never removed. Portable: no OS calls.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -15,9 +16,16 @@ inline constexpr int kVariableNameSlot = 17;    // '%' + 14 characters + '%' + N
 inline constexpr int kVariableValueSlot = 256;  // 255 characters + NUL
 inline constexpr int kMaxVariableName = kVariableNameSlot - 3;
 
-// Reserved slots filled at start-up.
+// Reserved slots filled at start-up, in this order; after start-up the count is at least 8.
 inline constexpr int kCmdLineSlot = 0;
 inline constexpr int kLangSlot = 1;
+inline constexpr int kPercentSlot = 2;  // named "%%", value "%": how a text writes one percent sign
+inline constexpr int kWinSlot = 3;
+inline constexpr int kSysSlot = 4;
+inline constexpr int kSys32Slot = 5;
+inline constexpr int kTempSlot = 6;
+inline constexpr int kInstSlot = 7;
+inline constexpr int kReservedSlots = 8;
 
 struct VariableTable {
   char (*names)[kVariableNameSlot] = nullptr;    // kVariableSlots slots
@@ -31,6 +39,25 @@ struct VariableTable {
   void Free();
   bool allocated() const { return names != nullptr && values != nullptr; }
 };
+
+// Length of the text in a slot of `size` bytes, never reading past the slot (`size` when it has no
+// NUL).
+inline std::size_t SlotLength(const char* slot, std::size_t size) {
+  std::size_t n = 0;
+  while (n < size && slot[n] != 0) ++n;
+  return n;
+}
+
+// Slots that may be read: the count, but never more than the table has (an extension may have
+// left a larger count before RepairAfterExtension ran).
+inline int SlotsInUse(const VariableTable& table) {
+  return table.count < kVariableSlots ? table.count : kVariableSlots;
+}
+
+// Makes the table sound after an extension library had it: the count it handed back is clamped to
+// the 250 slots, and every slot in use is terminated within its bytes (a name after 16
+// characters, a value after 255). Returns false when something had to be mended.
+bool RepairAfterExtension(VariableTable& table, std::uint32_t countReadBack);
 
 // Copies `value` into `out` (kVariableValueSlot bytes), cut to 255 characters.
 void CopyValue(char* out, std::string_view value);

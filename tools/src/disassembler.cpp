@@ -13,6 +13,7 @@
 #include "program.h"
 #include "syntax.h"
 #include "vask/format/archive.h"
+#include "vask/format/blocks.h"
 #include "vask/format/host_params.h"
 #include "vask/format/instruction.h"
 #include "vask/format/opcodes.h"
@@ -233,7 +234,7 @@ std::string Disassemble(std::span<const std::uint8_t> image, const DumpContext& 
     } else if (op == format::Op::Else) {
       if (sawElse.empty() || sawElse.back()) unbalanced = true;  // a second else needs it too
       if (!sawElse.empty()) sawElse.back() = true;
-    } else if (OpensBlock(it.in)) {
+    } else if (format::OpensBlock(it.in) != format::BlockOpening::None) {
       sawElse.push_back(false);
     }
   }
@@ -269,7 +270,7 @@ std::string Disassemble(std::span<const std::uint8_t> image, const DumpContext& 
     const std::string indent(static_cast<std::size_t>(2 * depth), ' ');
     o << indent << "# @" << it.offset << ", " << it.length << " bytes" << ItemComment(it.in, d, languages) << "\n";
     o << indent << InstructionText(it.in, d, ids, languages, *cp) << "\n";
-    if (op == format::Op::Else || OpensBlock(it.in)) ++depth;
+    if (op == format::Op::Else || format::OpensBlock(it.in) != format::BlockOpening::None) ++depth;
   }
   handlers(image.size());
   if (!failure.empty()) {

@@ -40,27 +40,6 @@ format::Field FieldAt(const format::InstructionDecl& d, const format::FieldDecl&
   return IsPerLanguageField(d, f) ? format::PerLanguageField(d, f.field, language) : f.field;
 }
 
-std::optional<bool> OpensBlock(const format::Instruction& in) {
-  namespace L = format::layout;
-  if (in.fixed.size() < 2) return std::nullopt;
-  const std::uint8_t* p = in.fixed.data();
-  switch (static_cast<format::Op>(in.opcode)) {
-    case format::Op::IfWhile:
-      return (L::if_while::kFlags.get(p) & L::if_while::kWhile) != 0;
-    case format::Op::DisplayMessage:
-      if (L::display_message::kStyle.get(p) & L::display_message::kTwoButtons) return false;
-      return std::nullopt;
-    case format::Op::CallFunction: {
-      const auto form = L::call_function::kFlags.get(p) & L::call_function::kFormMask;
-      if (form == L::call_function::kFormIf) return false;
-      if (form == L::call_function::kFormWhile) return true;
-      return std::nullopt;
-    }
-    default:
-      return std::nullopt;
-  }
-}
-
 EncodedImage EncodeProgram(Program& program, const std::vector<PayloadFacts>& facts) {
   std::uint64_t totalBytes = 0;
   for (auto& pi : program.instructions) {

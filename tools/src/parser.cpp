@@ -12,6 +12,7 @@
 #include "program.h"
 #include "syntax.h"
 #include "vask/format/archive.h"
+#include "vask/format/blocks.h"
 #include "vask/format/layouts.h"
 #include "vask/format/instruction_table.h"
 #include "vask/format/opcodes.h"
@@ -612,8 +613,8 @@ class Parser {
           L::end_block::kLoop.set(pi.insn.fixed.data(), blocks_.back().loop ? 1 : 0);
         blocks_.pop_back();
       }
-    } else if (auto loop = OpensBlock(pi.insn)) {
-      blocks_.push_back({pi.loc, *loop, false});
+    } else if (const auto opening = format::OpensBlock(pi.insn); opening != format::BlockOpening::None) {
+      blocks_.push_back({pi.loc, opening == format::BlockOpening::Loop, false});
     }
     prog_.instructions.push_back(std::move(pi));
   }

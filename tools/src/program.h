@@ -107,8 +107,4 @@ bool IsPerLanguageField(const format::InstructionDecl& d, const format::FieldDec
 // Where language `language`'s copy of the field lies (the field itself when not per language).
 format::Field FieldAt(const format::InstructionDecl& d, const format::FieldDecl& f, int language);
 
-// Whether an instruction opens a block (If/While, two-answer Display Message, Call Function of
-// the If and While forms), and if so whether the block is a loop.
-std::optional<bool> OpensBlock(const format::Instruction& in);
-
 }  // namespace vask::tools

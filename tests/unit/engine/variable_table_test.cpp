@@ -81,5 +81,49 @@ TEST_F(VariableTableTest, ReservedSlots) {
   EXPECT_STREQ(t.names[1], "%LANG%");
 }
 
+TEST_F(VariableTableTest, RepairAfterExtensionClampsTheCountAndTerminatesSlots) {
+  struct Case {
+    const char* what;
+    std::uint32_t countReadBack;
+    bool breakLastSlot;  // the last slot in use without its NULs
+    bool sound;
+    int count;
+  };
+  const Case cases[] = {
+      {"as handed out", 3, false, true, 3},
+      {"one appended", 4, false, true, 4},
+      {"a lower count is taken", 1, false, true, 1},
+      {"the full table", 250, false, true, 250},
+      {"past the capacity", 251, false, false, 250},
+      {"far past the capacity", 0xFFFFFFFFu, false, false, 250},
+      {"an appended slot without NULs", 4, true, false, 4},
+      {"the last slot without NULs", 250, true, false, 250},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(t.Allocate());
+    SetVariable(t, "A", "1");
+    SetVariable(t, "B", "2");
+    SetVariable(t, "C", "3");
+    const int last = c.countReadBack > 0 && c.countReadBack <= 250 ? static_cast<int>(c.countReadBack) - 1 : 249;
+    if (c.breakLastSlot) {
+      std::memset(t.names[last], 'N', kVariableNameSlot);
+      t.names[last][0] = '%';
+      std::memset(t.values[last], 'v', kVariableValueSlot);
+    }
+    EXPECT_EQ(RepairAfterExtension(t, c.countReadBack), c.sound);
+    EXPECT_EQ(t.count, c.count);
+    for (int i = 0; i < t.count; ++i) {
+      EXPECT_LT(SlotLength(t.names[i], kVariableNameSlot), static_cast<std::size_t>(kVariableNameSlot));
+      EXPECT_LT(SlotLength(t.values[i], kVariableValueSlot), static_cast<std::size_t>(kVariableValueSlot));
+    }
+    if (c.breakLastSlot) {
+      EXPECT_EQ(Get(t.names[last] + 1), "");  // no closing '%': not a name GetVariable can form
+      EXPECT_EQ(std::string(t.values[last]), std::string(255, 'v'));
+    }
+    EXPECT_TRUE(SetVariable(t, "A", "again"));  // the table works on
+  }
+}
+
 }  // namespace
 }  // namespace vask::engine
