@@ -1,12 +1,31 @@
 // Control flow: blocks and loops, the two-answer message, the end, and the no-ops.
 #include "instructions/blocks.h"
 
+#include <windows.h>
+
+#include "lifecycle/engine.h"
+#include "script/block_steps.h"
+#include "script/conditions.h"
+#include "ui/message_box.h"
+#include "variables/variables.h"
 #include "vask/format/layouts.h"
 
 namespace vask::engine {
 
 using vask::format::Op;
 namespace layout = vask::format::layout;
+
+namespace {
+
+// The platform's comparisons: locale-aware, as the conditions are defined.
+int CompareText(const char* a, const char* b) { return lstrcmpA(a, b); }
+int CompareTextNoCase(const char* a, const char* b) { return lstrcmpiA(a, b); }
+constexpr TextCompare kPlatformCompare{CompareText, CompareTextNoCase};
+
+constexpr unsigned char kLeftAnswer = 2;    // Cancel, or leaving through the exit question
+constexpr unsigned char kSecondAnswer = 3;  // the second answer button
+
+}  // namespace
 
 // Instruction: Inert (2)
 // Fields:  byte1 (not used)
@@ -33,33 +52,62 @@ template <> StepResult Execute<Op::ExitInstallation>(Step&) { return StepResult:
 // Instruction: Display Message (3)
 // Fields:  style: the message box style; two-answers 0x01 opens a block
 // Strings: title (expanded, 256), text (expanded, 1024), per language
-// Does:    shows the box; the second answer skips the block, leaving the installation abandons.
-//          Not built yet: reports it and ends the run as failed.
-template <> StepResult Execute<Op::DisplayMessage>(Step& step) { return NotBuilt(step); }
+// Does:    shows the engine's message box with the style, owned by the engine's top window. The
+//          second answer skips the block; Cancel (leaving the installation) abandons the run.
+template <>
+StepResult Execute<Op::DisplayMessage>(Step& step) {
+  namespace dm = layout::display_message;
+  // The progress display is closed first once it exists.
+  char title[dm::kTitleLimit];
+  char text[dm::kTextLimit];
+  Expand(title, step.insn.text(0), sizeof title);
+  Expand(text, step.insn.text(1), sizeof text);
+  const int answer =
+      ShowMessageBox(nullptr, text, title, static_cast<unsigned char>(step.insn.get(dm::kStyle)));
+  if (answer == kLeftAnswer) {
+    g_engine.host.userLeft = true;
+    return StepResult::Abandoned;
+  }
+  if (answer == kSecondAnswer) return SkipBlockFrom(step);
+  return StepResult::Continue;
+}
 
 // Instruction: If/While (12)
 // Fields:  flags: condition type (bits 0-3), while 0x10, first-pass 0x20, run-marker 0x40
 // Strings: variable (not expanded), operand (expanded, 256)
-// Does:    tests the variable against the operand; enters the block or skips it; While loops.
-//          Not built yet: reports it and ends the run as failed.
-template <> StepResult Execute<Op::IfWhile>(Step& step) { return NotBuilt(step); }
+// Does:    compares the variable's value with the operand; true enters the block, false skips
+//          it. A While pushes itself on the LoopStack so that its End Block comes back to it; with
+//          first-pass the body runs once untested (the marker bits toggle in the image).
+template <>
+StepResult Execute<Op::IfWhile>(Step& step) {
+  namespace iw = layout::if_while;
+  const auto flags = static_cast<std::uint8_t>(step.insn.get(iw::kFlags));
+  bool holds = false;
+  if (IfWhileTests(flags)) {
+    char value[kVariableValueSlot];
+    char operand[iw::kOperandLimit];
+    GetVariable(step.insn.plain(0), value);
+    Expand(operand, step.insn.plain(1), sizeof operand);
+    holds = EvaluateCondition(flags & iw::kConditionMask, value, operand, kPlatformCompare);
+  }
+  return CarryOut(step, iw::kFlags, IfWhileStep(flags, holds));
+}
 
 // Instruction: Else (13)
 // Fields:  none
 // Strings: none
-// Does:    reached when the If branch has run: skips to the matching End Block.
-//          Not built yet: reports it and ends the run as failed.
-template <> StepResult Execute<Op::Else>(Step& step) { return NotBuilt(step); }
+// Does:    reached only when the If branch has run: skips to the matching End Block.
+template <> StepResult Execute<Op::Else>(Step& step) { return SkipBlockFrom(step); }
 
 // Instruction: End Block (8)
 // Fields:  loop: 0 ends an If; nonzero ends a loop
 // Strings: none
-// Does:    at the end of an If nothing but the tail; at the end of a loop, back to its head.
-//          The end of a loop is not built yet: it reports it and ends the run as failed.
+// Does:    at the end of an If nothing but the tail; at the end of a loop, back to the head on
+//          the LoopStack, which tests again.
 template <>
 StepResult Execute<Op::EndBlock>(Step& step) {
   if (step.insn.get(layout::end_block::kLoop) == 0) return StepResult::Continue;
-  return NotBuilt(step);
+  return ReturnToLoopHead(step);
 }
 
 }  // namespace vask::engine

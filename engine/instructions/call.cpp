@@ -1,6 +1,11 @@
 // Calling functions of extension libraries and the built-ins.
 #include "instructions/call.h"
 
+#include "script/block_steps.h"
+#include "sysconfig/function_call.h"
+#include "variables/variables.h"
+#include "vask/format/layouts.h"
+
 namespace vask::engine {
 
 using vask::format::Op;
@@ -8,8 +13,29 @@ using vask::format::Op;
 // Instruction: Call Function (9)
 // Fields:  flags: form (0 call, 1 call or abandon, 2 If, 3 While), close-progress 0x04, built-in 0x08, first-pass 0x10, run-marker 0x20
 // Strings: library, function, parameters (per language)
-// Does:    calls the function with a DllCallInfo block; forms 2 and 3 open a block or a loop driven by its result.
-//          Not built yet: reports it and ends the run as failed.
-template <> StepResult Execute<Op::CallFunction>(Step& step) { return NotBuilt(step); }
+// Does:    calls the function (an extension library's export, or with built-in one of the
+//          engine's f0-f34) with a DllCallInfo block and the expanded parameter string. Form 1
+//          abandons on a nonzero result; forms 2 and 3 run the block (3: again and again) while
+//          the result is nonzero and skip it when it is 0. A library or function that cannot be
+//          found reports message 6 and abandons.
+template <>
+StepResult Execute<Op::CallFunction>(Step& step) {
+  namespace cf = vask::format::layout::call_function;
+  const auto flags = static_cast<std::uint8_t>(step.insn.get(cf::kFlags));
+  // The progress display is closed first (close-progress) once it exists.
+  std::uint32_t result = 0;
+  if (CallFunctionCalls(flags)) {
+    char library[256], function[256];
+    Expand(library, step.insn.plain(0), sizeof library);
+    Expand(function, step.insn.plain(1), sizeof function);
+    FunctionCall call;
+    call.builtIn = (flags & cf::kBuiltIn) != 0;
+    call.library = library;
+    call.function = function;
+    call.parameters = step.insn.text(0);
+    if (!CallFunctionByName(call, result)) return StepResult::Abandoned;
+  }
+  return CarryOut(step, cf::kFlags, CallFunctionStep(flags, result));
+}
 
 }  // namespace vask::engine

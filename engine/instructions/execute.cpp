@@ -1,15 +1,85 @@
 // Running programs.
 #include "instructions/execute.h"
 
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstring>
+
+#include "install/paths.h"
+#include "lifecycle/engine.h"
+#include "script/messages.h"
+#include "ui/dialog_helpers.h"
+#include "ui/errors.h"
+#include "ui/message_format.h"
+#include "variables/variables.h"
+#include "vask/format/layouts.h"
+
 namespace vask::engine {
 
 using vask::format::Op;
+namespace ex = vask::format::layout::execute_program;
+
+namespace {
+
+int ShowMode(std::uint32_t flags) {
+  if (flags & ex::kMaximized) return SW_SHOWMAXIMIZED;
+  if (flags & ex::kMinimized) return SW_SHOWMINIMIZED;
+  return SW_SHOWNORMAL;
+}
+
+// Waits for the started program while the engine's windows and the DDE service stay served.
+void WaitFor(HANDLE process) {
+  do {
+    PumpMessages();
+  } while (WaitForSingleObject(process, 100) == WAIT_TIMEOUT);
+}
+
+}  // namespace
 
 // Instruction: Execute Program (7)
 // Fields:  flags: maximized 0x01, wait 0x02, minimized 0x04
 // Strings: program, parameters, directory
-// Does:    starts the program (or opens the document) in the directory with the show mode, and with wait keeps the screen alive until it ends.
-//          Not built yet: reports it and ends the run as failed.
-template <> StepResult Execute<Op::ExecuteProgram>(Step& step) { return NotBuilt(step); }
+// Does:    starts the program or opens the document through the shell (an empty program: the
+//          parameters are what is run), from the working directory, which stays the engine's
+//          current directory; with wait the installer stays responsive until the program ends.
+//          A program that cannot be started reports message 5 and abandons, except in a test run.
+template <>
+StepResult Execute<Op::ExecuteProgram>(Step& step) {
+  const std::uint32_t flags = step.insn.get(ex::kFlags);
+  char program[ex::kPathLimit], parameters[ex::kPathLimit], directory[ex::kPathLimit] = {};
+  Expand(program, step.insn.plain(0), sizeof program);
+  Expand(parameters, step.insn.plain(1), sizeof parameters);
+  if (!program[0]) {
+    CopyCut(program, sizeof program, parameters);
+    parameters[0] = 0;
+  }
+  if (step.insn.plain(2)[0]) {
+    Expand(directory, step.insn.plain(2), sizeof directory);
+    ShortPath(directory);
+  }
+  if (program[0] && std::strchr(program, '\\')) ShortPath(program);
+  if (directory[0]) SetCurrentDirectoryA(directory);
+
+  SHELLEXECUTEINFOA info{};
+  info.cbSize = sizeof info;
+  // The engine reports a failure itself (message 5): the shell's own error box would come first and
+  // would stop an unattended installation.
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+  info.hwnd = g_engine.host.mainWindow;
+  info.lpFile = program;
+  info.lpParameters = parameters[0] ? parameters : nullptr;
+  info.lpDirectory = directory;
+  info.nShow = ShowMode(flags);
+  if (!ShellExecuteExA(&info)) {
+    ReportFailureText(FormatMessageText(Message(vask::format::MessageId::CannotRunProgram), program).c_str());
+    return g_engine.host.runMode == RunMode::Test ? StepResult::Continue : StepResult::Abandoned;
+  }
+  if (info.hProcess) {
+    if (flags & ex::kWait) WaitFor(info.hProcess);
+    CloseHandle(info.hProcess);
+  }
+  return StepResult::Continue;
+}
 
 }  // namespace vask::engine

@@ -6,6 +6,7 @@
 #include "lifecycle/host_state.h"
 #include "lifecycle/work_buffer.h"
 #include "script/script_state.h"
+#include "sysconfig/call_state.h"
 #include "ui/ui_state.h"
 #include "variables/variable_table.h"
 
@@ -17,6 +18,7 @@ struct Engine {
   UiState ui;
   VariableTable variables;
   WorkBuffer work;
+  CallState calls;
 };
 
 extern Engine g_engine;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "lifecycle/host_state.h"
+#include "script/blocks.h"
 #include "vask/format/script_header.h"
 
 namespace vask::engine {
@@ -36,6 +37,7 @@ struct ScriptState {
   std::uint32_t headerLength = 0;  // offset of the first instruction
   std::uint32_t streamLength = 0;  // length minus the header
   HeaderSettings header;
+  LoopStack loops;  // the heads of the loops whose bodies run; kept across the handlers
   char** messageTable = nullptr;  // 45 entries once the header is parsed, else null
 };
 

@@ -1,4 +1,9 @@
 # System configuration: INI, registry, programs, extension calls and the built-in functions.
 list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/builtin_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/line_reader.cpp
+)
+list(APPEND VASK_ENGINE_WIN32_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/builtins.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/function_call.cpp
 )

@@ -20,8 +20,8 @@ const char* ShownText(Problem problem) {
   return fmt::kInternalErrorText;
 }
 
-void Report(Problem problem, const char* detailFormat, std::va_list args) {
-  ReportError(ShownText(problem));
+void Report(const char* shown, const char* detailFormat, std::va_list args) {
+  ReportError(shown);
   if (detailFormat)
     std::vsnprintf(g_engine.ui.lastErrorText, sizeof g_engine.ui.lastErrorText, detailFormat, args);
 }
@@ -31,14 +31,21 @@ void Report(Problem problem, const char* detailFormat, std::va_list args) {
 void ReportFailure(Problem problem, const char* detailFormat, ...) {
   std::va_list args;
   va_start(args, detailFormat);
-  Report(problem, detailFormat, args);
+  Report(ShownText(problem), detailFormat, args);
+  va_end(args);
+}
+
+void ReportFailureText(const char* shown, const char* detailFormat, ...) {
+  std::va_list args;
+  va_start(args, detailFormat);
+  Report(shown, detailFormat, args);
   va_end(args);
 }
 
 StepResult Abandon(Problem problem, const char* detailFormat, ...) {
   std::va_list args;
   va_start(args, detailFormat);
-  Report(problem, detailFormat, args);
+  Report(ShownText(problem), detailFormat, args);
   va_end(args);
   return StepResult::Abandoned;
 }

@@ -17,6 +17,9 @@ enum class Problem : unsigned char {
 void ReportFailure(Problem problem, const char* detailFormat = nullptr, ...)
     __attribute__((format(printf, 2, 3)));
 
+// The same with the text to show given by the caller (a filled message format).
+void ReportFailureText(const char* shown, const char* detailFormat = nullptr, ...) __attribute__((format(printf, 2, 3)));
+
 // ReportFailure, then the abandoned result for the interpreter.
 StepResult Abandon(Problem problem, const char* detailFormat = nullptr, ...) __attribute__((format(printf, 2, 3)));
 

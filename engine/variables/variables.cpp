@@ -1,6 +1,7 @@
 #include "variables/variables.h"
 
 #include "lifecycle/engine.h"
+#include "variables/expand.h"
 #include "variables/variable_table.h"
 
 namespace vask::engine {
@@ -12,6 +13,10 @@ bool SetVariable(const char* name, const char* value) {
 }
 
 char* FindOrAddVariable(const char* name) { return FindOrAddVariable(g_engine.variables, name ? name : ""); }
+
+void Expand(char* buffer, const char* source, std::size_t size) {
+  ExpandVariables(g_engine.variables, buffer, source ? source : "", size);
+}
 
 bool SetVariableByIndex(int index, const char* value) {
   return SetVariableByIndex(g_engine.variables, index, value ? value : "");

@@ -2,6 +2,8 @@
 // See variables/variable_table.h for the rules; these forms act on the one engine-wide table.
 #pragma once
 
+#include <cstddef>
+
 namespace vask::engine {
 
 // `out` must hold 256 bytes.
@@ -12,5 +14,7 @@ bool SetVariable(const char* name, const char* value);
 char* FindOrAddVariable(const char* name);
 // Value of slot `index` (0 CMDLINE, 1 LANG, ...); false when the slot is not in use.
 bool SetVariableByIndex(int index, const char* value);
+// Expands the %NAME% references of `source` into `buffer` of `size` bytes (see variables/expand.h).
+void Expand(char* buffer, const char* source, std::size_t size);
 
 }  // namespace vask::engine

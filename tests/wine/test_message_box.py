@@ -2,7 +2,7 @@
 
 The error box (an undefined opcode: style 2, one centred button) and the exit question that its
 Escape brings up (style 15: two answers and the question icon) are reachable from any script;
-the other styles need Display Message and are expected to fail until that instruction is built."""
+the other styles come from a script's Display Message."""
 import unittest
 
 from resource_ids import IDC_BOX_CANCEL as CANCEL
@@ -10,7 +10,7 @@ from resource_ids import IDC_BOX_FIRST as FIRST
 from resource_ids import IDC_BOX_SECOND as SECOND
 from resource_ids import IDC_BOX_TEXT as TEXT
 from resource_ids import IDD_LANGUAGE, IDD_MESSAGE_BOX
-from vaskwine import OUTCOME_FAILED, WineTestCase, control, height, not_built_yet, width
+from vaskwine import OUTCOME_FAILED, WineTestCase, control, height, width
 
 ICON_SHIFT = 24
 THREE_BUTTON_PULL = 20
@@ -114,7 +114,6 @@ class DisplayMessageStyles(WineTestCase):
         self.assertEqual(control(box, TEXT)["text"], text, run.describe())
         return box
 
-    @not_built_yet("Display Message")
     def test_three_buttons_pull_the_outer_ones_apart(self):
         box = self.message_run(0x01, extra_insns="insn end\n")
         self.assertEqual([b["id"] for b in shown_buttons(box)], [FIRST, SECOND, CANCEL])
@@ -124,7 +123,6 @@ class DisplayMessageStyles(WineTestCase):
         bw = width(control(box, FIRST)["rect"])
         self.assertEqual(width(control(box, TEXT)["rect"]), 3 * bw + bw // 2)
 
-    @not_built_yet("Display Message")
     def test_button_sets_by_style(self):
         cases = [
             (0x00, [FIRST, CANCEL], ["message 27", "message 28"]),
@@ -139,7 +137,6 @@ class DisplayMessageStyles(WineTestCase):
                 self.assertEqual([control(box, i)["text"] for i in ids], captions)
                 Layout.assertEvenlySpaced(self, box, pulled=True)
 
-    @not_built_yet("Display Message")
     def test_icons_shift_the_text(self):
         plain = self.message_run(0x02)
         for style, shifted in ((0x06, True), (0x0A, True), (0x0E, True), (0x12, True), (0x1E, False)):

@@ -323,6 +323,18 @@ class WineTestCase(unittest.TestCase):
     def image(self, description, name="script.img"):
         return build_image(description, self.path(name))
 
+    def compile(self, script, name="script"):
+        """Compiles `script` (text in the script language) with vaskc into a raw image and archive
+        in the work directory; returns the image's path (the archive is `<name>.arc` beside it)."""
+        source = self.write(name + ".vsk", script)
+        image = self.path(name + ".img")
+        r = subprocess.run([os.path.join(native_build(), "tools", "vaskc"), "-q", "--raw", source, "-o", image,
+                            "--archive", self.path(name + ".arc")],
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        if r.returncode != 0:
+            raise RuntimeError("vaskc: " + r.stderr.decode(errors="replace"))
+        return image
+
     def write(self, name, text):
         p = self.path(name)
         with open(p, "w", newline="") as f:

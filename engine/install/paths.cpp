@@ -1,0 +1,36 @@
+#include "install/paths.h"
+
+#include <windows.h>
+
+#include "install/path_forms.h"
+#include "lifecycle/host_state.h"
+
+namespace vask::engine {
+namespace {
+
+bool FindEntry(const std::string& path, FoundEntry& entry) {
+  WIN32_FIND_DATAA data;
+  const HANDLE search = FindFirstFileA(path.c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  entry.longName = data.cFileName;
+  entry.shortName = data.cAlternateFileName;
+  return true;
+}
+
+// The current directory as the file functions give it: already in the ANSI character set (a
+// second OEM-to-ANSI conversion would change every character outside ASCII).
+std::string CurrentDirectory() {
+  char buffer[MAX_PATH];
+  const DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
+  return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
+}
+
+void Convert(char* path, PathForm form) { ConvertPathForm(path, kPathBuffer, form, CurrentDirectory(), FindEntry); }
+
+}  // namespace
+
+void ShortPath(char* path) { Convert(path, PathForm::Short); }
+void LongPath(char* path) { Convert(path, PathForm::Long); }
+
+}  // namespace vask::engine

@@ -1,0 +1,7 @@
+# The file layer and, later, installing files.
+list(APPEND VASK_ENGINE_PORTABLE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/path_forms.cpp
+)
+list(APPEND VASK_ENGINE_WIN32_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
+)

@@ -1,0 +1,242 @@
+// The built-in functions of this engine build. Each reads its fields from the parameter string
+// with NextField, makes its system calls and sets its variables through the engine's table; the
+// rules between the fields and the values are in builtin_rules.
+#include "sysconfig/builtins.h"
+
+#include <cstring>
+#include <string>
+
+#include "install/paths.h"
+#include "lifecycle/engine.h"
+#include "script/messages.h"
+#include "sysconfig/builtin_rules.h"
+#include "sysconfig/line_reader.h"
+#include "ui/errors.h"
+#include "ui/message_format.h"
+#include "variables/expand.h"
+#include "variables/variables.h"
+#include "vask/format/parameter_string.h"
+
+namespace vask::engine {
+namespace {
+
+namespace fmt = vask::format;
+
+// Every assigned built-in, in number order; `exported` once this engine build carries it.
+struct BuiltInName {
+  const char* name;
+  bool exported;
+};
+constexpr BuiltInName kBuiltIns[] = {
+    {"f0", false},  {"f1", false},  {"f2", false},  {"f3", false},  {"f8", false},  {"f9", false},
+    {"f10", false}, {"f11", true},  {"f12", false}, {"f13", false}, {"f15", true},  {"f16", true},
+    {"f17", true},  {"f19", false}, {"f20", false}, {"f21", false}, {"f22", false}, {"f23", false},
+    {"f25", false}, {"f27", true},  {"f28", true},  {"f29", false}, {"f30", false}, {"f31", false},
+    {"f33", false}, {"f34", false},
+};
+
+const BuiltInName* FindBuiltIn(const char* name) {
+  for (const BuiltInName& b : kBuiltIns)
+    if (name && std::strcmp(name, b.name) == 0) return &b;
+  return nullptr;
+}
+
+// The fields of one call, taken in order.
+class Fields {
+ public:
+  explicit Fields(const fmt::DllCallInfo44* info)
+      : rest_(info ? reinterpret_cast<const char*>(static_cast<std::uintptr_t>(info->parameters)) : nullptr) {
+    if (!rest_) rest_ = "";
+  }
+  // The next field into `out` (`size` bytes).
+  void Next(char* out, std::size_t size) { rest_ = fmt::NextField(out, size, rest_); }
+  std::int32_t Number() {
+    char field[kVariableValueSlot];
+    Next(field, sizeof field);
+    return fmt::NumericField(field);
+  }
+  const char* rest() const { return rest_; }
+
+ private:
+  const char* rest_;
+};
+
+bool TestRun(const fmt::DllCallInfo44* info) {
+  return info && info->runMode == static_cast<std::uint8_t>(RunMode::Test);
+}
+
+void Upper(char* text) { CharUpperA(text); }
+void Lower(char* text) { CharLowerA(text); }
+constexpr BuiltinSeams kSeams{LongPath, ShortPath, Upper, Lower};
+
+// Message 26 with the file's long path; the built-in then returns 1.
+std::uint32_t ReportFileError(const char* path) {
+  char longPath[kPathBuffer];
+  CopyCut(longPath, sizeof longPath, path);
+  LongPath(longPath);
+  ReportFailureText(FormatMessageText(Message(fmt::MessageId::FileError), longPath).c_str());
+  return 1;
+}
+
+// The first line of the /M= answer file that names `variable`, expanded once more, into `out`.
+bool AnswerFileValue(const char* variable, char* out) {
+  const char* path = g_engine.host.answerFile;
+  if (!path[0]) return false;
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  WorkBuffer::Lease buffer = g_engine.work.Acquire("the answer file");
+  bool found = false;
+  if (buffer) {
+    LineReader reader(buffer.data(), buffer.size(), [file](char* into, std::size_t n) -> std::size_t {
+      DWORD got = 0;
+      return ReadFile(file, into, static_cast<DWORD>(n), &got, nullptr) ? got : 0;
+    });
+    char line[256];
+    while (!found && reader.Read(line, sizeof line)) {
+      if (auto value = AnswerLineValue(line, variable)) {
+        const std::string text(*value);
+        ExpandVariables(g_engine.variables, out, text.c_str(), kVariableValueSlot);
+        found = true;
+      }
+    }
+  } else {
+    ReportFailure(Problem::Internal, "The work buffer is in use by %s", g_engine.work.holder());
+  }
+  CloseHandle(file);
+  return found;
+}
+
+}  // namespace
+
+bool IsBuiltInFunction(const char* name) {
+  const BuiltInName* b = FindBuiltIn(name);
+  return b && b->exported;
+}
+
+bool IsAssignedBuiltIn(const char* name) { return FindBuiltIn(name) != nullptr; }
+
+}  // namespace vask::engine
+
+using namespace vask::engine;
+namespace fmt = vask::format;
+
+// f11: field 1 variable. The variable receives the Windows system directory.
+extern "C" std::uint32_t WINAPI f11(fmt::DllCallInfo44* info) {
+  Fields fields(info);
+  char name[kVariableValueSlot];
+  fields.Next(name, sizeof name);
+  char directory[kPathBuffer] = {};
+  const UINT n = GetSystemDirectoryA(directory, sizeof directory);
+  if (n == 0 || n >= sizeof directory) directory[0] = 0;
+  SetVariable(name, directory);
+  return 0;
+}
+
+// f15: fields flags, file, variable, offset, length. Reads text at a byte offset of an existing
+// file into the variable, or writes the variable's text there (not in a test run).
+extern "C" std::uint32_t WINAPI f15(fmt::DllCallInfo44* info) {
+  Fields fields(info);
+  const std::uint32_t flags = static_cast<std::uint32_t>(fields.Number());
+  char path[kPathBuffer], name[kVariableValueSlot];
+  fields.Next(path, sizeof path);
+  fields.Next(name, sizeof name);
+  const std::int32_t offset = fields.Number();
+  const std::int32_t length = fields.Number();
+  const bool read = (flags & kF15Read) != 0;
+  if (!read && TestRun(info)) return 0;
+
+  HANDLE file = CreateFileA(path, read ? GENERIC_READ : GENERIC_WRITE, read ? FILE_SHARE_READ : 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return ReportFileError(path);
+  char value[kVariableValueSlot];
+  GetVariable(name, value);
+  SetFilePointer(file, offset, nullptr, FILE_BEGIN);
+  if (read) {
+    char bytes[kF15MaxRead];
+    DWORD got = 0;
+    if (!ReadFile(file, bytes, static_cast<DWORD>(F15ReadLength(length)), &got, nullptr)) got = 0;
+    char text[kVariableValueSlot];
+    F15ReadValue(text, bytes, got);
+    SetVariable(name, text);
+  } else {
+    const F15Write w = F15WriteRule(std::strlen(value), length, (flags & kF15WriteNul) != 0);
+    DWORD written = 0;
+    if (w.characters + (w.nul ? 1 : 0) > 0) WriteFile(file, value, static_cast<DWORD>(w.characters + (w.nul ? 1 : 0)), &written, nullptr);
+  }
+  CloseHandle(file);
+  return 0;
+}
+
+// f16: fields flags, variable, value text. Sets the variable, from its current value, the /M=
+// answer file or the text, with an optional operation.
+extern "C" std::uint32_t WINAPI f16(fmt::DllCallInfo44* info) {
+  Fields fields(info);
+  const std::uint32_t flags = static_cast<std::uint32_t>(fields.Number()) & 0xFF;
+  char name[kVariableValueSlot], text[kVariableValueSlot], current[kVariableValueSlot];
+  fields.Next(name, sizeof name);
+  fields.Next(text, sizeof text);
+  GetVariable(name, current);
+  char answer[kVariableValueSlot];
+  const bool fromAnswers = (flags & kF16FromAnswerFile) != 0 && AnswerFileValue(name, answer);
+  char value[kVariableValueSlot];
+  F16BuildValue(value, flags, current, text, fromAnswers ? answer : nullptr, kSeams);
+  SetVariable(name, value);
+  return 0;
+}
+
+// f17: fields option, variable, environment variable, default.
+extern "C" std::uint32_t WINAPI f17(fmt::DllCallInfo44* info) {
+  Fields fields(info);
+  char option[kVariableValueSlot], name[kVariableValueSlot], environment[kVariableValueSlot],
+      fallback[kVariableValueSlot];
+  fields.Next(option, sizeof option);
+  fields.Next(name, sizeof name);
+  fields.Next(environment, sizeof environment);
+  fields.Next(fallback, sizeof fallback);
+  // The whole value first: only its first 255 characters are kept, however long it is.
+  std::string found;
+  bool exists = false;
+  const DWORD needed = GetEnvironmentVariableA(environment, nullptr, 0);
+  if (needed > 0 && environment[0]) {
+    found.resize(needed);
+    const DWORD n = GetEnvironmentVariableA(environment, found.data(), needed);
+    exists = n < needed;
+    found.resize(exists ? n : 0);
+  }
+  char value[kVariableValueSlot];
+  F17Value(value, option, exists ? found.c_str() : nullptr, fallback);
+  SetVariable(name, value);
+  return 0;
+}
+
+// f27: fields flags, source, pattern, left variable, right variable.
+extern "C" std::uint32_t WINAPI f27(fmt::DllCallInfo44* info) {
+  Fields fields(info);
+  const std::uint32_t flags = static_cast<std::uint32_t>(fields.Number());
+  char source[kVariableValueSlot], pattern[kVariableValueSlot], leftName[kVariableValueSlot],
+      rightName[kVariableValueSlot];
+  fields.Next(source, sizeof source);
+  fields.Next(pattern, sizeof pattern);
+  fields.Next(leftName, sizeof leftName);
+  fields.Next(rightName, sizeof rightName);
+  if (leftName[0]) SetVariable(leftName, "");
+  if (rightName[0]) SetVariable(rightName, "");
+  if (!F27Splits(source, pattern)) return 0;
+  ExpandVariables(g_engine.variables, source, source, sizeof source);
+  ExpandVariables(g_engine.variables, pattern, pattern, sizeof pattern);
+  char left[kVariableValueSlot], right[kVariableValueSlot];
+  F27Split(flags, source, pattern, left, right, kSeams);
+  if (leftName[0]) SetVariable(leftName, left);
+  if (rightName[0]) SetVariable(rightName, right);
+  return 0;
+}
+
+// f28: closes the installation archive (not in a test run): nothing can be read from it after.
+extern "C" std::uint32_t WINAPI f28(fmt::DllCallInfo44* info) {
+  if (TestRun(info)) return 0;
+  fmt::HostParams* params = g_engine.host.params;
+  const HANDLE file = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(params->archiveFile));
+  if (file != INVALID_HANDLE_VALUE && file != nullptr) CloseHandle(file);
+  params->archiveFile = fmt::kNoArchiveFile;
+  return 0;
+}

@@ -1,0 +1,20 @@
+// Calling a function by name: an export of an extension library or one of the engine's built-in
+// functions, with the DllCallInfo block and the expanded parameter string.
+#pragma once
+
+#include <cstdint>
+
+namespace vask::engine {
+
+struct FunctionCall {
+  bool builtIn = false;
+  const char* library = "";     // expanded
+  const char* function = "";    // expanded
+  const char* parameters = "";  // the selected language's parameter text, not yet expanded
+};
+
+// Calls the function and gives its result. False when no library could be loaded or the name is
+// not exported (message 6 with the library path has been reported): the run ends as failed.
+bool CallFunctionByName(const FunctionCall& call, std::uint32_t& result);
+
+}  // namespace vask::engine

@@ -1,0 +1,30 @@
+#include "sysconfig/line_reader.h"
+
+namespace vask::engine {
+
+bool LineReader::Refill() {
+  at_ = 0;
+  valid_ = read_ ? read_(buffer_, size_) : 0;
+  if (valid_ > size_) valid_ = 0;  // a reader that claims more than it was given gave nothing usable
+  return valid_ > 0;
+}
+
+bool LineReader::Read(char* text, std::size_t capacity) {
+  if (capacity < 2) return false;
+  std::size_t kept = 0;
+  const std::size_t limit = capacity - 2;
+  while (true) {
+    if (at_ >= valid_ && !Refill()) break;
+    const char c = buffer_[at_++];
+    if (c == '\n') continue;
+    if (c == '\r') {
+      text[kept++] = '\n';
+      break;
+    }
+    if (kept < limit) text[kept++] = c;
+  }
+  text[kept] = 0;
+  return kept > 0 || at_ < valid_;
+}
+
+}  // namespace vask::engine

@@ -1,0 +1,33 @@
+// The line reader of the text-file functions: lines end at CR (LF is dropped wherever it stands),
+// a line keeps at most capacity - 2 characters plus a final LF for its CR, and the rest of a
+// longer line is dropped. It reads through a buffer it is given (the engine's work buffer).
+// Portable: the file is reached through the read function.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace vask::engine {
+
+class LineReader {
+ public:
+  // `read` fills up to `capacity` bytes and returns how many it gave (0 at the end or on error).
+  using ReadFn = std::function<std::size_t(char* into, std::size_t capacity)>;
+
+  LineReader(char* buffer, std::size_t bufferSize, ReadFn read)
+      : buffer_(buffer), size_(bufferSize), read_(std::move(read)) {}
+
+  // The next line into `text` (`capacity` bytes, at least 2). False when nothing was left.
+  bool Read(char* text, std::size_t capacity);
+
+ private:
+  bool Refill();
+
+  char* buffer_;
+  std::size_t size_;
+  ReadFn read_;
+  std::size_t valid_ = 0;
+  std::size_t at_ = 0;
+};
+
+}  // namespace vask::engine

@@ -1,0 +1,220 @@
+"""Scripts that compute and branch: conditions, blocks and loops, the two-answer message, the
+built-in functions, function calls and programs. Scripts are compiled with vaskc; what they
+computed is read back from the message boxes they show."""
+import os
+import unittest
+
+from resource_ids import IDC_BOX_TEXT
+from vaskwine import OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control, unix_path
+
+
+# vaskc's English defaults of the messages the tests meet.
+READ_FAILED = "Internal error: the installation data could not be read."
+CONFIRM_EXIT = "The installation is not complete. Do you really want to leave it?"
+
+
+def texts(run):
+    return [control(d, IDC_BOX_TEXT)["text"] for d in run.dialogs]
+
+
+class ScriptCase(WineTestCase):
+    def run_script(self, body, answers=None, boxes=40, **kwargs):
+        image = self.compile('language en "English"\n' + body + "\nexit\n")
+        run = self.run_host(image, answers=answers if answers is not None else "press 1\n" * boxes, **kwargs)
+        self.assertRanCleanly(run)
+        return run
+
+
+class Conditions(ScriptCase):
+    # (value or None for a variable never set, operator, operand, expected)
+    CASES = [
+        (None, "==", "", True),
+        ("abc", "==", "abc", True), ("abc", "==", "ABC", False), ("abc", "!=", "ABC", True),
+        ("hello", "contains", "ell", True), ("hello", "contains", "", True), ("hello", "!contains", "xyz", True),
+        ("abc", "==i", "ABC", True), ("abc", "!=i", "ABD", True),
+        ("10", ">", "9", True), ("4.10", ">", "4.9", False), ("1.5", ">", "1.25", True), ("2.0a", "<", "2.0b", True),
+        ("01/15/00", ">", "12/31/99", True), ("12/31/99", ">", "01/01/60", True),
+        ("5", ">=", "5", True), ("3", "<=", "2", False),
+        ("abc", "contains-any", "xyc", True), ("abc", "contains-any", "", False),
+        ("abc", "contains-other", "abc", False), ("abcd", "contains-other", "abc", True), ("", "contains-other", "a", False),
+        ("abcd", "length-is", "4", True), ("abcd", "length-is", "4x", True), ("abc", "length-is", "4", False),
+    ]
+
+    def test_condition_table(self):
+        lines = []
+        for i, (value, op, operand, _) in enumerate(self.CASES):
+            var = "V%d" % i
+            if value is not None:
+                lines.append('set %s = "%s"' % (var, value))
+            lines += ['if %s %s "%s"' % (var, op, operand), '  message title="c" text="%d:T"' % i, "else",
+                      '  message title="c" text="%d:F"' % i, "end"]
+        run = self.run_script("\n".join(lines), boxes=len(self.CASES) + 2)
+        expected = ["%d:%s" % (i, "T" if c[3] else "F") for i, c in enumerate(self.CASES)]
+        self.assertEqual(texts(run), expected, run.describe())
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+
+    def test_condition_types_13_to_15_are_false(self):
+        lines = []
+        for t in (13, 14, 15):
+            lines += ['if flags=%d variable="V" operand=""' % t, '  message title="c" text="%d:T"' % t, "else",
+                      '  message title="c" text="%d:F"' % t, "end loop=0"]
+        run = self.run_script("\n".join(lines))
+        self.assertEqual(texts(run), ["13:F", "14:F", "15:F"], run.describe())
+
+
+class Blocks(ScriptCase):
+    def test_loops(self):
+        script = r'''
+set N = "0"
+while N < "3"
+  call f16 "5" "N" ""
+end
+message title="r" text="N=%N%"
+set K = "9"
+set R = "0"
+set O = "0"
+while O < "2"
+  call f16 "5" "O" ""
+  while K < "3" first-pass
+    call f16 "5" "R" ""
+  end
+end
+message title="r" text="R=%R%"
+set I = "0"
+set T = "0"
+while I < "3"
+  call f16 "5" "I" ""
+  set J = "0"
+  while J < "2"
+    call f16 "5" "J" ""
+    call f16 "5" "T" ""
+  end
+end
+message title="r" text="T=%T%"
+while K < "3"
+  message title="r" text="never"
+end
+if X == "nope"
+  if Y == ""
+    message title="r" text="inner"
+  else
+    message title="r" text="inner-else"
+  end
+else
+  message title="r" text="outer-else"
+end
+'''
+        run = self.run_script(script)
+        # The first-pass loop runs its body once on each entry from above although its test is false.
+        self.assertEqual(texts(run), ["N=3", "R=2", "T=6", "outer-else"], run.describe())
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+
+    def test_more_than_32_nested_loops_are_a_damaged_script(self):
+        script = "\n".join(['while A == ""'] * 33 + ["end"] * 33)
+        run = self.run_script(script)
+        self.assertEqual(texts(run), [READ_FAILED], run.describe())
+        self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
+        self.assertTrue(run.last_error.startswith("Damaged script: more than 32 nested loops"), run.describe())
+
+    def test_end_of_a_loop_outside_any_loop(self):
+        image = self.image("header languages=1\ninsn end loop=1\ninsn exit\n")
+        run = self.run_host(image, answers="press 1\n")
+        self.assertRanCleanly(run)
+        self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
+        self.assertTrue(run.last_error.startswith("Damaged script: the end of a loop outside any loop"), run.describe())
+
+    def test_block_open_at_the_end_of_the_script_ends_normally(self):
+        run = self.run_script('if A == "x"\n  message title="r" text="no"\nallow-open-blocks')
+        self.assertEqual(texts(run), [], run.describe())
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+
+    def test_two_answer_message(self):
+        script = '''
+message two-answers title="q" text="Q"
+  message title="r" text="inside"
+else
+  message title="r" text="else-branch"
+end
+'''
+        for answer, expected in ((1, ["Q", "inside"]), (3, ["Q", "else-branch"])):
+            with self.subTest(answer=answer):
+                run = self.run_script(script, answers="press %d\npress 1\n" % answer)
+                self.assertEqual(texts(run), expected, run.describe())
+                self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+        # Cancel, then "leave" on the exit question: the user left the installation.
+        run = self.run_script(script, answers="press 2\npress 1\n")
+        self.assertEqual(texts(run), ["Q", CONFIRM_EXIT], run.describe())
+        self.assertEqual(run.outcome, OUTCOME_CANCELLED, run.describe())
+
+
+class BuiltIns(ScriptCase):
+    def test_values(self):
+        data = os.path.join(self.work, "data.txt")
+        with open(data, "wb") as f:
+            f.write(b"ABCD")
+        wdata = "C:\\\\vask\\\\t\\\\%s\\\\data.txt" % os.path.basename(self.work)
+        os.environ["VASKTEST_DOS"] = "C:\\DOS\\COMMAND.COM"
+        self.addCleanup(os.environ.pop, "VASKTEST_DOS", None)
+        script = r'''
+call f16 "12" "P" "C:\\APP\\\\\\"
+set B = "\\"
+call f16 "12" "B" "\\"
+set C = "9"
+call f16 "5" "C" ""
+call f16 "24" "U" "abc"
+call f27 "0" "C:\\A\\B" "\\" "L0" "R0"
+call f27 "4" "C:\\A\\B" "\\" "L4" "R4"
+call f27 "12" "ABCDEFG" "3" "L12" "R12"
+call f27 "0" "ABC" "X" "LN" "RN"
+call f27 "4" "ABC" "X" "LM" "RM"
+call f27 "0" "AB" "ABC" "LL" "RL"
+call f11 "S"
+call f17 "1" "E" "VASKTEST_DOS" "none"
+call f17 "0" "F" "VASKTEST_UNSET" "none"
+call f15 "1" "%s" "D" "0" "10"
+message title="r" text="P=%%P%% B=%%B%% C=%%C%% U=%%U%%"
+message title="r" text="%%L0%%|%%R0%% %%L4%%|%%R4%% %%L12%%|%%R12%% %%LN%%|%%RN%% %%LM%%|%%RM%% %%LL%%|%%RL%%"
+message title="r" text="S=%%S%% E=%%E%% F=%%F%% D=%%D%%"
+call f15 "0" "%s" "U" "1" "2"
+''' % (wdata, wdata)
+        run = self.run_script(script.replace("%%", "%"))
+        self.assertEqual(texts(run), [
+            "P=C:\\APP B=\\ C=10 U=ABC",
+            "C:|A\\B C:\\A|B ABCD|EFG ABC| |ABC AB|",
+            "S=C:\\windows\\system32 E=C:\\DOS F=none D=ABCD",
+        ], run.describe())
+        with open(data, "rb") as f:
+            self.assertEqual(f.read(), b"AABD")  # "ABC" cut to the two bytes of the range
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+
+    def test_calls_that_cannot_be_made(self):
+        cases = [
+            ("missing library", 'call "nosuch.dll" "Fn"', "Unable to call a function of nosuch.dll.", None),
+            ("built-in not built", 'call f8 "x"', "Unable to call a function of .",
+             "The built-in function f8 is not supported by this engine build"),
+            ("engine export that is no built-in", 'call built-in function="VaskMain" parameters=""',
+             "Unable to call a function of .", None),
+        ]
+        for name, line, text, detail in cases:
+            with self.subTest(name):
+                run = self.run_script(line + '\nmessage title="r" text="after"')
+                self.assertEqual(texts(run), [text], run.describe())
+                self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
+                if detail:
+                    self.assertEqual(run.last_error, detail, run.describe())
+
+
+class Programs(ScriptCase):
+    def test_a_program_that_cannot_run(self):
+        script = 'execute program="C:\\\\nope\\\\none.exe"\nmessage title="r" text="after"'
+        run = self.run_script(script)
+        self.assertEqual(texts(run), ["Unable to run the program C:\\nope\\none.exe."], run.describe())
+        self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
+        # A test run reports it and goes on.
+        run = self.run_script(script, cmdline="/T")
+        self.assertEqual(texts(run), ["Unable to run the program C:\\nope\\none.exe.", "after"], run.describe())
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+
+
+if __name__ == "__main__":
+    unittest.main()
