@@ -4,7 +4,8 @@
 //   vaskmarker [--marker FILE] [--delay MS] [--exit N] [ANYTHING...]
 //
 // Options are read only at the start of the command line; the rest is recorded, not read. The
-// marker (default: vaskmarker.marker beside the program) gets, one key=value a line:
+// marker (default: beside the program, named after it with .marker for
+// .exe: tool.exe writes tool.marker) gets, one key=value a line:
 // cmdline (GetCommandLineA), cwd (GetCurrentDirectoryA), show (the show mode from the start-up
 // information, -1 when none was given), tick (GetTickCount at the start), then after the delay
 // ended (GetTickCount) and exit. Control characters and backslashes in values are escaped as
@@ -24,8 +25,11 @@ std::string DefaultMarker() {
   char path[MAX_PATH];
   const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
   std::string p(path, n < sizeof path ? n : 0);
+  // Named after the program, so that copies under other names in one directory keep apart.
+  const std::size_t dot = p.find_last_of('.');
   const std::size_t slash = p.find_last_of("\\/");
-  return (slash == std::string::npos ? std::string() : p.substr(0, slash + 1)) + "vaskmarker.marker";
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) p.resize(dot);
+  return p + ".marker";
 }
 
 bool Append(const std::string& path, const std::string& text, bool create) {

@@ -28,14 +28,18 @@ std::string Text(std::uint32_t address, std::size_t limit) {
   return std::string(p, n);
 }
 
+std::string ModulePath() {
+  char path[MAX_PATH];
+  const DWORD m = GetModuleFileNameA(g_module, path, sizeof path);
+  return m == 0 || m >= sizeof path ? std::string() : std::string(path, m);
+}
+
 // The dump file: the dump= command, else %VASK_PROBE_DUMP%, else vaskprobe.dump beside the DLL.
 std::string DefaultDumpPath() {
   char path[MAX_PATH];
   const DWORD n = GetEnvironmentVariableA("VASK_PROBE_DUMP", path, sizeof path);
   if (n > 0 && n < sizeof path) return path;
-  const DWORD m = GetModuleFileNameA(g_module, path, sizeof path);
-  if (m == 0 || m >= sizeof path) return "vaskprobe.dump";
-  std::string p(path, m);
+  const std::string p = ModulePath();
   const std::size_t slash = p.find_last_of("\\/");
   return (slash == std::string::npos ? std::string() : p.substr(0, slash + 1)) + "vaskprobe.dump";
 }
@@ -57,6 +61,7 @@ LONG Run(const char* function, void* blockAddress, bool commands, LONG defaultRe
   auto* bytes = static_cast<unsigned char*>(blockAddress);
   vask::probe::CallInput in;
   in.function = function;
+  in.module = ModulePath();
   in.interpretCommands = commands;
   in.defaultResult = defaultResult;
   in.tick = GetTickCount();

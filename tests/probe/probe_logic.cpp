@@ -294,6 +294,7 @@ class Editor {
 void DumpReceived(const CallInput& in, std::string& out) {
   const BlockView& b = in.block;
   Line(out, "call", in.function);
+  Line(out, "module", Escape(in.module));
   Line(out, "tick", in.tick);
   Line(out, "layout", b.layout);
   Line(out, "size", b.size);

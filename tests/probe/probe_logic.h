@@ -73,6 +73,7 @@ std::string Escape(std::string_view text);
 // What one call received, for the dump.
 struct CallInput {
   std::string function;
+  std::string module;  // the library's file name
   bool interpretCommands = true;  // false: the parameters are data only
   std::int32_t defaultResult = 0;
   BlockView block;
