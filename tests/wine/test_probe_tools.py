@@ -124,6 +124,15 @@ class Marker(WineTestCase):
         self.assertEqual(m["exit"], 7)
         self.assertGreaterEqual(m["ended"] - m["tick"], 0)
 
+    def test_records_the_show_mode_the_shell_gave(self):
+        exe = self.place_marker()
+        # (start's switch, SW_ value)
+        for switch, show in [("/max", 3), ("/min", 2)]:
+            with self.subTest(switch=switch):
+                r = run_wine(["start", "/wait", switch, exe])
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(self.marker()["show"], show)
+
 
 if __name__ == "__main__":
     unittest.main()
