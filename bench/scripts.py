@@ -20,22 +20,36 @@ def nsis_header(outfile, install_dir):
     ])
 
 
-def _nsis_one_section(outfile, install_dir, file_line):
-    return nsis_header(outfile, install_dir) + "\n".join([
-        "Section",
-        '  SetOutPath "$INSTDIR"',
-        "  " + file_line,
-        "SectionEnd",
-        "",
-    ])
+def _nsis_one_section(outfile, install_dir, *lines):
+    return nsis_header(outfile, install_dir) + "\n".join(
+        ["Section"] + ["  " + line for line in lines] + ["SectionEnd", ""])
 
 
 def nsis_tiny(outfile, tiny_file, install_dir):
-    return _nsis_one_section(outfile, install_dir, 'File "%s"' % _nsis_path(tiny_file))
+    return _nsis_one_section(outfile, install_dir, 'SetOutPath "$INSTDIR"', 'File "%s"' % _nsis_path(tiny_file))
 
 
 def nsis_payload(outfile, payload_dir, install_dir):
-    return _nsis_one_section(outfile, install_dir, 'File /r "%s/*"' % _nsis_path(payload_dir))
+    return _nsis_one_section(outfile, install_dir, 'SetOutPath "$INSTDIR"',
+                             'File /r "%s/*"' % _nsis_path(payload_dir))
+
+
+# The interpreter bench: an empty section, a counting loop and a run of no-operations.
+def nsis_empty(outfile, install_dir):
+    return _nsis_one_section(outfile, install_dir)
+
+
+def nsis_loop(outfile, install_dir, iterations):
+    return _nsis_one_section(outfile, install_dir,
+                             "StrCpy $0 0",
+                             "loop:",
+                             "IntOp $0 $0 + 1",
+                             "IntCmp $0 %d done loop done" % iterations,
+                             "done:")
+
+
+def nsis_nops(outfile, install_dir, count):
+    return _nsis_one_section(outfile, install_dir, *(["Nop"] * count))
 
 
 def _vask_string(s):
@@ -62,3 +76,21 @@ def vask_payload(payload_dir, install_dir):
         "exit",
         "",
     ])
+
+
+def vask_loop(iterations):
+    """A While loop of `iterations` passes whose body adds one to N with f16."""
+    return "\n".join([
+        "# interpreter bench: %d passes of a loop" % iterations,
+        'set N = "0"',
+        'while N < "%d"' % iterations,
+        '  call f16 "5" "N" ""',
+        "end",
+        "exit",
+        "",
+    ])
+
+
+def vask_inert(count):
+    """`count` Inert instructions: the per-instruction tail and nothing else."""
+    return "# interpreter bench: the per-instruction tail\n" + "inert\n" * count + "exit\n"

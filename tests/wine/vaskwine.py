@@ -84,7 +84,7 @@ def wine_env(prefix=None):
     return env
 
 
-def run_wine(args, prefix=None, timeout=WINE_TIMEOUT, check=False):
+def run_wine(args, prefix=None, timeout=WINE_TIMEOUT, check=False, cwd=None):
     """Runs `wine ARGS` (or another wine tool when args[0] is one) in its own process group.
 
     Output goes through files, not pipes: the services Wine starts inherit the descriptors and
@@ -94,7 +94,7 @@ def run_wine(args, prefix=None, timeout=WINE_TIMEOUT, check=False):
         cmd = ["wine"] + cmd
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         proc = subprocess.Popen(cmd, env=wine_env(prefix), stdin=subprocess.DEVNULL, stdout=out, stderr=err,
-                                start_new_session=True)
+                                start_new_session=True, cwd=cwd)
         try:
             proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -215,6 +215,126 @@ def not_built_yet(reason):
         test.__not_built_yet__ = reason
         return unittest.expectedFailure(test)
     return mark
+
+
+# ---- the test bed's programs: probe extension, marker program, DDE client ---------------------
+
+# File name -> folder of the mingw build that makes it.
+TESTBED_PROGRAMS = {
+    "vaskprobe.dll": "tests/probe",
+    "vaskprobe-load.exe": "tests/probe",
+    "vaskmarker.exe": "tests/helpers",
+    "vaskdde.exe": "tests/ddeclient",
+    "vaskdde-server.exe": "tests/ddeclient",
+}
+PROBE_DUMP = "vaskprobe.dump"  # what the probe writes beside itself unless told otherwise
+
+
+def testbed_program(name):
+    return os.path.join(mingw_build(), *TESTBED_PROGRAMS[name].split("/"), name)
+
+
+def unescape(text):
+    """Undoes the escapes of the probe's dump and the marker: \\xHH and \\\\."""
+    return re.sub(r"\\(\\|x[0-9A-Fa-f]{2})", lambda m: "\\" if m.group(1) == "\\" else chr(int(m.group(1)[1:], 16)), text)
+
+
+class ProbeCall:
+    """One call of the probe as its dump records it. Texts are str, one character per ANSI byte."""
+
+    def __init__(self, lines):
+        self.lines = lines            # [(key, raw value)] in order
+        self.values = {}              # key -> last value, unescaped
+        self.variables = []           # [(name, value)] as received, slot order
+        self.fields = []              # the parameter string's fields
+        self.messages = {}            # message index -> text
+        self.wrote, self.errors = [], []
+        for key, value in lines:
+            if key == "var":
+                _, name, val = value.split("\t", 2)
+                self.variables.append((unescape(name), unescape(val)))
+            elif key == "field":
+                self.fields.append(unescape(value))
+            elif key == "message":
+                index, text = value.split("\t", 1)
+                self.messages[int(index)] = unescape(text)
+            elif key == "wrote":
+                self.wrote.append(unescape(value))
+            elif key == "error":
+                self.errors.append(unescape(value))
+            else:
+                self.values[key] = unescape(value)
+
+    def __getitem__(self, key):
+        v = self.values[key]
+        return int(v) if re.fullmatch(r"-?\d+", v) else v
+
+    def get(self, key, default=None):
+        return self[key] if key in self.values else default
+
+    def var(self, name):
+        """The value of %NAME% as received (first slot of that exact name), or None."""
+        for n, v in self.variables:
+            if n == "%" + name + "%":
+                return v
+        return None
+
+    def __repr__(self):
+        return "ProbeCall(%s)" % ", ".join("%s=%s" % kv for kv in self.lines if kv[0] != "message")
+
+
+def parse_probe_dump(path):
+    """Every call recorded in a probe dump, in order ([] when the file does not exist)."""
+    calls, current = [], None
+    if not os.path.exists(path):
+        return calls
+    with open(path, encoding="latin-1", newline="\n") as f:
+        for line in f:
+            key, _, value = line.rstrip("\n").partition("=")
+            if key == "call":
+                current = [(key, value)]
+            elif current is not None and key == "end":
+                calls.append(ProbeCall(current))
+                current = None
+            elif current is not None:
+                current.append((key, value))
+    return calls
+
+
+def parse_marker(path):
+    """The marker file of vaskmarker as a dict (numbers converted), or None when it was not written."""
+    if not os.path.exists(path):
+        return None
+    marker = {}
+    with open(path, encoding="latin-1", newline="\n") as f:
+        for line in f:
+            key, _, value = line.rstrip("\n").partition("=")
+            value = unescape(value)
+            marker[key] = int(value) if re.fullmatch(r"-?\d+", value) else value
+    return marker
+
+
+class BackgroundRun:
+    """A run of the test host in a thread, for tests that act on the engine while it runs."""
+
+    def __init__(self, target):
+        import threading
+        self._run = None
+        self._error = None
+
+        def body():
+            try:
+                self._run = target()
+            except BaseException as e:  # handed to wait()
+                self._error = e
+        self._thread = threading.Thread(target=body, daemon=True)
+        self._thread.start()
+
+    def wait(self):
+        self._thread.join()
+        if self._error:
+            raise self._error
+        return self._run
 
 
 # ---- a run of the test host ------------------------------------------------------------------
@@ -373,6 +493,39 @@ class WineTestCase(unittest.TestCase):
         args += list(extra)
         r = run_wine(args, timeout=timeout + 15)
         return Run(r.returncode, parse_transcript(transcript), parse_result_file(result), r.stdout, r.stderr)
+
+    def start_host(self, image, **kwargs):
+        """run_host in the background; .wait() returns the Run."""
+        return BackgroundRun(lambda: self.run_host(image, **kwargs))
+
+    def place(self, program, name=None, directory=None):
+        """Copies a test-bed program (TESTBED_PROGRAMS) into the work directory or `directory`
+        (a Windows path in the prefix), under `name`; returns its Windows path."""
+        target_dir = unix_path(directory) if directory else self.work
+        os.makedirs(target_dir, exist_ok=True)
+        target = os.path.join(target_dir, name or program)
+        shutil.copy2(testbed_program(program), target)
+        return windows_path(target)
+
+    def place_probe(self, name="vaskprobe.dll", directory=None):
+        return self.place("vaskprobe.dll", name, directory)
+
+    def place_marker(self, name="vaskmarker.exe", directory=None):
+        return self.place("vaskmarker.exe", name, directory)
+
+    def probe_calls(self, directory=None, dump=PROBE_DUMP):
+        """The probe's calls recorded beside it (work directory unless `directory`)."""
+        return parse_probe_dump(os.path.join(unix_path(directory) if directory else self.work, dump))
+
+    def marker(self, name="vaskmarker.exe", directory=None):
+        """What vaskmarker placed as `name` recorded (None when it did not run)."""
+        base = os.path.join(unix_path(directory) if directory else self.work, name)
+        return parse_marker(os.path.splitext(base)[0] + ".marker")
+
+    def run_dde(self, *args, wait_ms=10000, timeout=30):
+        """Runs the DDE client (vaskdde COMMAND ARGS...); stdout holds a request's answer exactly."""
+        return run_wine([testbed_program("vaskdde.exe"), "--wait", str(wait_ms)] + [str(a) for a in args],
+                        timeout=timeout + wait_ms / 1000.0)
 
     def set_system_language(self, code):
         """Sets sLanguage of HKCU\\Control Panel\\International for this test; restored afterwards."""
