@@ -300,6 +300,9 @@ std::vector<std::string> Build(const BuildSettings& s) {
     // The host program with the manifest level the script asks for.
     const std::string levelStub = (tmp.path / "stub").string();
     WriteStubWithLevel(stub, program.executionLevel, levelStub);
+    if (s.verbosity >= 2)
+      std::fprintf(stderr, "vaskc: host program %s, execution level %s\n", stub.c_str(),
+                   std::string(format::ExecutionLevelName(program.executionLevel)).c_str());
     std::vector<std::string> written;
     const fs::path firstVolume = tmp.path / out.filename();
     const fs::path unsignedPath = s.sign.certificate.empty() ? firstVolume : tmp.path / "unsigned";
