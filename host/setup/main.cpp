@@ -129,8 +129,9 @@ int Run(const vask::host::SetupSwitches& switches) {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   vask::host::SetupSwitches switches;
-  // No exception leaves the program: every allocation sized by the installer's bytes is bounded
-  // before it is made, so running out of memory here is a damaged or hostile file as well.
+  // No exception leaves the program. Every allocation sized by the installer's bytes is bounded
+  // before it is made; whatever still throws ends as a damaged installer does, with its message
+  // (unless silent) and 1603.
   try {
     switches = vask::host::ParseSetupSwitches(vask::host::ArgumentsOf(GetCommandLineA()));
     return Run(switches);
