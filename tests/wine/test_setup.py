@@ -87,7 +87,6 @@ class OneFile(SetupTestCase):
 
 class OldSystems(SetupTestCase):
     def test_95_and_nt4_run_the_manifested_program(self):
-        exe = self.compile("exit\n")
         for level in ("admin", "user"):
             exe = self.compile("execution-level %s\nexit\n" % level, "lvl.exe")
             for version in ("win95", "nt40"):
