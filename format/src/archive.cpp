@@ -66,15 +66,21 @@ bool ParseArchiveHeader(std::span<const std::uint8_t> bytes, ArchiveHeader& out,
     SetError(error, "not an installer archive (bad magic)");
     return false;
   }
-  if (LoadLE(p + 8, 2) != kArchiveFormatVersion) {
+  const std::uint32_t version = LoadLE(p + 8, 2);
+  if (version != kArchiveFormatVersion && version != kArchiveFormatVersionEngine) {
     SetError(error, "unsupported archive format version");
     return false;
   }
-  if (LoadLE(p + 10, 2) != kArchiveHeaderSize) {
+  const std::size_t size = version == kArchiveFormatVersion ? kArchiveHeaderSize : kArchiveHeaderSizeV2;
+  if (LoadLE(p + 10, 2) != size) {
     SetError(error, "unexpected archive header size");
     return false;
   }
-  if (Crc32(p, 76) != LoadLE(p + 76, 4)) {
+  if (bytes.size() < size) {
+    SetError(error, "archive header truncated");
+    return false;
+  }
+  if (Crc32(p, size - 4) != LoadLE(p + size - 4, 4)) {
     SetError(error, "archive header checksum mismatch");
     return false;
   }
@@ -88,7 +94,8 @@ bool ParseArchiveHeader(std::span<const std::uint8_t> bytes, ArchiveHeader& out,
   h.scriptLength = LoadLE(p + 64, 4);
   h.scriptStoredLength = LoadLE(p + 68, 4);
   h.scriptCrc = LoadLE(p + 72, 4);
-  if (h.scriptLength == 0 || h.scriptLength > kMaxScriptLength || h.scriptStoredLength == 0) {
+  if (h.scriptLength == 0 || h.scriptLength > kMaxScriptLength || h.scriptStoredLength == 0 ||
+      h.scriptStoredLength > kMaxScriptStoredLength) {
     SetError(error, "archive header gives an invalid script length");
     return false;
   }
@@ -96,14 +103,26 @@ bool ParseArchiveHeader(std::span<const std::uint8_t> bytes, ArchiveHeader& out,
     SetError(error, "archive header gives a handler offset outside the script");
     return false;
   }
+  if (version == kArchiveFormatVersionEngine) {
+    h.engineStoredSize = LoadLE(p + 76, 4);
+    h.engineSize = LoadLE(p + 80, 4);
+    h.engineCrc = LoadLE(p + 84, 4);
+    // A version 2 header always carries an engine: the writer uses version 1 otherwise.
+    if (h.engineStoredSize == 0 || h.engineStoredSize > kMaxEngineStoredSize || h.engineSize == 0 ||
+        h.engineSize > kMaxEngineSize) {
+      SetError(error, "archive header gives an invalid engine size");
+      return false;
+    }
+  }
   out = h;
   return true;
 }
 
-void WriteArchiveHeader(const ArchiveHeader& h, std::uint8_t out[kArchiveHeaderSize]) {
+void WriteArchiveHeader(const ArchiveHeader& h, std::uint8_t out[kMaxArchiveHeaderSize]) {
+  const std::size_t size = h.HeaderSize();
   std::memcpy(out, kArchiveMagic, 8);
-  StoreLE(out + 8, kArchiveFormatVersion, 2);
-  StoreLE(out + 10, kArchiveHeaderSize, 2);
+  StoreLE(out + 8, h.HasEngine() ? kArchiveFormatVersionEngine : kArchiveFormatVersion, 2);
+  StoreLE(out + 10, static_cast<std::uint32_t>(size), 2);
   StoreLE(out + 12, h.options, 4);
   StoreLE(out + 16, h.exitHandlerOffset, 4);
   StoreLE(out + 20, h.abortHandlerOffset, 4);
@@ -113,7 +132,12 @@ void WriteArchiveHeader(const ArchiveHeader& h, std::uint8_t out[kArchiveHeaderS
   StoreLE(out + 64, h.scriptLength, 4);
   StoreLE(out + 68, h.scriptStoredLength, 4);
   StoreLE(out + 72, h.scriptCrc, 4);
-  StoreLE(out + 76, Crc32(out, 76), 4);
+  if (h.HasEngine()) {
+    StoreLE(out + 76, h.engineStoredSize, 4);
+    StoreLE(out + 80, h.engineSize, 4);
+    StoreLE(out + 84, h.engineCrc, 4);
+  }
+  StoreLE(out + size - 4, Crc32(out, size - 4), 4);
 }
 
 // ---- CRC-32 ----
@@ -264,7 +288,7 @@ bool ReadArchiveStart(std::span<const std::uint8_t> archive, ArchiveHeader& head
     return false;
   }
   std::vector<std::uint8_t> image;
-  if (ExpandItem(archive.subspan(kArchiveHeaderSize, h.scriptStoredLength), image, h.scriptLength,
+  if (ExpandItem(archive.subspan(h.HeaderSize(), h.scriptStoredLength), image, h.scriptLength,
                  error) != ItemStatus::kDone) {
     return false;
   }
@@ -274,6 +298,22 @@ bool ReadArchiveStart(std::span<const std::uint8_t> archive, ArchiveHeader& head
   }
   header = h;
   script = std::move(image);
+  return true;
+}
+
+bool ReadEngineItem(std::span<const std::uint8_t> stored, const ArchiveHeader& header,
+                    std::vector<std::uint8_t>& engine, std::string* error) {
+  if (!header.HasEngine() || stored.size() != header.engineStoredSize) {
+    SetError(error, "the engine item does not match the archive header");
+    return false;
+  }
+  std::vector<std::uint8_t> bytes;
+  if (ExpandItem(stored, bytes, header.engineSize, error) != ItemStatus::kDone) return false;
+  if (bytes.size() != header.engineSize || Crc32(bytes) != header.engineCrc) {
+    SetError(error, "engine checksum mismatch");
+    return false;
+  }
+  engine = std::move(bytes);
   return true;
 }
 

@@ -234,6 +234,18 @@ void ArchiveBuilder::SetScript(std::span<const std::uint8_t> image, int level) {
   haveScript_ = true;
 }
 
+bool ArchiveBuilder::SetEngine(std::span<const std::uint8_t> dll, int level, std::string* error) {
+  if (dll.empty() || dll.size() > kMaxEngineSize) {
+    SetError(error, dll.empty() ? "the engine DLL is empty" : "the engine DLL is larger than 16 MiB");
+    return false;
+  }
+  engine_ = CompressItem(dll, level);
+  header_.engineStoredSize = static_cast<std::uint32_t>(engine_.size());
+  header_.engineSize = static_cast<std::uint32_t>(dll.size());
+  header_.engineCrc = Crc32(dll);
+  return true;
+}
+
 bool ArchiveBuilder::Stream(const Sink& sink, std::string* error) const {
   if (!haveScript_ || header_.scriptLength == 0) {
     SetError(error, "archive has no script");
@@ -243,9 +255,9 @@ bool ArchiveBuilder::Stream(const Sink& sink, std::string* error) const {
     SetError(error, "script too large");
     return false;
   }
-  std::uint8_t head[kArchiveHeaderSize];
+  std::uint8_t head[kMaxArchiveHeaderSize];
   WriteArchiveHeader(header_, head);
-  bool ok = sink(head) && sink(script_);
+  bool ok = sink(std::span<const std::uint8_t>(head, header_.HeaderSize())) && sink(script_) && sink(engine_);
   for (const auto& item : support_) ok = ok && sink(item);
   ok = ok && sink(prompt_) && sink(data_);
   if (!ok) SetError(error, "cannot write the archive");
@@ -264,7 +276,7 @@ bool ArchiveBuilder::Build(std::vector<std::uint8_t>& out, std::string* error) c
 bool ArchiveBuilder::BuildRaw(std::vector<std::uint8_t>& out, std::string* error) const {
   std::vector<std::uint8_t> image;
   if (!Build(image, error)) return false;
-  out.assign(image.begin() + static_cast<std::ptrdiff_t>(header_.ScriptEnd()), image.end());
+  out.assign(image.begin() + static_cast<std::ptrdiff_t>(header_.SupportStart()), image.end());
   return true;
 }
 

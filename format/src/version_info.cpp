@@ -1,6 +1,8 @@
-// A bounds-checked walk: DOS header -> PE headers -> resource data directory -> the section that
-// holds it -> RT_VERSION / first name / first language -> VS_VERSIONINFO -> VS_FIXEDFILEINFO.
+// The version resource (found by the PE walker of pe_image.cpp) -> VS_VERSIONINFO ->
+// VS_FIXEDFILEINFO, every read bounds-checked.
 #include "vask/format/version_info.h"
+
+#include "vask/format/pe_image.h"
 
 #include <algorithm>
 #include <string_view>
@@ -22,44 +24,6 @@ struct View {
   std::uint16_t u16(std::uint64_t off) { return static_cast<std::uint16_t>(get(off, 2)); }
   std::uint32_t u32(std::uint64_t off) { return get(off, 4); }
 };
-
-constexpr std::uint32_t kSubdirectory = 0x80000000u;
-
-// The first entry of a resource directory at `dir` (relative to the resource section), or the
-// entry whose numeric id is `id` when `id` is given. Returns the entry's OffsetToData, or 0.
-std::uint32_t FindEntry(View& rsrc, std::uint32_t dir, std::optional<std::uint32_t> id) {
-  const std::uint32_t named = rsrc.u16(std::uint64_t(dir) + 12);
-  const std::uint32_t ids = rsrc.u16(std::uint64_t(dir) + 14);
-  if (rsrc.bad) return 0;
-  for (std::uint32_t i = 0; i < named + ids; ++i) {
-    const std::uint64_t e = std::uint64_t(dir) + 16 + 8ull * i;
-    const std::uint32_t name = rsrc.u32(e);
-    const std::uint32_t data = rsrc.u32(e + 4);
-    if (rsrc.bad) return 0;
-    if (!id || (!(name & kSubdirectory) && name == *id)) return data;
-  }
-  return 0;
-}
-
-// The file bytes from `rva` to the end of the raw data of the section that holds it; empty when
-// no section holds it in the file.
-std::span<const std::uint8_t> MapRva(View& v, std::uint64_t table, std::uint32_t sections,
-                                     std::uint32_t rva) {
-  for (std::uint32_t i = 0; i < sections; ++i) {
-    const std::uint64_t s = table + 40ull * i;
-    const std::uint32_t va = v.u32(s + 12);
-    const std::uint32_t rawSize = v.u32(s + 16);
-    const std::uint32_t rawPtr = v.u32(s + 20);
-    if (v.bad) return {};
-    if (rva < va || rva - va >= rawSize) continue;
-    if (rawPtr > v.d.size()) return {};
-    const std::uint64_t avail = std::min<std::uint64_t>(rawSize, v.d.size() - rawPtr);
-    const std::uint64_t skip = rva - va;
-    if (skip >= avail) return {};
-    return v.d.subspan(rawPtr + skip, avail - skip);
-  }
-  return {};
-}
 
 }  // namespace
 
@@ -100,42 +64,9 @@ std::optional<FixedVersion> ParseVersionResource(std::span<const std::uint8_t> b
 }
 
 std::optional<FixedVersion> ReadFixedVersion(std::span<const std::uint8_t> file) {
-  View v{file};
-  if (v.u16(0) != 0x5A4D) return std::nullopt;  // "MZ"
-  const std::uint64_t pe = v.u32(0x3C);
-  if (v.bad || v.u32(pe) != 0x00004550) return std::nullopt;  // "PE\0\0"
-  const std::uint32_t sections = v.u16(pe + 6);
-  const std::uint32_t optionalSize = v.u16(pe + 20);
-  const std::uint64_t opt = pe + 24;
-  const std::uint32_t magic = v.u16(opt);
-  std::uint64_t countAt = 0;
-  if (magic == 0x10B) countAt = 92;        // PE32
-  else if (magic == 0x20B) countAt = 108;  // PE32+
-  else return std::nullopt;
-  const std::uint32_t directories = v.u32(opt + countAt);
-  if (v.bad || directories < 3 || countAt + 4 + 3 * 8 > optionalSize) return std::nullopt;
-  const std::uint32_t rsrcRva = v.u32(opt + countAt + 4 + 2 * 8);
-  if (v.bad || rsrcRva == 0) return std::nullopt;
-
-  // Resource offsets count from the resource directory; the data entry holds an RVA again.
-  const std::uint64_t table = opt + optionalSize;
-  const std::span<const std::uint8_t> rsrcBytes = MapRva(v, table, sections, rsrcRva);
-  if (v.bad || rsrcBytes.empty()) return std::nullopt;
-
-  View rsrc{rsrcBytes};
-  std::uint32_t entry = FindEntry(rsrc, 0, kResourceTypeVersion);
-  if (!(entry & kSubdirectory)) return std::nullopt;
-  entry = FindEntry(rsrc, entry & ~kSubdirectory, std::nullopt);  // first name
-  if (!(entry & kSubdirectory)) return std::nullopt;
-  entry = FindEntry(rsrc, entry & ~kSubdirectory, std::nullopt);  // first language
-  if (entry == 0 || (entry & kSubdirectory)) return std::nullopt;
-  const std::uint32_t dataRva = rsrc.u32(entry);
-  const std::uint32_t dataSize = rsrc.u32(std::uint64_t(entry) + 4);
-  if (rsrc.bad) return std::nullopt;
-
-  const std::span<const std::uint8_t> data = MapRva(v, table, sections, dataRva);
-  if (v.bad || dataSize > data.size()) return std::nullopt;
-  return ParseVersionResource(data.first(dataSize));
+  const std::optional<ResourcePlace> place = FindResourceData(file, kResourceTypeVersion);
+  if (!place) return std::nullopt;
+  return ParseVersionResource(file.subspan(place->offset, place->size));
 }
 
 }  // namespace vask::format

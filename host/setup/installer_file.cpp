@@ -1,10 +1,13 @@
 // Reads the archive appended to the setup program's own file.
 #include "installer_file.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "vask/format/archive.h"
+#include "vask/format/pe_image.h"
 
 namespace vask::host {
 
@@ -27,7 +30,8 @@ bool ReadAt(HANDLE file, std::uint64_t offset, void* buffer, std::size_t size) {
 
 }  // namespace
 
-bool OpenInstallerFile(const std::string& path, RunRequest& request, std::string& error) {
+bool OpenInstallerFile(const std::string& path, RunRequest& request, std::string& error,
+                       std::vector<std::uint8_t>* engine) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -42,20 +46,32 @@ bool OpenInstallerFile(const std::string& path, RunRequest& request, std::string
 
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file, &size)) return fail("cannot read " + path);
-  std::uint8_t tail[format::kTrailerSize];
-  if (size.QuadPart < static_cast<LONGLONG>(format::kTrailerSize) ||
-      !ReadAt(file, size.QuadPart - format::kTrailerSize, tail, sizeof tail)) {
+  const auto fileSize = static_cast<std::uint64_t>(size.QuadPart);
+
+  // A signed installer ends with its certificate table; the trailer lies just before it.
+  std::uint8_t head[format::kPeHeadBytes];
+  const std::size_t headLength = static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, sizeof head));
+  format::InstallerEnd where;
+  if (!ReadAt(file, 0, head, headLength)) return fail("the installer file is incomplete");
+  if (!format::FindInstallerEnd(std::span<const std::uint8_t>(head, headLength), fileSize, where, &error)) {
+    return fail(error);
+  }
+  std::uint8_t tail[format::kTrailerSearchBytes];
+  const std::size_t tailLength = static_cast<std::size_t>(std::min<std::uint64_t>(where.end, sizeof tail));
+  if (tailLength < format::kTrailerSize || !ReadAt(file, where.end - tailLength, tail, tailLength)) {
     return fail("the installer file is incomplete");
   }
   format::ArchiveTrailer trailer;
-  if (!format::ParseTrailer(tail, static_cast<std::uint64_t>(size.QuadPart), trailer, &error)) {
+  if (!format::ParseTrailerBefore(std::span<const std::uint8_t>(tail, tailLength), where, trailer, &error)) {
     return fail(error);
   }
 
-  std::uint8_t headBytes[format::kArchiveHeaderSize];
+  // The header's sizes are checked against their limits before anything is allocated for them.
+  std::uint8_t headBytes[format::kMaxArchiveHeaderSize];
+  const std::size_t headerRead = std::min<std::size_t>(sizeof headBytes, trailer.archiveLength);
   format::ArchiveHeader header;
-  if (!ReadAt(file, trailer.archiveOffset, headBytes, sizeof headBytes) ||
-      !format::ParseArchiveHeader(headBytes, header, &error)) {
+  if (!ReadAt(file, trailer.archiveOffset, headBytes, headerRead) ||
+      !format::ParseArchiveHeader(std::span<const std::uint8_t>(headBytes, headerRead), header, &error)) {
     return fail(error.empty() ? "cannot read the archive header" : error);
   }
   // Everything up to DataBase lies in this file, inside the archive.
@@ -64,12 +80,22 @@ bool OpenInstallerFile(const std::string& path, RunRequest& request, std::string
   }
 
   std::vector<std::uint8_t> start(header.ScriptEnd());
-  std::memcpy(start.data(), headBytes, sizeof headBytes);
-  if (!ReadAt(file, trailer.archiveOffset + format::kArchiveHeaderSize,
-              start.data() + format::kArchiveHeaderSize, header.scriptStoredLength)) {
+  std::memcpy(start.data(), headBytes, header.HeaderSize());
+  if (!ReadAt(file, trailer.archiveOffset + header.HeaderSize(), start.data() + header.HeaderSize(),
+              header.scriptStoredLength)) {
     return fail("cannot read the installation script");
   }
   if (!format::ReadArchiveStart(start, header, request.script, &error)) return fail(error);
+
+  if (header.HasEngine()) {
+    std::vector<std::uint8_t> stored(header.engineStoredSize);
+    if (!ReadAt(file, trailer.archiveOffset + header.ScriptEnd(), stored.data(), stored.size())) {
+      return fail("cannot read the installation engine");
+    }
+    if (engine && !format::ReadEngineItem(stored, header, *engine, &error)) return fail(error);
+  } else if (engine) {
+    engine->clear();
+  }
   // The file is now positioned at the first support item, where the engine reads on.
 
   request.archiveFile = file;

@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "vask/host/host_core.h"
 
@@ -11,7 +13,10 @@ namespace vask::host {
 
 // Fills the archive part of `request` (archiveFile positioned at the first support item, options,
 // handler offsets, support item sizes, prompt dialog sizes, script, firstVolumeDataEnd) from the
-// installer file `path`. False with `error` when the file has no intact archive.
-bool OpenInstallerFile(const std::string& path, RunRequest& request, std::string& error);
+// installer file `path`, signed or not. With `engine`, the engine DLL the archive carries is
+// expanded into it (left empty when there is none). False with `error` when the file has no
+// intact archive.
+bool OpenInstallerFile(const std::string& path, RunRequest& request, std::string& error,
+                       std::vector<std::uint8_t>* engine = nullptr);
 
 }  // namespace vask::host

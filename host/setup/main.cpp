@@ -1,10 +1,15 @@
 // vasksetup: the installer program. Finds the archive appended to its own file, runs the engine
-// (VASK0132.dll beside it), then restarts the computer or runs a program when the engine asks.
+// (the one the archive carries, from a private copy, or else VASK0132.dll beside the program),
+// then restarts the computer or runs a program when the engine asks.
 #include <windows.h>
 
+#include <exception>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
+#include "engine_copy.h"
 #include "installer_file.h"
 #include "vask/format/host_params.h"
 #include "vask/host/host_core.h"
@@ -73,23 +78,38 @@ bool RunAfterwards(const RunResult& r) {
   return true;
 }
 
-}  // namespace
+const char kDamaged[] = "This installer is damaged or incomplete and cannot run.\n\n";
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  vask::host::SetupSwitches switches = vask::host::ParseSetupSwitches(vask::host::ArgumentsOf(GetCommandLineA()));
-
+int Run(const vask::host::SetupSwitches& switches) {
   const std::string self = OwnPath();
   vask::host::RunRequest request;
+  std::vector<std::uint8_t> carried;
   std::string error;
-  if (self.empty() || !vask::host::OpenInstallerFile(self, request, error)) {
-    ShowError(switches.silent, "This installer is damaged or incomplete and cannot run.\n\n" + error);
+  if (self.empty() || !vask::host::OpenInstallerFile(self, request, error, &carried)) {
+    ShowError(switches.silent, kDamaged + error);
     return kExitFailed;
   }
-  request.enginePath = DirectoryOf(self) + "VASK0132.dll";
+  // The carried engine runs from a private copy, removed on every way out of this function (the
+  // engine is freed by RunEngine first); without one, the DLL beside the program is used.
+  vask::host::EngineCopy copy;
+  if (!carried.empty()) {
+    const bool made = copy.Create(carried, error);
+    std::vector<std::uint8_t>().swap(carried);
+    if (!made) {
+      if (request.archiveFile != INVALID_HANDLE_VALUE) CloseHandle(request.archiveFile);
+      ShowError(switches.silent, "The installation engine could not be started.\n\n" + error);
+      return kExitFailed;
+    }
+    request.enginePath = copy.path();
+    request.unloadEngine = true;
+  } else {
+    request.enginePath = DirectoryOf(self) + "VASK0132.dll";
+  }
   request.silent = switches.silent;
   request.commandLine = switches.engineLine;
 
   RunResult result = vask::host::RunEngine(request);
+  copy.Remove();
   if (!result.started) {
     ShowError(switches.silent, "The installation engine could not be started.\n\n" + result.error);
     return kExitFailed;
@@ -103,4 +123,24 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (switches.noRestart || !RunAfterwards(result)) restartPending = true;
   }
   return vask::host::ExitCodeFor(result, restartPending);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  vask::host::SetupSwitches switches;
+  // No exception leaves the program. Every allocation sized by the installer's bytes is bounded
+  // before it is made; whatever still throws ends as a damaged installer does, with its message
+  // (unless silent) and 1603.
+  try {
+    switches = vask::host::ParseSetupSwitches(vask::host::ArgumentsOf(GetCommandLineA()));
+    return Run(switches);
+  } catch (const std::bad_alloc&) {
+    ShowError(switches.silent, std::string(kDamaged) + "not enough memory");
+  } catch (const std::exception& e) {
+    ShowError(switches.silent, kDamaged + std::string(e.what()));
+  } catch (...) {
+    ShowError(switches.silent, kDamaged);
+  }
+  return kExitFailed;
 }

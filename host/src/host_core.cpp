@@ -58,6 +58,14 @@ RunResult RunEngine(const RunRequest& request) {
     closeArchive();
     return result;
   }
+  // With unloadEngine the DLL is freed on every way out, so that its file can be deleted.
+  struct Unload {
+    HMODULE module;
+    bool wanted;
+    ~Unload() {
+      if (wanted) FreeLibrary(module);
+    }
+  } unload{engine, request.unloadEngine};
   auto vaskMain = Export<format::VaskMainFn>(engine, "VaskMain");
   if (!vaskMain) {
     result.error = "the installation engine " + request.enginePath + " has no entry VaskMain";

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "../setup/command_line.h"
+#include "../setup/engine_copy.h"
 #include "../setup/installer_file.h"
+#include "pe_fixture.h"
 #include "vask/format/archive.h"
 #include "vask/format/archive_writer.h"
 #include "vask/host/archive_reader.h"
@@ -476,6 +478,132 @@ void CheckInstallerFile() {
   }
 }
 
+void CheckCarriedEngineAndSignature() {
+  const std::vector<std::uint8_t> dll = Pattern(200000, 9);
+  format::ArchiveBuilder b;
+  b.SetPromptDialog(Pattern(400, 5), 9);
+  b.SetEngine(dll, 9);
+  b.AddItem(Pattern(1000, 1), 9);
+  b.SetScript(std::vector<std::uint8_t>{0, 24}, 9);
+  fixture::PeFixture pe;
+  pe.resource = fixture::Manifest("requireAdministrator");
+  format::WriteBytesToFile(g_dir + "pe-stub.exe", fixture::BuildPe(pe));
+  const std::string path = TempFile("engine.exe");
+  std::string err;
+  format::WriteInstaller(g_dir + "pe-stub.exe", b, path, {}, &err);
+  std::vector<std::uint8_t> bytes = ReadAll(path);
+  std::vector<std::uint8_t> signedBytes = bytes;
+  fixture::AppendCertificateTable(signedBytes, 1000);
+
+  struct Case {
+    const char* name;
+    const std::vector<std::uint8_t>* file;
+    std::function<void(std::vector<std::uint8_t>&)> damage;
+    bool opens;
+  } cases[] = {
+      {"carried engine", &bytes, nullptr, true},
+      {"signed", &signedBytes, nullptr, true},
+      {"signed, then cut", &signedBytes, [](std::vector<std::uint8_t>& f) { f.pop_back(); }, false},
+      {"signed, then appended to", &signedBytes, [](std::vector<std::uint8_t>& f) { f.push_back(0); }, false},
+      {"engine byte", &bytes, [](std::vector<std::uint8_t>& f) { f[f.size() / 2] ^= 0x55; }, false},
+  };
+  for (const auto& c : cases) {
+    g_case = c.name;
+    std::vector<std::uint8_t> copy = *c.file;
+    if (c.damage) c.damage(copy);
+    format::WriteBytesToFile(TempFile("case.exe"), copy);
+    host::RunRequest r;
+    std::vector<std::uint8_t> engine;
+    err.clear();
+    const bool opened = host::OpenInstallerFile(TempFile("case.exe"), r, err, &engine);
+    CHECK(opened == c.opens);
+    CHECK(opened == err.empty());
+    if (opened) {
+      CHECK(engine == dll);
+      CHECK(r.script == (std::vector<std::uint8_t>{0, 24}));
+      // Positioned at the first support item (the prompt dialog), after the engine item.
+      CHECK(FilePos(r.archiveFile) == fixture::BuildPe(pe).size() + b.Header().SupportStart());
+      CHECK(r.firstVolumeDataEnd == bytes.size() - format::kTrailerSize);
+      CloseHandle(r.archiveFile);
+    }
+  }
+}
+
+bool IsNt() { return (GetVersion() & 0x80000000u) == 0; }
+
+void CheckEngineCopy() {
+  const std::vector<std::uint8_t> dll = Pattern(5000, 3);
+  host::EngineCopy a, b;
+  std::string err;
+  g_case = "engine copy";
+  CHECK(a.Create(dll, err));
+  CHECK(b.Create(dll, err));
+  CHECK(a.path() != b.path());
+  CHECK(ReadAll(a.path()) == dll);
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string dir = a.path().substr(0, a.path().rfind('\\'));
+  CHECK(dir.rfind(temp, 0) == 0);
+  const std::string name = dir.substr(dir.rfind('\\') + 1);
+  CHECK(name.size() == 5 + 32 && name.rfind("vask-", 0) == 0);
+  CHECK(name.find_first_not_of("0123456789abcdef", 5) == std::string::npos);
+
+  if (IsNt()) {
+    g_case = "engine copy: the directory is the user's alone";
+    DWORD need = 0;
+    GetFileSecurityA(dir.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &need);
+    std::vector<std::uint8_t> sd(need ? need : 1);
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL acl = nullptr;
+    CHECK(GetFileSecurityA(dir.c_str(), DACL_SECURITY_INFORMATION, sd.data(), need, &need));
+    CHECK(GetSecurityDescriptorDacl(sd.data(), &present, &acl, &defaulted));
+    CHECK(present && acl);
+    if (present && acl) {
+      // Only the user is granted anything (Wine adds SYSTEM to whatever DACL a file is given, as
+      // Windows gives SYSTEM its power anyway); nobody else, in particular no group of users.
+      HANDLE token;
+      std::vector<std::uint8_t> user(256);
+      DWORD length = 0;
+      OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+      GetTokenInformation(token, TokenUser, user.data(), static_cast<DWORD>(user.size()), &length);
+      CloseHandle(token);
+      PSID self = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+      SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+      PSID system = nullptr;
+      AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system);
+      bool userGranted = false;
+      for (DWORD i = 0; i < acl->AceCount; ++i) {
+        void* ace = nullptr;
+        CHECK(GetAce(acl, i, &ace));
+        if (!ace) continue;
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+        PSID sid = reinterpret_cast<PSID>(&allowed->SidStart);
+        CHECK(allowed->Header.AceType == ACCESS_ALLOWED_ACE_TYPE);
+        CHECK(EqualSid(sid, self) || EqualSid(sid, system));
+        userGranted = userGranted || EqualSid(sid, self);
+      }
+      CHECK(userGranted);
+      FreeSid(system);
+    }
+  }
+
+  g_case = "engine copy: removed";
+  const std::string file = a.path();
+  a.Remove();
+  CHECK(GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES);
+  CHECK(GetFileAttributesA(dir.c_str()) == INVALID_FILE_ATTRIBUTES);
+  a.Remove();  // again: nothing happens
+  b.Remove();
+  g_case = "engine copy: removed when it goes out of scope";
+  std::string scoped;
+  {
+    host::EngineCopy c;
+    CHECK(c.Create(dll, err));
+    scoped = c.path().substr(0, c.path().rfind('\\'));
+  }
+  CHECK(GetFileAttributesA(scoped.c_str()) == INVALID_FILE_ATTRIBUTES);
+}
+
 }  // namespace
 
 int main() {
@@ -486,6 +614,8 @@ int main() {
   CheckChecksumCallback();
   CheckSwitches();
   CheckInstallerFile();
+  CheckCarriedEngineAndSignature();
+  CheckEngineCopy();
   CheckReadsIntoFilesAndMemory();
   CheckVolumes();
   std::printf("%s: %d checks, %d failure(s)\n", g_failures ? "FAILED" : "ok", g_checks, g_failures);

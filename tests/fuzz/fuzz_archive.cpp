@@ -83,7 +83,11 @@ void Archive(std::span<const std::uint8_t> control, std::span<const std::uint8_t
   std::vector<std::uint8_t> archive(payload.begin(), payload.end());
   if ((control[0] & 1) && archive.size() >= fmt::kArchiveHeaderSize &&
       std::memcmp(archive.data(), fmt::kArchiveMagic, 8) == 0) {
-    fmt::StoreLE(archive.data() + 76, fmt::Crc32(archive.data(), 76), 4);
+    // The CRC where the header's version puts it, so that the checks behind it are reached.
+    const bool v2 = fmt::LoadLE(archive.data() + 8, 2) == fmt::kArchiveFormatVersionEngine &&
+                    archive.size() >= fmt::kArchiveHeaderSizeV2;
+    const std::size_t crcAt = (v2 ? fmt::kArchiveHeaderSizeV2 : fmt::kArchiveHeaderSize) - 4;
+    fmt::StoreLE(archive.data() + crcAt, fmt::Crc32(archive.data(), crcAt), 4);
   }
   fmt::ArchiveHeader header;
   std::string error;
@@ -102,6 +106,12 @@ void Archive(std::span<const std::uint8_t> control, std::span<const std::uint8_t
   if (started) {
     Check(parsed && read.scriptLength == header.scriptLength && read.ScriptEnd() <= archive.size());
     Check(script.size() == read.scriptLength && fmt::Crc32(script) == read.scriptCrc);
+    Check(read.scriptStoredLength <= fmt::kMaxScriptStoredLength);
+    if (read.HasEngine() && read.SupportStart() <= archive.size()) {
+      std::vector<std::uint8_t> engine;
+      if (fmt::ReadEngineItem(std::span(archive).subspan(read.ScriptEnd(), read.engineStoredSize), read, engine))
+        Check(engine.size() == read.engineSize && fmt::Crc32(engine) == read.engineCrc);
+    }
   }
 
   // The payload as a whole installer file: trailer, then the archive it points at.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "program.h"
+#include "pe_fixture.h"
 #include "vask/format/archive.h"
 #include "vask/format/archive_writer.h"
 #include "vask/format/bytes.h"
@@ -38,8 +39,9 @@ Bytes Compile(const std::string& text) {
   return vask::tools::EncodeProgram(p, {}).bytes;
 }
 
-Bytes Archive(const Bytes& script, int level) {
+Bytes Archive(const Bytes& script, int level, bool engine = false) {
   fmt::ArchiveBuilder b;
+  if (engine) b.SetEngine(Bytes(300, 'E'), level);
   b.SetOptions(0x5);
   const std::string support = "support item support item support item";
   b.SetSupportItem(3, Bytes(support.begin(), support.end()), level);
@@ -151,6 +153,7 @@ int main(int argc, char** argv) {
   Write("archive", "deflated-archive", Cat(Control(1, 0x10000, 7, 13), archive));
   Write("archive", "stored-archive", Cat(Control(1, 0x10000, 64, 64), Archive(one, 0)));
   Write("archive", "installer", Cat(Control(0, 0x100, 3, 5), Installer(archive)));
+  Write("archive", "engine-archive", Cat(Control(1, 0x10000, 7, 13), Archive(one, 9, true)));
   const std::string text = "an item that deflates: an item that deflates: an item that deflates";
   Write("archive", "deflate-item", Cat(Control(0, 0x40, 1, 1), fmt::CompressItem(Bytes(text.begin(), text.end()), 9)));
   Write("archive", "stored-item", Cat(Control(0, 0x1000, 2, 2), fmt::CompressItem(Bytes(text.begin(), text.end()), 0)));
@@ -158,6 +161,20 @@ int main(int argc, char** argv) {
   Write("version_info", "pe32", Pe(false));
   Write("version_info", "pe32plus", Pe(true));
   Write("version_info", "block", VersionBlock());
+  {
+    // A host program with a manifest, an archive and a signature, as signed installers are.
+    vask::fixture::PeFixture pe;
+    pe.resource = vask::fixture::Manifest("requireAdministrator");
+    Bytes file = vask::fixture::BuildPe(pe);
+    const Bytes carried = Archive(one, 9, true);
+    fmt::ArchiveTrailer t{static_cast<std::uint32_t>(file.size()), static_cast<std::uint32_t>(carried.size())};
+    std::uint8_t tail[fmt::kTrailerSize];
+    fmt::WriteTrailer(t, tail);
+    file = Cat(file, carried);
+    file.insert(file.end(), tail, tail + fmt::kTrailerSize);
+    vask::fixture::AppendCertificateTable(file, 32);
+    Write("version_info", "signed-installer", file);
+  }
 
   Write("dump", "raw-one-language", Cat({0}, one));
   Write("dump", "raw-two-languages", Cat({0}, two));

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Command-line checks of vaskc and vaskdump: the sample compiles the same twice, its dump compiles
 # back to the same ScriptImage, a failed build leaves no output, and errors carry their position.
-# usage: run.sh VASKC VASKDUMP SOURCE_DIR
+# usage: run.sh VASKC VASKDUMP SOURCE_DIR FIXTURE_STUB
 set -euo pipefail
-vaskc=$1 vaskdump=$2 src=$3
+vaskc=$1 vaskdump=$2 src=$3 fixture_stub=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -70,9 +70,9 @@ printf 'title "${APP} ${VER}"\n' > "$work/def.vsk"
 if "$vaskc" --raw "$work/def.vsk" -o "$work/def.img" -D '=x' 2> "$work/err.txt"; then fail "-D without a name accepted"; fi
 grep -q "bad define name ''" "$work/err.txt" || fail "unexpected error text: $(cat "$work/err.txt")"
 
-# With a host program (a stand-in file is enough: it is copied, not run), the installer's dump
-# compiles back to the same image, and the handler shows up at its place.
-printf 'MZ stand-in host' > "$work/stub.exe"
+# With a host program (a stand-in with a manifest is enough: it is copied, not run), the
+# installer's dump compiles back to the same image, and the handler shows up at its place.
+"$fixture_stub" "$work/stub.exe"
 "$vaskc" -q "$sample" -o "$work/setup.exe" --stub "$work/stub.exe" --no-engine
 "$vaskdump" "$work/setup.exe" > "$work/setup.vsk"
 grep -q "^handler abort" "$work/setup.vsk" || fail "the abort handler is missing from the installer's dump"
@@ -87,4 +87,37 @@ fi
 grep -q "volume-size 64 is too small: the first volume must hold the host program, script and support items ([0-9]* bytes" "$work/err.txt" ||
   fail "unexpected error text: $(cat "$work/err.txt")"
 [ ! -e "$work/vol.exe" ] || fail "a failed volume build left its output"
+# Host program, engine and signing mistakes: exit code, message, and nothing left behind.
+printf 'MZ no manifest' > "$work/plain.exe"
+printf 'MZ' > "$work/engine.dll"
+printf 'exit\n' > "$work/one.vsk"
+printf 'execution-level root\nexit\n' > "$work/level.vsk"
+# (arguments; exit code; message)
+while IFS=';' read -r args code message; do
+  set +e
+  # shellcheck disable=SC2086
+  "$vaskc" -q $args -o "$work/out.exe" 2> "$work/err.txt"
+  rc=$?
+  set -e
+  [ "$rc" = "$code" ] || fail "vaskc $args gave exit code $rc: $(cat "$work/err.txt")"
+  grep -qF -- "$message" "$work/err.txt" || fail "vaskc $args: unexpected error text: $(cat "$work/err.txt")"
+  [ ! -e "$work/out.exe" ] || fail "vaskc $args left its output"
+  if ls -a "$work" | grep -q vaskc-; then fail "vaskc $args left a temporary"; fi
+done <<EOF2
+$work/one.vsk --stub $work/plain.exe --no-engine;1;the host program has no application manifest
+$work/level.vsk --stub $work/stub.exe --no-engine;1;level.vsk:1:17: unknown execution level 'root' (admin, highest, user)
+$work/one.vsk --stub $work/stub.exe --engine $work/missing.dll;1;cannot open the engine '$work/missing.dll'
+$work/one.vsk --stub $work/stub.exe --engine $work/one.vsk;1;is not a Windows DLL
+$work/one.vsk --stub $work/stub.exe --no-engine --sign $work/one.vsk;2;--sign and --sign-key go together
+$work/one.vsk --stub $work/stub.exe --no-engine --sign-pass $work/one.vsk;2;--sign-pass and --sign-timestamp need --sign
+EOF2
+if command -v osslsigncode > /dev/null; then
+  if "$vaskc" -q "$work/one.vsk" -o "$work/out.exe" --stub "$work/stub.exe" --engine "$work/engine.dll" \
+      --sign "$work/one.vsk" --sign-key "$work/one.vsk" 2> "$work/err.txt"; then
+    fail "signing with a certificate that is not one succeeded"
+  fi
+  grep -q "osslsigncode could not sign the installer" "$work/err.txt" || fail "unexpected error text: $(cat "$work/err.txt")"
+  [ ! -e "$work/out.exe" ] || fail "a failed signing left its output"
+fi
+
 echo "tools CLI checks passed"

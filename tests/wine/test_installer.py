@@ -24,13 +24,14 @@ class HostChecks(WineTestCase):
 
 
 class CompiledInstaller(WineTestCase):
-    def compile(self, script_path, name="setup.exe"):
+    def compile(self, script_path, name="setup.exe", *extra):
         out = os.path.join(self.work, name)
         cmd = [os.path.join(native_build(), "tools", "vaskc"), "-q", script_path, "-o", out,
                "--stub", os.path.join(mingw_build(), "host", "setup", "vasksetup.exe"),
-               "--engine", os.path.join(mingw_build(), "engine", "VASK0132.dll")]
+               "--engine", os.path.join(mingw_build(), "engine", "VASK0132.dll")] + list(extra)
         subprocess.run(cmd, check=True, stdin=subprocess.DEVNULL, timeout=60)
-        self.assertTrue(os.path.exists(os.path.join(self.work, "VASK0132.dll")))
+        # The engine travels in the installer unless it is asked to go beside it.
+        self.assertEqual(os.path.exists(os.path.join(self.work, "VASK0132.dll")), "--engine-beside" in extra)
         return out
 
     def run_setup(self, exe, *switches):
@@ -61,7 +62,7 @@ class CompiledInstaller(WineTestCase):
         self.assertEqual(self.run_setup(exe, "/S"), EXIT_FAILED)
 
     def test_missing_engine_fails_cleanly(self):
-        exe = self.compile(self.write("s.vsk", "exit\n"))
+        exe = self.compile(self.write("s.vsk", "exit\n"), "setup.exe", "--engine-beside")
         os.remove(os.path.join(self.work, "VASK0132.dll"))
         self.assertEqual(self.run_setup(exe, "/S"), EXIT_FAILED)
 

@@ -14,6 +14,7 @@
 #include "syntax.h"
 #include "vask/format/archive.h"
 #include "vask/format/blocks.h"
+#include "vask/format/pe_image.h"
 #include "vask/format/host_params.h"
 #include "vask/format/instruction.h"
 #include "vask/format/opcodes.h"
@@ -284,7 +285,8 @@ InstallerScript ReadInstallerScript(std::span<const std::uint8_t> file, const st
   if (file.size() < format::kTrailerSize) throw std::runtime_error(source + ": too short for an installer");
   format::ArchiveTrailer trailer;
   std::string err;
-  if (!format::ParseTrailer(file.last(format::kTrailerSize), file.size(), trailer, &err))
+  // Through the certificate table when the installer is signed.
+  if (!format::LocateTrailer(file, trailer, &err))
     throw std::runtime_error(source + ": " + err + " (for a bare ScriptImage use --raw)");
   InstallerScript out;
   format::ArchiveHeader header;

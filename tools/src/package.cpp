@@ -251,6 +251,14 @@ std::vector<std::string> Build(const BuildSettings& s) {
   archive.SetOptions(program.options);
   archive.SetHandlerOffsets(image.exitHandlerOffset, image.abortHandlerOffset);
   archive.SetScript(image.bytes, s.level ? s.level : 9);
+  if (!s.raw && s.engineMode == EngineMode::kCarry) {
+    const std::string engine = FindEngine(s.engine, stub);
+    if (engine.empty())
+      throw std::runtime_error("the engine VASK0132.dll was not found: give --engine PATH, or --no-engine to ship it "
+                               "beside the installer yourself");
+    CarryEngine(archive, engine, s.level ? s.level : 9);
+    if (s.verbosity >= 2) std::fprintf(stderr, "vaskc: engine %s carried in the archive\n", engine.c_str());
+  }
 
   // Everything goes to a temporary directory beside the output and is renamed into place at the
   // end, so that a failed build leaves no partial file.
@@ -289,20 +297,30 @@ std::vector<std::string> Build(const BuildSettings& s) {
                                  std::to_string(need) + " bytes with first-volume-offset " +
                                  std::to_string(volumes.firstVolumeOffset) + ")");
     }
+    // The host program with the manifest level the script asks for.
+    const std::string levelStub = (tmp.path / "stub").string();
+    WriteStubWithLevel(stub, program.executionLevel, levelStub);
+    if (s.verbosity >= 2)
+      std::fprintf(stderr, "vaskc: host program %s, execution level %s\n", stub.c_str(),
+                   std::string(format::ExecutionLevelName(program.executionLevel)).c_str());
     std::vector<std::string> written;
-    if (!format::WriteInstaller(stub, archive, (tmp.path / out.filename()).string(), volumes, &err, &written))
+    const fs::path firstVolume = tmp.path / out.filename();
+    const fs::path unsignedPath = s.sign.certificate.empty() ? firstVolume : tmp.path / "unsigned";
+    if (!format::WriteInstaller(levelStub, archive, unsignedPath.string(), volumes, &err, &written))
       throw std::runtime_error(err);
+    if (!s.sign.certificate.empty()) {
+      SignInstaller(unsignedPath.string(), firstVolume.string(), s.sign);
+      written.front() = firstVolume.string();
+    }
     for (const auto& w : written) moves.push_back({w, dir / fs::path(w).filename()});
-    if (s.copyEngine) {
+    if (s.engineMode == EngineMode::kBeside) {
       const std::string engine = FindEngine(s.engine, stub);
-      if (!engine.empty()) {
-        const fs::path te = tmp.path / "engine";
-        fs::copy_file(engine, te, fs::copy_options::overwrite_existing, ec);
-        if (ec) throw std::runtime_error("cannot copy the engine '" + engine + "': " + ec.message());
-        moves.push_back({te, dir / fs::path(engine).filename()});
-      } else if (!s.engine.empty() || s.verbosity >= 1) {
-        std::fprintf(stderr, "vaskc: warning: VASK0132.dll not found; place it beside the installer (--engine PATH)\n");
-      }
+      if (engine.empty())
+        throw std::runtime_error("the engine VASK0132.dll was not found: give --engine PATH");
+      const fs::path te = tmp.path / "engine";
+      fs::copy_file(engine, te, fs::copy_options::overwrite_existing, ec);
+      if (ec) throw std::runtime_error("cannot copy the engine '" + engine + "': " + ec.message());
+      moves.push_back({te, dir / fs::path(engine).filename()});
     }
   }
   std::vector<std::string> result;

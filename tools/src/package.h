@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "installer_parts.h"
 #include "program.h"
 #include "vask/format/archive_writer.h"
 
@@ -17,8 +18,9 @@ struct BuildSettings {
   bool raw = false;           // write the bare ScriptImage (and --archive) instead of an installer
   std::string rawArchive;     // raw mode: where the raw archive goes; empty = not written
   std::string stub;           // host program; empty = look in the usual places
-  std::string engine;         // engine DLL copied beside the installer; empty = look for it
-  bool copyEngine = true;
+  std::string engine;         // engine DLL (carried or copied); empty = look for it
+  EngineMode engineMode = EngineMode::kCarry;
+  SignSettings sign;          // Authenticode signing of the installer; no certificate = unsigned
   int level = 9;
   unsigned threads = 0;       // 0 = one per core
   int verbosity = 1;          // 0 quiet, 1 normal, 2 verbose

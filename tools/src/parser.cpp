@@ -364,6 +364,13 @@ class Parser {
       h.unused1 = static_cast<std::uint32_t>(number("a number", -0x80000000ll, 0xFFFFFFFF));
     } else if (w == "header-unused-string") {
       h.unusedString = text("a string", kMaxHeaderString);
+    } else if (w == "execution-level") {
+      // The rights the setup program asks for on Windows Vista and later (its manifest).
+      const Token& v = c.take(TokenKind::Word, "admin, highest or user");
+      if (v.text == "admin") prog_.executionLevel = format::ExecutionLevel::kRequireAdministrator;
+      else if (v.text == "highest") prog_.executionLevel = format::ExecutionLevel::kHighestAvailable;
+      else if (v.text == "user") prog_.executionLevel = format::ExecutionLevel::kAsInvoker;
+      else throw CompileError(v.loc, "unknown execution level '" + v.text + "' (admin, highest, user)");
     } else if (w == "options") {
       while (!c.done()) {
         const Token& t = c.t[c.i++];

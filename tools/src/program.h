@@ -13,6 +13,7 @@
 #include "lexer.h"
 #include "vask/format/dos_time.h"
 #include "vask/format/instruction.h"
+#include "vask/format/manifest.h"
 #include "vask/format/script_header.h"
 #include "vask/format/version_info.h"
 
@@ -57,6 +58,8 @@ struct Program {
   std::optional<std::size_t> exitHandler;   // index of the handler's first instruction
   std::optional<std::size_t> abortHandler;
   bool totalBytesExplicit = false;
+  // The setup program's manifest level (execution-level directive).
+  format::ExecutionLevel executionLevel = format::ExecutionLevel::kRequireAdministrator;
 };
 
 struct ParseSettings {

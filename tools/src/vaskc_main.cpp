@@ -27,9 +27,15 @@ const char kUsage[] =
     "  --archive PATH      with --raw: also write the raw archive for the test host\n"
     "  --stub PATH         the host program (default: vasksetup.exe next to vaskc, then\n"
     "                      $VASK_STUB, then build/*/host/vasksetup.exe of the build tree)\n"
-    "  --engine PATH       the engine DLL to copy beside the installer (default: VASK0132.dll\n"
-    "                      beside the host program or in the build tree's engine folder)\n"
-    "  --no-engine         do not copy the engine DLL\n"
+    "  --engine PATH       the engine DLL to carry in the installer (default: $VASK_ENGINE,\n"
+    "                      then VASK0132.dll beside the host program or in the build tree)\n"
+    "  --engine-beside     copy the engine beside the installer instead of carrying it\n"
+    "  --no-engine         neither carry nor copy it (ship VASK0132.dll beside the installer)\n"
+    "  --sign CERT         sign the installer (Authenticode, through osslsigncode) with the\n"
+    "                      certificate file CERT (PEM or DER; the chain may follow it)\n"
+    "  --sign-key KEY      the certificate's private key file (needed with --sign)\n"
+    "  --sign-pass FILE    the file that holds the key's password\n"
+    "  --sign-timestamp URL  an RFC 3161 time-stamp server for the signature\n"
     "  -D NAME=VALUE       define NAME (as a string) before the script is read; also\n"
     "                      -DNAME=VALUE; -D NAME alone defines it as \"1\"\n"
     "  -I DIR, -IDIR       search DIR for included files\n"
@@ -72,7 +78,12 @@ int main(int argc, char** argv) {
     else if (a == "--archive") s.rawArchive = value();
     else if (a == "--stub") s.stub = value();
     else if (a == "--engine") s.engine = value();
-    else if (a == "--no-engine") s.copyEngine = false;
+    else if (a == "--engine-beside") s.engineMode = EngineMode::kBeside;
+    else if (a == "--no-engine") s.engineMode = EngineMode::kNone;
+    else if (a == "--sign") s.sign.certificate = value();
+    else if (a == "--sign-key") s.sign.key = value();
+    else if (a == "--sign-pass") s.sign.passwordFile = value();
+    else if (a == "--sign-timestamp") s.sign.timestampUrl = value();
     else if (a == "--level") s.level = number(0, 9);
     else if (a == "-j" || a == "--jobs") s.threads = static_cast<unsigned>(number(1, 1024));
     else if (a == "-q" || a == "--quiet") quiet = true, s.verbosity = 0;
@@ -100,6 +111,10 @@ int main(int argc, char** argv) {
   if (s.script.empty()) Usage("no script given");
   if (s.output.empty()) Usage("no output given (-o)");
   if (!s.rawArchive.empty() && !s.raw) Usage("--archive needs --raw");
+  if (s.sign.certificate.empty() != s.sign.key.empty()) Usage("--sign and --sign-key go together");
+  if ((!s.sign.passwordFile.empty() || !s.sign.timestampUrl.empty()) && s.sign.certificate.empty())
+    Usage("--sign-pass and --sign-timestamp need --sign");
+  if (!s.sign.certificate.empty() && s.raw) Usage("--sign writes an installer, not the raw forms");
   s.progress = !quiet && ::isatty(2);
   try {
     auto written = Build(s);

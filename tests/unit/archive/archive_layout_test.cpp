@@ -27,7 +27,7 @@ ArchiveHeader SampleHeader() {
 }
 
 TEST(ArchiveHeader, RoundTripsEveryField) {
-  std::uint8_t bytes[kArchiveHeaderSize];
+  std::uint8_t bytes[kMaxArchiveHeaderSize];
   ArchiveHeader in = SampleHeader();
   WriteArchiveHeader(in, bytes);
   ArchiveHeader out;
@@ -44,6 +44,31 @@ TEST(ArchiveHeader, RoundTripsEveryField) {
   EXPECT_EQ(out.DataBaseOffset(), 80u + 120u + 2877u);
 }
 
+TEST(ArchiveHeader, CarriesTheEngineInVersion2) {
+  ArchiveHeader in = SampleHeader();
+  std::uint8_t v1[kMaxArchiveHeaderSize];
+  WriteArchiveHeader(in, v1);
+  EXPECT_EQ(LoadLE(v1 + 8, 2), 1u);  // without an engine an archive stays version 1
+  in.engineStoredSize = 1000;
+  in.engineSize = 3000;
+  in.engineCrc = 0x12345678;
+  std::uint8_t bytes[kMaxArchiveHeaderSize];
+  WriteArchiveHeader(in, bytes);
+  EXPECT_EQ(LoadLE(bytes + 8, 2), 2u);
+  EXPECT_EQ(LoadLE(bytes + 10, 2), kArchiveHeaderSizeV2);
+  ArchiveHeader out;
+  ASSERT_TRUE(ParseArchiveHeader(bytes, out));
+  EXPECT_EQ(out.engineStoredSize, 1000u);
+  EXPECT_EQ(out.engineSize, 3000u);
+  EXPECT_EQ(out.engineCrc, 0x12345678u);
+  EXPECT_EQ(out.scriptCrc, 0xDEADBEEFu);
+  EXPECT_EQ(out.ScriptEnd(), 92u + 120u);
+  EXPECT_EQ(out.SupportStart(), 92u + 120u + 1000u);
+  EXPECT_EQ(out.DataBaseOffset(), 92u + 120u + 1000u + 2877u);
+  // The whole version 2 header must be there.
+  EXPECT_FALSE(ParseArchiveHeader(std::span<const std::uint8_t>(bytes, kArchiveHeaderSize), out));
+}
+
 TEST(ArchiveHeader, RejectsDamagedHeaders) {
   // Either a field written through the writer (valid CRC) or a byte changed afterwards.
   using Field = std::function<void(ArchiveHeader&)>;
@@ -56,12 +81,23 @@ TEST(ArchiveHeader, RejectsDamagedHeaders) {
   };
   const Case cases[] = {
       {"magic", {}, [](std::uint8_t* p) { p[0] = 'X'; }, true},
-      {"version", {}, [](std::uint8_t* p) { p[8] = 2; }, true},
+      {"version", {}, [](std::uint8_t* p) { p[8] = 3; }, true},
+      {"version 2 with the size of version 1", {}, [](std::uint8_t* p) { p[8] = 2; }, true},
       {"header size", {}, [](std::uint8_t* p) { p[10] = 96; }, true},
       {"crc", {}, [](std::uint8_t* p) { p[13] ^= 1; }, false},
       {"script length 0", [](ArchiveHeader& h) { h.scriptLength = 0; }, {}, false},
       {"huge script", [](ArchiveHeader& h) { h.scriptLength = kMaxScriptLength + 1; }, {}, false},
       {"no stored script", [](ArchiveHeader& h) { h.scriptStoredLength = 0; }, {}, false},
+      // Checked before anything is read or allocated for it.
+      {"stored script beyond any script", [](ArchiveHeader& h) { h.scriptStoredLength = kMaxScriptStoredLength + 1; },
+       {}, false},
+      {"stored script of 3 GiB", [](ArchiveHeader& h) { h.scriptStoredLength = 0xC0000000u; }, {}, false},
+      {"huge engine", [](ArchiveHeader& h) { h.engineStoredSize = 100, h.engineSize = kMaxEngineSize + 1; }, {}, false},
+      {"huge stored engine", [](ArchiveHeader& h) { h.engineStoredSize = kMaxEngineStoredSize + 1, h.engineSize = 10; },
+       {}, false},
+      {"engine of no bytes", [](ArchiveHeader& h) { h.engineStoredSize = 100, h.engineSize = 0; }, {}, false},
+      {"version 2 crc", [](ArchiveHeader& h) { h.engineStoredSize = 100, h.engineSize = 100; },
+       [](std::uint8_t* p) { p[80] ^= 1; }, false},
       {"exit handler outside", [](ArchiveHeader& h) { h.exitHandlerOffset = 500; }, {}, false},
       {"abort handler outside", [](ArchiveHeader& h) { h.abortHandlerOffset = 0xFFFFFFFF; }, {}, false},
   };
@@ -69,7 +105,7 @@ TEST(ArchiveHeader, RejectsDamagedHeaders) {
     SCOPED_TRACE(c.name);
     ArchiveHeader h = SampleHeader();
     if (c.field) c.field(h);
-    std::uint8_t bytes[kArchiveHeaderSize];
+    std::uint8_t bytes[kMaxArchiveHeaderSize];
     WriteArchiveHeader(h, bytes);
     if (c.byte) c.byte(bytes);
     if (c.fixCrc) StoreLE(bytes + 76, Crc32(bytes, 76), 4);
@@ -125,6 +161,38 @@ TEST(ReadArchiveStart, ChecksTheScript) {
   flipped.back() ^= 1;
   EXPECT_FALSE(ReadArchiveStart(flipped, out, read, &error));
   EXPECT_EQ(error, "script checksum mismatch");
+}
+
+TEST(ReadEngineItem, ChecksSizeAndChecksum) {
+  const std::vector<std::uint8_t> dll = {'M', 'Z', 1, 2, 3, 4, 5, 6};
+  const std::vector<std::uint8_t> stored = CompressItem(dll, 0);
+  ArchiveHeader h = SampleHeader();
+  h.engineStoredSize = static_cast<std::uint32_t>(stored.size());
+  h.engineSize = static_cast<std::uint32_t>(dll.size());
+  h.engineCrc = Crc32(dll);
+  std::vector<std::uint8_t> out;
+  ASSERT_TRUE(ReadEngineItem(stored, h, out));
+  EXPECT_EQ(out, dll);
+  struct Case {
+    const char* name;
+    std::function<void(ArchiveHeader&, std::vector<std::uint8_t>&)> damage;
+  };
+  const Case cases[] = {
+      {"a byte changed", [](ArchiveHeader&, std::vector<std::uint8_t>& s) { s.back() ^= 1; }},
+      {"expands to more", [](ArchiveHeader& hh, std::vector<std::uint8_t>&) { hh.engineSize -= 1; }},
+      {"expands to less", [](ArchiveHeader& hh, std::vector<std::uint8_t>&) { hh.engineSize += 1; }},
+      {"stored bytes missing", [](ArchiveHeader&, std::vector<std::uint8_t>& s) { s.pop_back(); }},
+      {"no engine in the header", [](ArchiveHeader& hh, std::vector<std::uint8_t>&) { hh.engineStoredSize = 0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArchiveHeader hh = h;
+    std::vector<std::uint8_t> s = stored;
+    c.damage(hh, s);
+    std::string error;
+    EXPECT_FALSE(ReadEngineItem(s, hh, out, &error));
+    EXPECT_FALSE(error.empty());
+  }
 }
 
 TEST(Volumes, MapPositionsToVolumes) {

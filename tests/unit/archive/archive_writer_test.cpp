@@ -74,9 +74,15 @@ void ExpectItems(const Sample& s, const std::vector<std::uint8_t>& image, std::s
 }
 
 TEST(ArchiveBuilder, WritesWhatTheReaderExpects) {
+  for (const bool carryEngine : {false, true})
   for (int level : {0, 9}) {
     SCOPED_TRACE(level);
+    SCOPED_TRACE(carryEngine);
     Sample s(level);
+    const std::vector<std::uint8_t> dll = Bytes(70000, 'E');
+    if (carryEngine) {
+      ASSERT_TRUE(s.builder.SetEngine(dll, level));
+    }
     EXPECT_EQ(s.ranges[0].start, 0u);
     EXPECT_EQ(s.ranges[1].start, s.ranges[1].end);  // the empty file stores nothing
     for (std::size_t i = 1; i < s.ranges.size(); ++i) EXPECT_EQ(s.ranges[i].start, s.ranges[i - 1].end);
@@ -94,9 +100,14 @@ TEST(ArchiveBuilder, WritesWhatTheReaderExpects) {
     EXPECT_NE(h.supportItemSizes[1], 0u);
     EXPECT_EQ(h.promptDialogSize, s.prompt.size());
 
-    // Support item 4 and the prompt dialog follow the script back to back.
-    std::size_t pos = h.ScriptEnd();
+    // The engine follows the script; support item 4 and the prompt dialog follow it back to back.
     std::vector<std::uint8_t> out;
+    EXPECT_EQ(h.HasEngine(), carryEngine);
+    if (carryEngine) {
+      ASSERT_TRUE(ReadEngineItem(std::span(image).subspan(h.ScriptEnd(), h.engineStoredSize), h, out));
+      EXPECT_EQ(out, dll);
+    }
+    std::size_t pos = h.SupportStart();
     ASSERT_EQ(ExpandItem(std::span(image).subspan(pos, h.supportItemSizes[1]), out, 1 << 20), ItemStatus::kDone);
     EXPECT_EQ(out, s.support4);
     pos += h.supportItemSizes[1];
@@ -108,7 +119,7 @@ TEST(ArchiveBuilder, WritesWhatTheReaderExpects) {
 
     std::vector<std::uint8_t> raw;
     ASSERT_TRUE(s.builder.BuildRaw(raw));
-    EXPECT_EQ(raw.size(), image.size() - h.ScriptEnd());
+    EXPECT_EQ(raw.size(), image.size() - h.SupportStart());
     ExpectItems(s, raw, h.SupportBytes());
   }
 }
@@ -121,6 +132,9 @@ TEST(ArchiveBuilder, RefusesIncompleteArchivesAndBadItemNumbers) {
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(b.SetSupportItem(2, Bytes(10, 0), 9));
   EXPECT_FALSE(b.SetSupportItem(11, Bytes(10, 0), 9));
+  EXPECT_FALSE(b.SetEngine({}, 9, &error));
+  EXPECT_FALSE(b.SetEngine(Bytes(kMaxEngineSize + 1, 0), 9, &error));
+  EXPECT_FALSE(b.Header().HasEngine());
 }
 
 TEST_F(InstallerFile, WriteInstallerAppendsArchiveAndTrailer) {

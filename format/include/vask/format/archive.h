@@ -3,7 +3,10 @@
 // An installer file is the host program, the archive appended to it, and a 16-byte trailer:
 //
 //   installer file:  [host EXE][archive ........................................][trailer]
-//   archive:         [header 80][script item][support items 3..10][prompt dialog][DataBase: data items]
+//   archive:         [header][script item][engine item][support items 3..10][prompt dialog][DataBase: data items]
+//
+// The header is 80 bytes (format version 1, no engine item) or 92 (version 2: the engine DLL is
+// carried as a stored item after the script).
 //
 // Logical archive positions (HostParams::archivePosition) are file offsets in the installer file;
 // DataBase is the position of the first data item. docs/archive-format.md gives the full layout.
@@ -40,17 +43,31 @@ bool ParseTrailer(std::span<const std::uint8_t> last16, std::uint64_t fileSize, 
                   std::string* error = nullptr);
 void WriteTrailer(const ArchiveTrailer& trailer, std::uint8_t out[kTrailerSize]);
 
-// ---- Archive header: 80 bytes at archiveOffset, then the script item ----
-//   0  8    magic "VaskArch"         8  u16  formatVersion (1)    10 u16  headerSize (80)
+// ---- Archive header at archiveOffset, then the script item ----
+//   0  8    magic "VaskArch"         8  u16  formatVersion (1, 2) 10 u16  headerSize (80, 92)
 //   12 u32  options                  16 u32  exitHandlerOffset    20 u32  abortHandlerOffset
 //   24 u32  supportItemSizes[8]      56 u32  promptDialogStoredSize 60 u32 promptDialogSize
 //   64 u32  scriptLength             68 u32  scriptStoredLength   72 u32  scriptCrc
+// version 1:
 //   76 u32  headerCrc (CRC-32 of bytes 0..75)
-inline constexpr std::size_t kArchiveHeaderSize = 80;
+// version 2:
+//   76 u32  engineStoredSize         80 u32  engineSize           84 u32  engineCrc
+//   88 u32  headerCrc (CRC-32 of bytes 0..87)
+inline constexpr std::size_t kArchiveHeaderSize = 80;      // version 1, and the least a reader needs
+inline constexpr std::size_t kArchiveHeaderSizeV2 = 92;
+inline constexpr std::size_t kMaxArchiveHeaderSize = kArchiveHeaderSizeV2;
 inline constexpr std::uint16_t kArchiveFormatVersion = 1;
+inline constexpr std::uint16_t kArchiveFormatVersionEngine = 2;
 inline constexpr char kArchiveMagic[8] = {'V', 'a', 's', 'k', 'A', 'r', 'c', 'h'};
-// Largest ScriptImage a reader accepts; a header claiming more is corrupt.
+// Largest ScriptImage a reader accepts; a header claiming more is corrupt. The engine, the host and
+// the tools share this bound, so that nothing sized by a header is allocated before it is checked.
 inline constexpr std::uint32_t kMaxScriptLength = 64u << 20;
+// A stored item is at most one method byte longer than its data (the writer stores rather than
+// deflate when deflating does not make it smaller).
+inline constexpr std::uint32_t kMaxScriptStoredLength = kMaxScriptLength + 1;
+// Largest engine DLL an archive may carry (the engine is about 300 KB).
+inline constexpr std::uint32_t kMaxEngineSize = 16u << 20;
+inline constexpr std::uint32_t kMaxEngineStoredSize = kMaxEngineSize + 1;
 
 struct ArchiveHeader {
   std::uint32_t options = 0;
@@ -62,21 +79,33 @@ struct ArchiveHeader {
   std::uint32_t scriptLength = 0;          // expanded ScriptImage length
   std::uint32_t scriptStoredLength = 0;    // stored item length of the script
   std::uint32_t scriptCrc = 0;             // CRC-32 of the expanded ScriptImage
+  // The engine item (version 2 only; all 0 = the archive carries no engine).
+  std::uint32_t engineStoredSize = 0;
+  std::uint32_t engineSize = 0;            // expanded size of VASK0132.dll
+  std::uint32_t engineCrc = 0;
 
+  // Version 2 exactly when an engine is carried (so that archives without one stay version 1).
+  bool HasEngine() const { return engineStoredSize != 0; }
+  std::size_t HeaderSize() const { return HasEngine() ? kArchiveHeaderSizeV2 : kArchiveHeaderSize; }
   // Bytes from the first support item to DataBase (support items + prompt dialog).
   std::uint64_t SupportBytes() const;
-  // Bytes from the archive header to the first support item.
-  std::uint64_t ScriptEnd() const { return kArchiveHeaderSize + std::uint64_t(scriptStoredLength); }
+  // Bytes from the archive header to the end of the script item.
+  std::uint64_t ScriptEnd() const { return HeaderSize() + std::uint64_t(scriptStoredLength); }
+  // Bytes from the archive header to the first support item (after the engine item, if any).
+  std::uint64_t SupportStart() const { return ScriptEnd() + engineStoredSize; }
   // Bytes from the archive header to DataBase.
-  std::uint64_t DataBaseOffset() const { return ScriptEnd() + SupportBytes(); }
+  std::uint64_t DataBaseOffset() const { return SupportStart() + SupportBytes(); }
 };
 
-// Checks magic, version, header CRC and the script limits. `bytes` must hold at least
-// kArchiveHeaderSize bytes from the archive start.
+// Checks magic, version, size, header CRC and the limits of the script and engine items (checked
+// here, before anything is read or allocated for them). `bytes` must hold at least
+// kArchiveHeaderSize bytes from the archive start, and the whole header for version 2 (reading
+// kMaxArchiveHeaderSize bytes, or as many as the archive has, is always enough).
 bool ParseArchiveHeader(std::span<const std::uint8_t> bytes, ArchiveHeader& out,
                         std::string* error = nullptr);
-// Writes the 80 header bytes (the header CRC is computed here).
-void WriteArchiveHeader(const ArchiveHeader& header, std::uint8_t out[kArchiveHeaderSize]);
+// Writes header.HeaderSize() bytes (the header CRC is computed here); `out` has room for
+// kMaxArchiveHeaderSize.
+void WriteArchiveHeader(const ArchiveHeader& header, std::uint8_t out[kMaxArchiveHeaderSize]);
 
 // ---- CRC-32 (zlib's: polynomial 0xEDB88320, start 0) ----
 std::uint32_t Crc32(std::span<const std::uint8_t> data, std::uint32_t previous = 0);
@@ -137,5 +166,10 @@ ItemStatus ExpandItem(std::span<const std::uint8_t> stored, std::vector<std::uin
 // with the recorded CRC.
 bool ReadArchiveStart(std::span<const std::uint8_t> archive, ArchiveHeader& header,
                       std::vector<std::uint8_t>& script, std::string* error = nullptr);
+
+// Expands the engine item (`stored`: its engineStoredSize bytes, which follow the script item) to
+// exactly engineSize bytes with the recorded CRC.
+bool ReadEngineItem(std::span<const std::uint8_t> stored, const ArchiveHeader& header,
+                    std::vector<std::uint8_t>& engine, std::string* error = nullptr);
 
 }  // namespace vask::format

@@ -48,6 +48,10 @@ class ArchiveBuilder {
   std::optional<ItemRange> AddStoredItem(std::span<const std::uint8_t> stored);
   std::uint32_t DataSize() const { return static_cast<std::uint32_t>(data_.size()); }
 
+  // The engine DLL carried in the archive (header version 2), so that the installer is one file.
+  // False with `error` when it is empty or larger than kMaxEngineSize.
+  bool SetEngine(std::span<const std::uint8_t> dll, int level, std::string* error = nullptr);
+
   // The ScriptImage; set it last, once the instructions carry the item ranges.
   void SetScript(std::span<const std::uint8_t> image, int level = 9);
 
@@ -62,7 +66,8 @@ class ArchiveBuilder {
               std::string* error = nullptr) const;
   bool Build(std::vector<std::uint8_t>& out, std::string* error = nullptr) const;
 
-  // The raw archive form for the test host: the bytes from the first support item to the end, so
+  // The raw archive form for the test host: the bytes from the first support item to the end (the
+  // engine item is left out with the header and script), so
   // that DataBase is header.SupportBytes() when it is read from offset 0. The raw ScriptImage is
   // simply the image given to SetScript.
   bool BuildRaw(std::vector<std::uint8_t>& out, std::string* error = nullptr) const;
@@ -73,6 +78,7 @@ class ArchiveBuilder {
   bool haveScript_ = false;
   std::vector<std::uint8_t> support_[8];
   std::vector<std::uint8_t> prompt_;
+  std::vector<std::uint8_t> engine_;  // stored engine item; empty = none
   std::vector<std::uint8_t> data_;
 };
 

@@ -30,6 +30,8 @@ struct RunRequest {
   // Logical position where the first volume's archive data end (the setup program's trailer);
   // 0 = the end of archiveFile. Reads past it continue on the next volume or fail.
   std::uint32_t firstVolumeDataEnd = 0;
+  // Free the engine DLL when RunEngine returns (the setup program then deletes its private copy).
+  bool unloadEngine = false;
 };
 
 struct RunResult {
@@ -46,7 +48,8 @@ struct RunResult {
 RunResult RunEngine(const RunRequest& request);
 
 // The background window is shown unless the run is silent. The engine DLL stays loaded until the
-// process ends. Volumes: the volume size and first-volume offset come from the script's header.
+// process ends, unless unloadEngine asks for it to be freed when VaskMain has returned. Volumes:
+// the volume size and first-volume offset come from the script's header.
 
 // The exit code a deployment tool expects for a finished run: 0 success, 1602 cancelled,
 // 1603 failed, 3010 success with a restart still needed.

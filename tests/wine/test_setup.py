@@ -1,0 +1,186 @@
+"""The setup program as shipped: one file that carries its engine, signed installers, the
+manifest on old systems, and archive headers that claim more than any installer holds."""
+import glob
+import os
+import shutil
+import subprocess
+import unittest
+
+from vaskwine import WineTestCase, mingw_build, native_build, reg_add, reg_delete, run_wine
+
+EXIT_SUCCESS, EXIT_FAILED = 0, 1603 & 0xFF  # Wine hands back the low 8 bits
+MiB = 1 << 20
+
+
+def native(*parts):
+    return os.path.join(native_build(), *parts)
+
+
+def stub():
+    return os.path.join(mingw_build(), "host", "setup", "vasksetup.exe")
+
+
+def engine():
+    return os.path.join(mingw_build(), "engine", "VASK0132.dll")
+
+
+FAILING_SCRIPT = 'mkdir path="C:\\\\x"\n'  # an instruction this engine does not carry
+
+
+class SetupTestCase(WineTestCase):
+    def compile(self, script, name="setup.exe", extra=(), engine_path=None):
+        out = self.path(name)
+        cmd = [native("tools", "vaskc"), "-q", self.write(name + ".vsk", script), "-o", out, "--stub", stub(),
+               "--engine", engine_path or engine()] + list(extra)
+        r = subprocess.run(cmd, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        self.assertEqual(r.returncode, 0, r.stderr.decode(errors="replace"))
+        return out
+
+    def patch(self, exe, *edits):
+        subprocess.run([native("tests", "imagegen", "vask-patch-installer"), exe] + list(edits), check=True,
+                       timeout=60)
+
+    def run_setup(self, exe, *switches):
+        return run_wine([exe, "/S"] + list(switches), timeout=90).returncode
+
+    def private_dirs(self):
+        drive = os.path.join(self.prefix, "drive_c")
+        found = []
+        for pattern in ("users/*/Temp/vask-*", "users/*/AppData/Local/Temp/vask-*", "windows/temp/vask-*"):
+            found += glob.glob(os.path.join(drive, pattern))
+        return sorted(found)
+
+
+class OneFile(SetupTestCase):
+    def test_carried_engine_runs_and_leaves_nothing(self):
+        # (what, script, extra vaskc options, engine, exit code)
+        bad_dll = self.path("bad.dll")
+        with open(bad_dll, "wb") as f:
+            f.write(b"MZ" + bytes(4000))
+        cases = [
+            ("ends normally", "exit\n", [], None, EXIT_SUCCESS),
+            ("the script fails", FAILING_SCRIPT, [], None, EXIT_FAILED),
+            ("the engine does not load", "exit\n", [], bad_dll, EXIT_FAILED),
+            ("volumes", "volume-size 3000000\nexit\n", [], None, EXIT_SUCCESS),
+        ]
+        before = self.private_dirs()
+        for what, script, extra, dll, code in cases:
+            with self.subTest(what):
+                exe = self.compile(script, extra=extra, engine_path=dll)
+                self.assertFalse(os.path.exists(self.path("VASK0132.dll")))
+                self.assertEqual(self.run_setup(exe), code)
+                self.assertEqual(self.private_dirs(), before, "the engine's private directory was left behind")
+
+    def test_damaged_engine_item_is_a_damaged_installer(self):
+        exe = self.compile("exit\n")
+        self.patch(exe, "damage-engine=1000")
+        before = self.private_dirs()
+        self.assertEqual(self.run_setup(exe), EXIT_FAILED)
+        self.assertEqual(self.private_dirs(), before)
+
+    def test_dll_beside_the_program_when_none_is_carried(self):
+        exe = self.compile("exit\n", extra=["--no-engine"])
+        self.assertEqual(self.run_setup(exe), EXIT_FAILED)  # nothing carried, nothing beside
+        shutil.copy2(engine(), self.path("VASK0132.dll"))
+        self.assertEqual(self.run_setup(exe), EXIT_SUCCESS)
+
+
+class OldSystems(SetupTestCase):
+    def test_95_and_nt4_run_the_manifested_program(self):
+        for level in ("admin", "user"):
+            exe = self.compile("execution-level %s\nexit\n" % level, "lvl.exe")
+            for version in ("win95", "nt40"):
+                with self.subTest(level=level, version=version):
+                    name = "setup-%s.exe" % version
+                    key = r"HKCU\Software\Wine\AppDefaults\%s" % name
+                    reg_add(key, "Version", version)
+                    self.addCleanup(reg_delete, key)
+                    shutil.copy2(exe, self.path(name))
+                    before = self.private_dirs()
+                    self.assertEqual(self.run_setup(self.path(name)), EXIT_SUCCESS)
+                    self.assertEqual(self.private_dirs(), before)
+
+
+class OversizeHeader(SetupTestCase):
+    def test_script_item_larger_than_any_script(self):
+        # The header claims a stored script far beyond the largest ScriptImage and the (sparse)
+        # file is that large: refused before anything is read or allocated, as a damaged installer.
+        for claim in (768 * MiB, 0xC0000000):
+            with self.subTest(claim=claim):
+                exe = self.compile("exit\n")
+                self.patch(exe, "script-stored=%d" % claim, "grow=%d" % (claim + MiB))
+                self.assertEqual(self.run_setup(exe), EXIT_FAILED)
+                os.remove(exe)
+
+
+class Signed(SetupTestCase):
+    def setUp(self):
+        super().setUp()
+        if not shutil.which("osslsigncode") or not shutil.which("openssl"):
+            self.skipTest("osslsigncode and openssl are needed (scripts/install-deps)")
+        self.cert, self.key = self.path("cert.pem"), self.path("key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", self.key,
+                        "-out", self.cert, "-days", "2", "-subj", "/CN=Vask test signer"],
+                       check=True, capture_output=True, timeout=60)
+
+    def sign(self, exe, out):
+        subprocess.run(["osslsigncode", "sign", "-certs", self.cert, "-key", self.key, "-in", exe, "-out", out],
+                       check=True, capture_output=True, timeout=60)
+        return out
+
+    def dump(self, exe):
+        return subprocess.run([native("tools", "vaskdump"), exe], capture_output=True, timeout=60)
+
+    def test_signed_in_the_same_step_runs(self):
+        # Sizes 8-aligned and not: the signer pads the file before its certificate table.
+        for what, script in [("exit", "exit\n"), ("other length", "skip\nskip\nexit\n")]:
+            with self.subTest(what):
+                exe = self.compile(script, extra=["--sign", self.cert, "--sign-key", self.key])
+                v = subprocess.run(["osslsigncode", "verify", "-in", exe], capture_output=True, timeout=60)
+                self.assertIn(b"Signature", v.stdout + v.stderr)
+                self.assertEqual(self.run_setup(exe), EXIT_SUCCESS)
+                d = self.dump(exe)
+                self.assertEqual(d.returncode, 0, d.stderr)
+                self.assertIn(b"exit", d.stdout)
+
+    def test_signing_does_not_hide_damage(self):
+        good = self.compile("exit\n", "good.exe")
+        signed = self.sign(good, self.path("signed.exe"))
+        size = os.path.getsize(signed)
+
+        def damage_before_signing(path):
+            with open(path, "r+b") as f:
+                f.seek(-40, os.SEEK_END)  # inside the archive, before the trailer
+                f.write(b"\xAA" * 8)
+            return self.sign(path, self.path("damaged-signed.exe"))
+
+        def cut(path):
+            with open(path, "r+b") as f:
+                f.truncate(size - 1)
+            return path
+
+        def appended(path):
+            with open(path, "ab") as f:
+                f.write(b"\0" * 8)
+            return path
+
+        def table_moved(path):  # the certificate table no longer reaches the end
+            with open(path, "ab") as f:
+                f.write(b"VaskTail" * 2)
+            return path
+
+        # (what, damage, whether vaskdump sees it: it reads the layout and the script, not the data)
+        for what, damage, layout in [("damaged, then signed", damage_before_signing, False),
+                                     ("signed, then cut", cut, True),
+                                     ("signed, then appended to", appended, True),
+                                     ("a trailer after the signature", table_moved, True)]:
+            with self.subTest(what):
+                shutil.copy2(good if damage is damage_before_signing else signed, self.path("case.exe"))
+                exe = damage(self.path("case.exe"))
+                self.assertEqual(self.run_setup(exe), EXIT_FAILED)
+                if layout:
+                    self.assertNotEqual(self.dump(exe).returncode, 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
