@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <cstring>
+#include <string>
+
 #include "lifecycle/engine.h"
 #include "script/messages.h"
 #include "sysconfig/builtins.h"
@@ -17,25 +20,40 @@ using CalledFunction = std::uint32_t(WINAPI*)(void* block);
 
 std::uint32_t As32(const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
 
-// A library named without a directory is never taken from the current directory, which an
-// attacker may control (a download folder): where the platform can, the current directory leaves
-// the search for the two load attempts. The search is then the application's directory, the
-// system directories, the Windows directory and PATH.
-class NoCurrentDirectorySearch {
- public:
-  NoCurrentDirectorySearch() {
-    if (HMODULE kernel = GetModuleHandleA("KERNEL32.DLL"))
-      set_ = reinterpret_cast<SetDllDirectoryFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryA")));
-    if (set_) set_("");
+// A library named without a directory is never taken from the current directory, which someone
+// else may control (a download folder): the engine looks the name up itself in the program's
+// directory, the system directory, the Windows directory and the directories of PATH, in that
+// order, and loads what it found by its full path. A name with a directory is loaded as written.
+std::string LibraryPath(const char* name) {
+  if (std::strpbrk(name, "\\/:")) return name;
+  std::string directories;
+  auto add = [&directories](const char* dir, DWORD n, DWORD size) {
+    if (n == 0 || n >= size) return;
+    if (!directories.empty()) directories += ';';
+    directories += dir;
+  };
+  char dir[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, dir, sizeof dir);
+  if (n > 0 && n < sizeof dir) {
+    if (char* slash = std::strrchr(dir, '\\')) *slash = 0;
+    add(dir, static_cast<DWORD>(std::strlen(dir)), sizeof dir);
   }
-  ~NoCurrentDirectorySearch() {
-    if (set_) set_(nullptr);
+  add(dir, GetSystemDirectoryA(dir, sizeof dir), sizeof dir);
+  add(dir, GetWindowsDirectoryA(dir, sizeof dir), sizeof dir);
+  const DWORD pathSize = GetEnvironmentVariableA("PATH", nullptr, 0);
+  if (pathSize > 0) {
+    std::string path(pathSize, '\0');
+    const DWORD got = GetEnvironmentVariableA("PATH", path.data(), pathSize);
+    if (got > 0 && got < pathSize) {
+      path.resize(got);
+      directories += ';' + path;
+    }
   }
-
- private:
-  using SetDllDirectoryFn = BOOL(WINAPI*)(LPCSTR);
-  SetDllDirectoryFn set_ = nullptr;
-};
+  char found[MAX_PATH];
+  char* filePart = nullptr;
+  const DWORD len = SearchPathA(directories.c_str(), name, ".dll", sizeof found, found, &filePart);
+  return len > 0 && len < sizeof found ? std::string(found, len) : std::string();
+}
 
 std::uint32_t LogHandle() { return fmt::kCallNoLog; }  // the installation log is not built yet
 
@@ -99,10 +117,10 @@ bool CallFunctionByName(const FunctionCall& call, std::uint32_t& result) {
           reinterpret_cast<void*>(GetProcAddress(g_engine.host.engineInstance, call.function)));
   } else {
     HMODULE library = nullptr;
-    {
-      NoCurrentDirectorySearch guard;
-      firstAttempt = LoadLibraryExA(call.library, nullptr, 0);
-      library = firstAttempt ? firstAttempt : LoadLibraryA(call.library);
+    const std::string path = LibraryPath(call.library);
+    if (!path.empty()) {
+      firstAttempt = LoadLibraryExA(path.c_str(), nullptr, 0);
+      library = firstAttempt ? firstAttempt : LoadLibraryA(path.c_str());
     }
     if (library)
       function = reinterpret_cast<CalledFunction>(reinterpret_cast<void*>(GetProcAddress(library, call.function)));

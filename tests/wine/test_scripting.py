@@ -5,7 +5,8 @@ import os
 import unittest
 
 from resource_ids import IDC_BOX_TEXT
-from vaskwine import OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control, unix_path
+from vaskwine import OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control
+from vaskwine import windows_path as unix_to_windows
 
 
 # vaskc's English defaults of the messages the tests meet.
@@ -214,6 +215,109 @@ class Programs(ScriptCase):
         run = self.run_script(script, cmdline="/T")
         self.assertEqual(texts(run), ["Unable to run the program C:\\nope\\none.exe.", "after"], run.describe())
         self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+
+
+def quoted(windows_path):
+    """A Windows path as a script string's text."""
+    return windows_path.replace("\\", "\\\\")
+
+
+class ExtensionCalls(ScriptCase):
+    """Call Function into the test bed's probe extension, which records what it received."""
+
+    def setUp(self):
+        super().setUp()
+        self.probe = quoted(self.place_probe())
+
+    def test_the_block_and_the_variables_it_hands_back(self):
+        script = ('set A = "1"\n'
+                  'call "%s" Probe "append=NEW=hello" "set=A=2" "result=7"\n'
+                  'message title="r" text="%%NEW%% %%A%%"\n') % self.probe
+        run = self.run_script(script)
+        self.assertEqual(texts(run), ["hello 2"], run.describe())
+        calls = self.probe_calls()
+        self.assertEqual(len(calls), 1, calls)
+        c = calls[0]
+        self.assertEqual((c["layout"], c["size"]), (52, 52), c)  # a library loaded by the first attempt
+        self.assertEqual((c["capacity"], c["nameSlotSize"], c["valueSlotSize"]), (250, 17, 256), c)
+        self.assertEqual(c["mainWindowValid"], 1, c)
+        self.assertEqual(c.messages.get(17), "Installation Error", c)
+        self.assertEqual(c["runMode"], 0, c)
+        self.assertEqual(c.var("A"), "1", c)
+        self.assertEqual(c.var("LANG"), "English", c)
+        self.assertEqual(c.fields, ["append=NEW=hello", "set=A=2", "result=7"], c)
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+
+    def test_results_drive_the_forms(self):
+        script = "\n".join([
+            'call "{p}" ProbeTrue',
+            'message title="r" text="form 0 goes on"',
+            'if call "{p}" ProbeTrue',
+            '  message title="r" text="if true"',
+            'end',
+            'if call "{p}" Probe',
+            '  message title="r" text="wrong"',
+            'else',
+            '  message title="r" text="if false: else"',
+            'end',
+            'while call "{p}" Probe "loop=N=3"',
+            '  message title="r" text="pass %N%"',
+            'end',
+            'while call "{p}" Probe first-pass',
+            '  message title="r" text="first pass"',
+            'end',
+            'call "{p}" ProbeTrue or-abandon',
+            'message title="r" text="never"',
+        ]).format(p=self.probe)
+        run = self.run_script(script)
+        self.assertEqual(texts(run), ["form 0 goes on", "if true", "if false: else", "pass 1", "pass 2", "pass 3",
+                                      "first pass"], run.describe())
+        self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
+
+    def test_a_count_above_the_table_is_repaired(self):
+        # The count handed back is clamped to the 250 slots: the table is then full, nothing new is
+        # stored, and every slot reads safely.
+        script = ('call "%s" Probe "count=300"\n'
+                  'message title="r" text="[%%LANG%%]"\n'
+                  'set Z = "z"\n'
+                  'message title="r" text="[%%Z%%]"\n') % self.probe
+        run = self.run_script(script)
+        self.assertEqual(texts(run), ["[English]", "[]"], run.describe())
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+
+    def test_a_bare_library_name_is_not_taken_from_the_current_directory(self):
+        run = self.run_script('call "vaskprobe.dll" Probe\nmessage title="r" text="after"', cwd=self.work)
+        self.assertEqual(texts(run), ["Unable to call a function of vaskprobe.dll."], run.describe())
+        self.assertEqual(self.probe_calls(), [])
+
+
+class ProgramsWithMarker(ScriptCase):
+    def test_wait_directory_and_show_mode(self):
+        marker = quoted(self.place_marker("tool.exe"))
+        os.makedirs(os.path.join(self.work, "RUNDIR"))
+        rundir = quoted(unix_to_windows(self.work) + "\\RUNDIR")
+        probe = quoted(self.place_probe())
+        script = ('execute flags=wait|maximized program="{m}" parameters="--delay 700 one two" directory="{d}"\n'
+                  'call "{p}" Probe\n').format(m=marker, d=rundir, p=probe)
+        run = self.run_script(script)
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+        m = self.marker("tool.exe")
+        self.assertIsNotNone(m, run.describe())
+        self.assertTrue(m["cwd"].upper().endswith("\\RUNDIR"), m)
+        self.assertIn("one two", m["cmdline"])
+        self.assertEqual(m["show"], 3)  # SW_SHOWMAXIMIZED
+        # With wait, the next instruction runs after the program ended.
+        self.assertGreaterEqual(self.probe_calls()[0]["tick"], m["ended"])
+
+    def test_show_modes(self):
+        for flags, show in (("minimized", 2), ("maximized|minimized", 3), ("0", 1)):
+            with self.subTest(flags=flags):
+                name = "tool%d.exe" % show
+                marker = quoted(self.place_marker(name))
+                flag_text = "wait" if flags == "0" else flags + "|wait"
+                run = self.run_script('execute flags=%s program="%s" parameters=""' % (flag_text, marker))
+                self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+                self.assertEqual(self.marker(name)["show"], show)
 
 
 if __name__ == "__main__":

@@ -463,8 +463,9 @@ class WineTestCase(unittest.TestCase):
 
     def run_host(self, image, answers=None, cmdline=None, options=0, exit_handler=None, abort_handler=None,
                  silent=False, screen=None, personality=None, archive=None, idle_cancel=1000,
-                 timeout=30, extra=()):
-        """Runs the test host on `image` (an Image or a path) and returns a Run."""
+                 timeout=30, extra=(), cwd=None):
+        """Runs the test host on `image` (an Image or a path) and returns a Run; `cwd` (a Unix
+        path) is its current directory."""
         tag = "run%d" % len(os.listdir(self.work))
         transcript = self.path(tag + ".jsonl")
         result = self.path(tag + ".result")
@@ -491,7 +492,7 @@ class WineTestCase(unittest.TestCase):
         if idle_cancel is not None:
             args += ["--idle-cancel", str(idle_cancel)]
         args += list(extra)
-        r = run_wine(args, timeout=timeout + 15)
+        r = run_wine(args, timeout=timeout + 15, cwd=cwd)
         return Run(r.returncode, parse_transcript(transcript), parse_result_file(result), r.stdout, r.stderr)
 
     def start_host(self, image, **kwargs):
