@@ -21,7 +21,19 @@ const char* FaultText(WalkFault fault) {
   return "damaged script";
 }
 
+// Repainting and dispatching waiting messages costs a round trip to the window system (under Wine
+// about 80 us), far more than most instructions. Between instructions it is enough to do it often
+// enough that the screen, the dialogs' owners and the DDE service stay responsive: at most once
+// per refresh interval. Long instructions refresh the screen themselves while they work; a cancel
+// set by a message is seen after the next refresh, at an instruction boundary as before.
+constexpr DWORD kRefreshIntervalMs = 15;
+
 void InstructionTail() {
+  UiState& ui = g_engine.ui;
+  const DWORD now = GetTickCount();
+  if (ui.tailRefreshed && now - ui.lastTailRefresh < kRefreshIntervalMs) return;
+  ui.tailRefreshed = true;
+  ui.lastTailRefresh = now;
   UpdateWindow(g_engine.host.mainWindow);
   UpdateScreen(0);
 }

@@ -10,6 +10,9 @@ namespace vask::engine {
 
 struct UiState {
   bool displayPacing = true;  // UpdateScreen's timed pauses; off for hosts on drives A: and B:
+  // When the per-instruction tail last repainted and dispatched messages (GetTickCount).
+  bool tailRefreshed = false;
+  DWORD lastTailRefresh = 0;
   bool lightFontMode = false;
   HFONT lightFont = nullptr;
   using Ctl3dSubclassDlgExFn = BOOL(WINAPI*)(HWND, DWORD);
