@@ -1,0 +1,104 @@
+"""The predefined variables on each personality, the /M directory prompts and the VaskInst DDE
+service, observed through a DDE client while the script waits in an error box."""
+import os
+import subprocess
+
+from resource_ids import IDC_PATH_EDIT, IDC_PATH_LABEL, IDC_PATH_NOTE, IDC_PATH_PROMPT, IDD_MESSAGE_BOX, IDD_PATH
+from vaskwine import (OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, PERSONALITIES, WineTestCase, control,
+                      mingw_build, reg_add, reg_delete, reg_query, run_wine, unix_path, wine_env, windows_path)
+
+# The undefined opcode shows the error box (title "message 17") and the script waits in it.
+WAITING = 'header languages=1\nlanguage name="English"\nraw 01\n'
+ERROR_TITLE = "message 17"
+SETUP_KEY = r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Setup"
+PREDEFINED = ("CMDLINE", "LANG", "WIN", "SYS", "SYS32", "TEMP", "INST", "FONTS", "DISK_NUMBER")
+
+
+def client_path():
+    return os.path.join(mingw_build(), "tests", "ddeclient-lite", "vaskddelite.exe")
+
+
+class VariablesTestCase(WineTestCase):
+    def run_with_client(self, commands, image=None, **host_args):
+        """Runs the host on a script that waits in the error box while vaskddelite carries out
+        `commands` once the predefined variables exist, then presses the box's OK. Returns the run
+        and the client's answers as [(kind, topic, status, bytes or None)]."""
+        out = self.path("dde%d.out" % len(os.listdir(self.work)))
+        args = ["wine", client_path(), windows_path(out), "--wait-for", "DISK_NUMBER", "--press-title", ERROR_TITLE]
+        client = subprocess.Popen(args + list(commands), env=wine_env(self.prefix), stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        try:
+            run = self.run_host(image or self.image(WAITING), idle_cancel=20000, **host_args)
+        finally:
+            try:
+                client.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                client.kill()
+        self.assertRanCleanly(run)
+        answers = []
+        if os.path.exists(out):
+            with open(out, "rb") as f:
+                for line in f.read().decode("latin-1").splitlines():
+                    parts = line.split(" ")
+                    data = bytes.fromhex(parts[3]) if len(parts) > 3 else None
+                    answers.append((parts[0], parts[1], parts[2], data))
+        self.assertEqual(len(answers), len(commands), run.describe())
+        return run, answers
+
+    def values(self, answers):
+        """The requests' answers as texts, each checked to end in its single NUL."""
+        out = {}
+        for kind, topic, status, data in answers:
+            if kind == "request":
+                self.assertEqual(status, "ack", topic)
+                self.assertTrue(data.endswith(b"\0") and b"\0" not in data[:-1], (topic, data))
+                out[topic] = data[:-1].decode("latin-1")
+        return out
+
+    def temp_directory(self, personality):
+        """What GetTempPath gives the host: TMP, else TEMP, as the environment of a Wine program has it."""
+        for name in ("TMP", "TEMP"):
+            r = run_wine(["cmd", "/c", "echo", "%" + name + "%"])
+            text = r.stdout.decode("latin-1").strip()
+            if text and text != "%" + name + "%":
+                return text.rstrip("\\")
+        return None
+
+
+class Predefined(VariablesTestCase):
+    def test_values_on_each_personality(self):
+        shared = reg_query(SETUP_KEY, "SharedDir")
+        fonts = (shared.rstrip("\\") if shared else r"C:\windows") + r"\Fonts"
+        temp = self.temp_directory(None)
+        for personality in [None] + sorted(PERSONALITIES):
+            with self.subTest(personality=personality):
+                run, answers = self.run_with_client(["request:" + n for n in PREDEFINED], cmdline="a b  /c",
+                                                    personality=personality)
+                v = self.values(answers)
+                self.assertEqual(v["CMDLINE"], "a b  /c")
+                self.assertEqual(v["LANG"], "English")
+                self.assertEqual(v["WIN"].lower(), r"c:\windows", v)
+                self.assertEqual(v["SYS"].lower(), r"c:\windows\system32", v)
+                self.assertEqual(v["SYS32"], v["SYS"])
+                self.assertEqual(v["TEMP"].lower(), temp.lower(), v)
+                self.assertEqual(v["INST"].lower(), r"c:\vask\bin", v)
+                self.assertEqual(v["FONTS"].lower(), fonts.lower(), v)
+                self.assertEqual(v["DISK_NUMBER"], "1")
+                self.assertFalse([f for f in os.listdir(unix_path(temp)) if f.upper().startswith("NPB")])
+
+    def test_fonts_follows_a_usable_shared_directory(self):
+        old = reg_query(SETUP_KEY, "SharedDir")
+        if old is None:
+            self.addCleanup(reg_delete, SETUP_KEY, "SharedDir")
+        else:
+            self.addCleanup(reg_add, SETUP_KEY, "SharedDir", old)
+        usable = windows_path(self.path("shared"))
+        os.makedirs(os.path.join(self.path("shared"), "Fonts"))
+        cases = ((usable + "\\", usable + r"\Fonts"),                        # takes files: its Fonts
+                 (windows_path(self.path("missing")), r"C:\windows\Fonts"))  # no Fonts folder: WIN's
+        for shared, expected in cases:
+            with self.subTest(shared=shared):
+                reg_add(SETUP_KEY, "SharedDir", shared)
+                run, answers = self.run_with_client(["request:FONTS"])
+                self.assertEqual(self.values(answers)["FONTS"].lower(), expected.lower())
+                self.assertEqual(os.listdir(os.path.join(self.path("shared"), "Fonts")), [])
