@@ -1,22 +1,27 @@
 // vaskddelite: a minimal DDE client of the engine's VaskInst service for the Wine tests.
 //
-//   vaskddelite OUTFILE [--wait-for NAME] [--press-title TITLE] COMMAND...
+//   vaskddelite OUTFILE [OPTION...] COMMAND...
 //     request:TOPIC          CF_TEXT request (item "VALUE")
 //     execute:TOPIC=TEXT     execute with TEXT and its NUL as the command
 //     poke:TOPIC=TEXT        CF_TEXT poke of item "VALUE"
+//   --wait-for NAME          first wait (up to 20 s) until a request of NAME gives a non-empty value
+//   --wait-value NAME=TEXT   first wait until it gives TEXT
+//   --press TITLE=ID         afterwards, send button ID to the window titled TITLE (waits up to 20 s
+//                            for it; several are pressed in order)
 //
-// --wait-for retries (up to 20 s) until a request of NAME gives a non-empty value, so that the
-// commands run once the engine has filled its variables. --press-title then clicks button 1 of the
-// window with that title (the box the script waits in). OUTFILE gets one line per command:
-// "KIND TOPIC ack|nack|noconv [HEX]", HEX being a request's answer with its NUL. Exit 0, or 2 on
-// bad arguments.
+// The waits let the commands run once the engine has filled its variables. OUTFILE gets one line
+// per command: "KIND TOPIC ack|nack|noconv [HEX]", HEX being a request's answer with its NUL.
+// Exit 0, 1 when a window to press never appeared, 2 on bad arguments.
 #include <windows.h>
 
 #include <ddeml.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -77,7 +82,7 @@ std::string Hex(const std::string& s) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: vaskddelite OUTFILE [--wait-for NAME] [--press-title TITLE] COMMAND...\n");
+    std::fprintf(stderr, "usage: vaskddelite OUTFILE [--wait-for NAME] [--wait-value NAME=TEXT] [--press TITLE=ID] COMMAND...\n");
     return 2;
   }
   if (DdeInitializeA(&g_instance, Callback, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) {
@@ -87,15 +92,25 @@ int main(int argc, char** argv) {
   FILE* out = std::fopen(argv[1], "wb");
   if (!out) return 2;
   int i = 2;
-  std::string pressTitle;
+  std::vector<std::pair<std::string, int>> presses;
   for (; i + 1 < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
-    if (std::strcmp(argv[i], "--wait-for") == 0) {
+    const std::string option = argv[i];
+    std::string name = argv[i + 1];
+    std::string value;
+    const std::size_t eq = option == "--press" ? name.rfind('=') : name.find('=');
+    if (option != "--wait-for") {
+      if (eq == std::string::npos) return 2;
+      value = name.substr(eq + 1);
+      name.resize(eq);
+    }
+    if (option == "--press") {
+      presses.emplace_back(name, std::atoi(value.c_str()));
+    } else if (option == "--wait-for" || option == "--wait-value") {
       for (DWORD start = GetTickCount(); GetTickCount() - start < 20000; Sleep(100)) {
-        const Answer a = Transact("request", argv[i + 1], "");
-        if (a.status == "ack" && !a.data.empty() && a.data[0] != 0) break;
+        const Answer a = Transact("request", name, "");
+        const std::string got = a.data.empty() ? std::string() : std::string(a.data.c_str());
+        if (a.status == "ack" && (option == "--wait-for" ? !got.empty() : got == value)) break;
       }
-    } else if (std::strcmp(argv[i], "--press-title") == 0) {
-      pressTitle = argv[i + 1];
     } else {
       return 2;
     }
@@ -119,12 +134,16 @@ int main(int argc, char** argv) {
                  kind == "request" ? Hex(a.data).c_str() : "");
   }
   std::fclose(out);
-  for (DWORD start = GetTickCount(); !pressTitle.empty() && GetTickCount() - start < 20000; Sleep(100)) {
-    if (HWND box = FindWindowA(nullptr, pressTitle.c_str())) {
-      PostMessageA(box, WM_COMMAND, IDOK, 0);
-      break;
-    }
+  int status = 0;
+  for (const auto& [title, id] : presses) {
+    HWND window = nullptr;
+    for (DWORD start = GetTickCount(); !window && GetTickCount() - start < 20000; Sleep(100))
+      window = FindWindowA(nullptr, title.c_str());
+    if (window)
+      PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    else
+      status = 1;
   }
   DdeUninitialize(g_instance);
-  return 0;
+  return status;
 }

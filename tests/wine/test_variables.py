@@ -19,12 +19,16 @@ def client_path():
 
 
 class VariablesTestCase(WineTestCase):
-    def run_with_client(self, commands, image=None, **host_args):
-        """Runs the host on a script that waits in the error box while vaskddelite carries out
-        `commands` once the predefined variables exist, then presses the box's OK. Returns the run
-        and the client's answers as [(kind, topic, status, bytes or None)]."""
+    def run_with_client(self, commands, image=None, wait=("--wait-for", "DISK_NUMBER"),
+                        presses=((ERROR_TITLE, 1),), **host_args):
+        """Runs the host (by default on a script that waits in the error box) while vaskddelite
+        carries out `commands` once `wait` holds (by default: the predefined variables exist), then
+        presses the buttons `presses` names by window title. Returns the run and the client's
+        answers as [(kind, topic, status, bytes or None)]."""
         out = self.path("dde%d.out" % len(os.listdir(self.work)))
-        args = ["wine", client_path(), windows_path(out), "--wait-for", "DISK_NUMBER", "--press-title", ERROR_TITLE]
+        args = ["wine", client_path(), windows_path(out)] + list(wait)
+        for title, button in presses:
+            args += ["--press", "%s=%d" % (title, button)]
         client = subprocess.Popen(args + list(commands), env=wine_env(self.prefix), stdin=subprocess.DEVNULL,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         try:
@@ -84,6 +88,7 @@ class Predefined(VariablesTestCase):
                 self.assertEqual(v["INST"].lower(), r"c:\vask\bin", v)
                 self.assertEqual(v["FONTS"].lower(), fonts.lower(), v)
                 self.assertEqual(v["DISK_NUMBER"], "1")
+                self.assertEqual(run.outcome, OUTCOME_FAILED)  # the undefined opcode
                 self.assertFalse([f for f in os.listdir(unix_path(temp)) if f.upper().startswith("NPB")])
 
     def test_fonts_follows_a_usable_shared_directory(self):
@@ -102,3 +107,30 @@ class Predefined(VariablesTestCase):
                 run, answers = self.run_with_client(["request:FONTS"])
                 self.assertEqual(self.values(answers)["FONTS"].lower(), expected.lower())
                 self.assertEqual(os.listdir(os.path.join(self.path("shared"), "Fonts")), [])
+
+
+class DdeService(VariablesTestCase):
+    def test_requests_executes_pokes_and_cancel(self):
+        long_value = "v" * 300
+        commands = [
+            "request:NOSUCHVAR",
+            "execute:APPDIR=C:\\App", "request:APPDIR",
+            "execute:WIN=D:\\W", "request:WIN",
+            "poke:POKED=x", "request:POKED", "poke:WIN=y", "request:WIN",
+            "execute:RESTART=C:\\evil.exe", "execute:restart=C:\\evil.exe", "request:RESTART",
+            "execute:FIFTEEN_LETTERS=x", "request:FIFTEEN_LETTER",
+            "execute:LONG=" + long_value, "request:LONG",
+            "execute:cancel=",
+        ]
+        run, answers = self.run_with_client(commands)
+        status = {(kind, topic): st for kind, topic, st, _ in answers}
+        for key in (("execute", "APPDIR"), ("execute", "WIN"), ("execute", "LONG"), ("execute", "cancel")):
+            self.assertEqual(status[key], "ack", key)
+        for key in (("execute", "RESTART"), ("execute", "restart"), ("execute", "FIFTEEN_LETTERS")):
+            self.assertEqual(status[key], "nack", key)
+        replies = [(topic, data) for kind, topic, _, data in answers if kind == "request"]
+        self.assertEqual(replies, [
+            ("NOSUCHVAR", b"\0"), ("APPDIR", b"C:\\App\0"), ("WIN", b"D:\\W\0"),
+            ("POKED", b"\0"), ("WIN", b"D:\\W\0"), ("RESTART", b"\0"), ("FIFTEEN_LETTER", b"\0"),
+            ("LONG", b"v" * 255 + b"\0")])
+        self.assertEqual(run.outcome, OUTCOME_CANCELLED, run.describe())
