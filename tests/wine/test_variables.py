@@ -4,8 +4,8 @@ import os
 import subprocess
 
 from resource_ids import IDC_PATH_EDIT, IDC_PATH_LABEL, IDC_PATH_NOTE, IDC_PATH_PROMPT, IDD_MESSAGE_BOX, IDD_PATH
-from vaskwine import (OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, PERSONALITIES, WineTestCase, control,
-                      mingw_build, reg_add, reg_delete, reg_query, run_wine, unix_path, wine_env, windows_path)
+from vaskwine import (OUTCOME_CANCELLED, OUTCOME_FAILED, PERSONALITIES, WineTestCase, control, mingw_build, reg_add,
+                      reg_delete, reg_query, run_wine, unix_path, wine_env, windows_path)
 
 # The undefined opcode shows the error box (title "message 17") and the script waits in it.
 WAITING = 'header languages=1\nlanguage name="English"\nraw 01\n'
@@ -59,7 +59,7 @@ class VariablesTestCase(WineTestCase):
                 out[topic] = data[:-1].decode("latin-1")
         return out
 
-    def temp_directory(self, personality):
+    def temp_directory(self):
         """What GetTempPath gives the host: TMP, else TEMP, as the environment of a Wine program has it."""
         for name in ("TMP", "TEMP"):
             r = run_wine(["cmd", "/c", "echo", "%" + name + "%"])
@@ -73,7 +73,7 @@ class Predefined(VariablesTestCase):
     def test_values_on_each_personality(self):
         shared = reg_query(SETUP_KEY, "SharedDir")
         fonts = (shared.rstrip("\\") if shared else r"C:\windows") + r"\Fonts"
-        temp = self.temp_directory(None)
+        temp = self.temp_directory()
         for personality in [None] + sorted(PERSONALITIES):
             with self.subTest(personality=personality):
                 run, answers = self.run_with_client(["request:" + n for n in PREDEFINED], cmdline="a b  /c",
@@ -133,4 +133,60 @@ class DdeService(VariablesTestCase):
             ("NOSUCHVAR", b"\0"), ("APPDIR", b"C:\\App\0"), ("WIN", b"D:\\W\0"),
             ("POKED", b"\0"), ("WIN", b"D:\\W\0"), ("RESTART", b"\0"), ("FIFTEEN_LETTER", b"\0"),
             ("LONG", b"v" * 255 + b"\0")])
+        self.assertEqual(run.outcome, OUTCOME_CANCELLED, run.describe())
+
+
+class AskDirectories(VariablesTestCase):
+    LABELS = ("Windows", "System", "System32", "Temp", "Source")
+
+    def path_dialogs(self, run):
+        return [d for d in run.dialogs if d["template"] == IDD_PATH]
+
+    def test_answered_prompts_set_the_values_and_make_the_directories(self):
+        win = windows_path(self.path("win")) + "\\sub\\"   # ends in a backslash: sub is made too
+        sys_dir = windows_path(self.path("sys")) + "\\a\\b"  # b is the name after the last backslash
+        temp = windows_path(self.path("temp"))
+        answers = "\n".join([
+            f"#{IDD_PATH} type {IDC_PATH_EDIT} {win}", "press 1",
+            f"#{IDD_PATH} type {IDC_PATH_EDIT} {sys_dir}", "press 1",
+            f"#{IDD_PATH} press 1",
+            f'#{IDD_PATH} type {IDC_PATH_EDIT} ""', "press 1",  # OK on an empty path does nothing
+            f"#{IDD_PATH} type {IDC_PATH_EDIT} {temp}", "press 1",
+            f"#{IDD_PATH} press 1", ""])
+        run, answers = self.run_with_client(["request:" + n for n in PREDEFINED], cmdline="/M", answers=answers)
+        v = self.values(answers)
+        dialogs = self.path_dialogs(run)
+        self.assertEqual(len(dialogs), 5, run.describe())
+        self.assertEqual(len(run.events_named("still-open")), 1, run.describe())  # the empty OK
+        shown = [r"C:\windows", r"C:\windows\system32", r"C:\windows\system32", None, r"C:\vask\bin"]
+        for d, label, value in zip(dialogs, self.LABELS, shown):
+            self.assertEqual(d["title"], "message 10")
+            self.assertEqual(control(d, IDC_PATH_LABEL)["text"], "message 8%smessage 9" % label)
+            self.assertEqual(control(d, IDC_PATH_PROMPT)["text"], "")
+            self.assertEqual(control(d, IDC_PATH_NOTE)["text"], "message 16")
+            self.assertEqual([control(d, b)["text"] for b in (1, 2)], ["message 27", "message 28"])
+            if value:
+                self.assertEqual(control(d, IDC_PATH_EDIT)["text"].lower(), value.lower())
+        self.assertEqual((v["WIN"], v["SYS"], v["TEMP"]), (win, sys_dir, temp))
+        self.assertEqual(v["SYS32"].lower(), r"c:\windows\system32")
+        self.assertEqual(v["INST"].lower(), r"c:\vask\bin")
+        self.assertEqual(v["DISK_NUMBER"], "1")
+        self.assertTrue(os.path.isdir(self.path("win/sub")))
+        self.assertTrue(os.path.isdir(self.path("sys/a")))
+        self.assertFalse(os.path.exists(self.path("sys/a/b")))
+        self.assertFalse(os.path.exists(self.path("temp")))
+        self.assertEqual(run.outcome, OUTCOME_FAILED)  # the script's undefined opcode ran
+
+    def test_cancelling_the_second_prompt_ends_the_run_before_any_instruction(self):
+        win = windows_path(self.path("win")) + "\\"
+        answers = f"#{IDD_PATH} type {IDC_PATH_EDIT} {win}\npress 1\n"
+        # While the second prompt is up, WIN already holds the answer to the first; then Cancel
+        # and leave the installation.
+        run, answers = self.run_with_client(["request:WIN", "request:SYS"], cmdline="/m", answers=answers,
+                                            wait=("--wait-value", "WIN=" + win),
+                                            presses=(("message 10", 2), ("message 18", 1)))
+        self.assertEqual(self.values(answers), {"WIN": win, "SYS": r"C:\windows\system32"})
+        self.assertEqual([d["template"] for d in run.dialogs], [IDD_PATH, IDD_PATH, IDD_MESSAGE_BOX], run.describe())
+        self.assertEqual(run.dialogs[2]["title"], "message 18")
+        self.assertTrue(os.path.isdir(self.path("win")))
         self.assertEqual(run.outcome, OUTCOME_CANCELLED, run.describe())
