@@ -1,72 +1,44 @@
 """The predefined variables on each personality, the /M directory prompts and the VaskInst DDE
-service, observed through a DDE client while the script waits in an error box."""
+service. A script shows the values it sees in a message box; DDE is exercised with vaskdde while
+the script loops until the client sets GO."""
 import os
-import subprocess
 
-from resource_ids import IDC_PATH_EDIT, IDC_PATH_LABEL, IDC_PATH_NOTE, IDC_PATH_PROMPT, IDD_MESSAGE_BOX, IDD_PATH
-from vaskwine import (OUTCOME_CANCELLED, OUTCOME_FAILED, PERSONALITIES, WineTestCase, control, mingw_build, reg_add,
-                      reg_delete, reg_query, run_wine, unix_path, wine_env, windows_path)
+from resource_ids import IDC_BOX_TEXT, IDC_PATH_EDIT, IDC_PATH_LABEL, IDC_PATH_NOTE, IDC_PATH_PROMPT, IDD_MESSAGE_BOX, IDD_PATH
+from vaskwine import (OUTCOME_CANCELLED, OUTCOME_SUCCESS, PERSONALITIES, WineTestCase, control, reg_add, reg_delete,
+                      reg_query, run_wine, unix_path, windows_path)
 
-# The undefined opcode shows the error box (title "message 17") and the script waits in it.
-WAITING = 'header languages=1\nlanguage name="English"\nraw 01\n'
-ERROR_TITLE = "message 17"
 SETUP_KEY = r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Setup"
 PREDEFINED = ("CMDLINE", "LANG", "WIN", "SYS", "SYS32", "TEMP", "INST", "FONTS", "DISK_NUMBER")
+SEPARATOR = "|"
 
 
-def client_path():
-    return os.path.join(mingw_build(), "tests", "ddeclient-lite", "vaskddelite.exe")
+def showing(names):
+    """A script that shows the values of `names` in one message box, then ends."""
+    text = SEPARATOR.join("%" + n + "%" for n in names)
+    return 'header languages=1\nlanguage name="English"\ninsn message title="values" text="%s"\ninsn exit\n' % text
 
 
 class VariablesTestCase(WineTestCase):
-    def run_with_client(self, commands, image=None, wait=("--wait-for", "DISK_NUMBER"),
-                        presses=((ERROR_TITLE, 1),), **host_args):
-        """Runs the host (by default on a script that waits in the error box) while vaskddelite
-        carries out `commands` once `wait` holds (by default: the predefined variables exist), then
-        presses the buttons `presses` names by window title. Returns the run and the client's
-        answers as [(kind, topic, status, bytes or None)]."""
-        out = self.path("dde%d.out" % len(os.listdir(self.work)))
-        args = ["wine", client_path(), windows_path(out)] + list(wait)
-        for title, button in presses:
-            args += ["--press", "%s=%d" % (title, button)]
-        client = subprocess.Popen(args + list(commands), env=wine_env(self.prefix), stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        try:
-            run = self.run_host(image or self.image(WAITING), idle_cancel=20000, **host_args)
-        finally:
-            try:
-                client.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                client.kill()
-        self.assertRanCleanly(run)
-        answers = []
-        if os.path.exists(out):
-            with open(out, "rb") as f:
-                for line in f.read().decode("latin-1").splitlines():
-                    parts = line.split(" ")
-                    data = bytes.fromhex(parts[3]) if len(parts) > 3 else None
-                    answers.append((parts[0], parts[1], parts[2], data))
-        self.assertEqual(len(answers), len(commands), run.describe())
-        return run, answers
-
-    def values(self, answers):
-        """The requests' answers as texts, each checked to end in its single NUL."""
-        out = {}
-        for kind, topic, status, data in answers:
-            if kind == "request":
-                self.assertEqual(status, "ack", topic)
-                self.assertTrue(data.endswith(b"\0") and b"\0" not in data[:-1], (topic, data))
-                out[topic] = data[:-1].decode("latin-1")
-        return out
+    def shown_values(self, run, names=PREDEFINED):
+        boxes = [d for d in run.dialogs if d["template"] == IDD_MESSAGE_BOX and d["title"] == "values"]
+        self.assertEqual(len(boxes), 1, run.describe())
+        return dict(zip(names, control(boxes[0], IDC_BOX_TEXT)["text"].split(SEPARATOR)))
 
     def temp_directory(self):
-        """What GetTempPath gives the host: TMP, else TEMP, as the environment of a Wine program has it."""
+        """What GetTempPath gives a Wine program: TMP, else TEMP, without the final backslash."""
         for name in ("TMP", "TEMP"):
-            r = run_wine(["cmd", "/c", "echo", "%" + name + "%"])
-            text = r.stdout.decode("latin-1").strip()
+            text = run_wine(["cmd", "/c", "echo", "%" + name + "%"]).stdout.decode("latin-1").strip()
             if text and text != "%" + name + "%":
                 return text.rstrip("\\")
         return None
+
+    def keep_shared_dir(self):
+        old = reg_query(SETUP_KEY, "SharedDir")
+        if old is None:
+            self.addCleanup(reg_delete, SETUP_KEY, "SharedDir")
+        else:
+            self.addCleanup(reg_add, SETUP_KEY, "SharedDir", old)
+        return old
 
 
 class Predefined(VariablesTestCase):
@@ -74,11 +46,12 @@ class Predefined(VariablesTestCase):
         shared = reg_query(SETUP_KEY, "SharedDir")
         fonts = (shared.rstrip("\\") if shared else r"C:\windows") + r"\Fonts"
         temp = self.temp_directory()
+        image = self.image(showing(PREDEFINED))
         for personality in [None] + sorted(PERSONALITIES):
             with self.subTest(personality=personality):
-                run, answers = self.run_with_client(["request:" + n for n in PREDEFINED], cmdline="a b  /c",
-                                                    personality=personality)
-                v = self.values(answers)
+                run = self.run_host(image, answers="press 1\n", cmdline="a b  /c", personality=personality)
+                self.assertRanCleanly(run)
+                v = self.shown_values(run)
                 self.assertEqual(v["CMDLINE"], "a b  /c")
                 self.assertEqual(v["LANG"], "English")
                 self.assertEqual(v["WIN"].lower(), r"c:\windows", v)
@@ -88,51 +61,69 @@ class Predefined(VariablesTestCase):
                 self.assertEqual(v["INST"].lower(), r"c:\vask\bin", v)
                 self.assertEqual(v["FONTS"].lower(), fonts.lower(), v)
                 self.assertEqual(v["DISK_NUMBER"], "1")
-                self.assertEqual(run.outcome, OUTCOME_FAILED)  # the undefined opcode
+                self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+                # The temporary file that found TEMP is gone again.
                 self.assertFalse([f for f in os.listdir(unix_path(temp)) if f.upper().startswith("NPB")])
 
     def test_fonts_follows_a_usable_shared_directory(self):
-        old = reg_query(SETUP_KEY, "SharedDir")
-        if old is None:
-            self.addCleanup(reg_delete, SETUP_KEY, "SharedDir")
-        else:
-            self.addCleanup(reg_add, SETUP_KEY, "SharedDir", old)
+        self.keep_shared_dir()
         usable = windows_path(self.path("shared"))
         os.makedirs(os.path.join(self.path("shared"), "Fonts"))
         cases = ((usable + "\\", usable + r"\Fonts"),                        # takes files: its Fonts
                  (windows_path(self.path("missing")), r"C:\windows\Fonts"))  # no Fonts folder: WIN's
+        image = self.image(showing(["FONTS"]))
         for shared, expected in cases:
             with self.subTest(shared=shared):
                 reg_add(SETUP_KEY, "SharedDir", shared)
-                run, answers = self.run_with_client(["request:FONTS"])
-                self.assertEqual(self.values(answers)["FONTS"].lower(), expected.lower())
-                self.assertEqual(os.listdir(os.path.join(self.path("shared"), "Fonts")), [])
+                run = self.run_host(image, answers="press 1\n")
+                self.assertEqual(self.shown_values(run, ["FONTS"])["FONTS"].lower(), expected.lower(), run.describe())
+                self.assertEqual(os.listdir(os.path.join(self.path("shared"), "Fonts")), [])  # the probe is gone
 
 
 class DdeService(VariablesTestCase):
-    def test_requests_executes_pokes_and_cancel(self):
+    # Loops until a DDE client sets GO, then shows what it finds.
+    SHOWN = ("GO", "APPDIR", "WIN", "POKED", "RESTART", "LONG")
+    SCRIPT = ('language en "English"\nwhile GO == ""\nend\nmessage title="values" text="%s"\nexit\n'
+              % SEPARATOR.join("%" + n + "%" for n in SHOWN))
+
+    def start(self):
+        job = self.start_host(self.compile(self.SCRIPT), answers="press 1\n", idle_cancel=10000, timeout=60)
+        # The service starts before the variables exist: wait for the last of them.
+        for _ in range(40):
+            if self.run_dde("request", "DISK_NUMBER").stdout == b"1\0":
+                break
+        return job
+
+    def test_requests_executes_pokes(self):
+        job = self.start()
         long_value = "v" * 300
-        commands = [
-            "request:NOSUCHVAR",
-            "execute:APPDIR=C:\\App", "request:APPDIR",
-            "execute:WIN=D:\\W", "request:WIN",
-            "poke:POKED=x", "request:POKED", "poke:WIN=y", "request:WIN",
-            "execute:RESTART=C:\\evil.exe", "execute:restart=C:\\evil.exe", "request:RESTART",
-            "execute:FIFTEEN_LETTERS=x", "request:FIFTEEN_LETTER",
-            "execute:LONG=" + long_value, "request:LONG",
-            "execute:cancel=",
-        ]
-        run, answers = self.run_with_client(commands)
-        status = {(kind, topic): st for kind, topic, st, _ in answers}
-        for key in (("execute", "APPDIR"), ("execute", "WIN"), ("execute", "LONG"), ("execute", "cancel")):
-            self.assertEqual(status[key], "ack", key)
-        for key in (("execute", "RESTART"), ("execute", "restart"), ("execute", "FIFTEEN_LETTERS")):
-            self.assertEqual(status[key], "nack", key)
-        replies = [(topic, data) for kind, topic, _, data in answers if kind == "request"]
-        self.assertEqual(replies, [
-            ("NOSUCHVAR", b"\0"), ("APPDIR", b"C:\\App\0"), ("WIN", b"D:\\W\0"),
-            ("POKED", b"\0"), ("WIN", b"D:\\W\0"), ("RESTART", b"\0"), ("FIFTEEN_LETTER", b"\0"),
-            ("LONG", b"v" * 255 + b"\0")])
+        request = lambda topic: self.run_dde("request", topic).stdout  # noqa: E731
+        self.assertEqual(request("NOSUCHVAR"), b"\0")
+        self.assertEqual(request("CMDLINE"), b"\0")  # set, but empty
+        self.assertEqual(request("LANG"), b"English\0")
+        executes = [("APPDIR", r"C:\App", 0), ("WIN", r"D:\W", 0), ("LONG", long_value, 0),
+                    ("RESTART", r"C:\evil.exe", 1), ("restart", r"C:\evil.exe", 1), ("FIFTEEN_LETTERS", "x", 1)]
+        for topic, text, code in executes:
+            with self.subTest(execute=topic):
+                self.assertEqual(self.run_dde("execute", topic, text).returncode, code)
+        self.run_dde("poke", "POKED", "VALUE", "x")  # Wine acknowledges pokes the server refuses
+        self.run_dde("poke", "WIN", "VALUE", "y")
+        self.assertEqual(request("WIN"), b"D:\\W\0")
+        self.assertEqual(request("FIFTEEN_LETTER"), b"\0")
+        self.assertEqual(self.run_dde("execute", "GO", "1").returncode, 0)
+        run = job.wait()
+        self.assertRanCleanly(run)
+        self.assertEqual(self.shown_values(run, self.SHOWN),
+                         {"GO": "1", "APPDIR": r"C:\App", "WIN": r"D:\W", "POKED": "", "RESTART": "",
+                          "LONG": "v" * 255}, run.describe())
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+
+    def test_cancel_in_any_case_cancels(self):
+        job = self.start()
+        self.assertEqual(self.run_dde("execute", "cancel", "").returncode, 0)
+        run = job.wait()
+        self.assertRanCleanly(run)
+        self.assertEqual([d for d in run.dialogs if d["template"] == IDD_MESSAGE_BOX and d["title"] == "values"], [])
         self.assertEqual(run.outcome, OUTCOME_CANCELLED, run.describe())
 
 
@@ -143,6 +134,8 @@ class AskDirectories(VariablesTestCase):
         return [d for d in run.dialogs if d["template"] == IDD_PATH]
 
     def test_answered_prompts_set_the_values_and_make_the_directories(self):
+        self.keep_shared_dir()
+        reg_delete(SETUP_KEY, "SharedDir")  # FONTS then follows WIN
         win = windows_path(self.path("win")) + "\\sub\\"   # ends in a backslash: sub is made too
         sys_dir = windows_path(self.path("sys")) + "\\a\\b"  # b is the name after the last backslash
         temp = windows_path(self.path("temp"))
@@ -152,9 +145,10 @@ class AskDirectories(VariablesTestCase):
             f"#{IDD_PATH} press 1",
             f'#{IDD_PATH} type {IDC_PATH_EDIT} ""', "press 1",  # OK on an empty path does nothing
             f"#{IDD_PATH} type {IDC_PATH_EDIT} {temp}", "press 1",
-            f"#{IDD_PATH} press 1", ""])
-        run, answers = self.run_with_client(["request:" + n for n in PREDEFINED], cmdline="/M", answers=answers)
-        v = self.values(answers)
+            f"#{IDD_PATH} press 1",
+            f"#{IDD_MESSAGE_BOX} press 1", ""])
+        run = self.run_host(self.image(showing(PREDEFINED)), answers=answers, cmdline="/M")
+        self.assertRanCleanly(run)
         dialogs = self.path_dialogs(run)
         self.assertEqual(len(dialogs), 5, run.describe())
         self.assertEqual(len(run.events_named("still-open")), 1, run.describe())  # the empty OK
@@ -167,7 +161,8 @@ class AskDirectories(VariablesTestCase):
             self.assertEqual([control(d, b)["text"] for b in (1, 2)], ["message 27", "message 28"])
             if value:
                 self.assertEqual(control(d, IDC_PATH_EDIT)["text"].lower(), value.lower())
-        self.assertEqual((v["WIN"], v["SYS"], v["TEMP"]), (win, sys_dir, temp))
+        v = self.shown_values(run)
+        self.assertEqual((v["WIN"], v["SYS"], v["TEMP"], v["FONTS"]), (win, sys_dir, temp, win + r"\Fonts"))
         self.assertEqual(v["SYS32"].lower(), r"c:\windows\system32")
         self.assertEqual(v["INST"].lower(), r"c:\vask\bin")
         self.assertEqual(v["DISK_NUMBER"], "1")
@@ -175,18 +170,16 @@ class AskDirectories(VariablesTestCase):
         self.assertTrue(os.path.isdir(self.path("sys/a")))
         self.assertFalse(os.path.exists(self.path("sys/a/b")))
         self.assertFalse(os.path.exists(self.path("temp")))
-        self.assertEqual(run.outcome, OUTCOME_FAILED)  # the script's undefined opcode ran
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS)
 
     def test_cancelling_the_second_prompt_ends_the_run_before_any_instruction(self):
         win = windows_path(self.path("win")) + "\\"
-        answers = f"#{IDD_PATH} type {IDC_PATH_EDIT} {win}\npress 1\n"
-        # While the second prompt is up, WIN already holds the answer to the first; then Cancel
-        # and leave the installation.
-        run, answers = self.run_with_client(["request:WIN", "request:SYS"], cmdline="/m", answers=answers,
-                                            wait=("--wait-value", "WIN=" + win),
-                                            presses=(("message 10", 2), ("message 18", 1)))
-        self.assertEqual(self.values(answers), {"WIN": win, "SYS": r"C:\windows\system32"})
+        answers = (f"#{IDD_PATH} type {IDC_PATH_EDIT} {win}\npress 1\n"
+                   f"#{IDD_PATH} press 2\n"
+                   f"#{IDD_MESSAGE_BOX} press 1\n")  # leave the installation
+        run = self.run_host(self.image(showing(PREDEFINED)), answers=answers, cmdline="/m")
+        self.assertRanCleanly(run)
         self.assertEqual([d["template"] for d in run.dialogs], [IDD_PATH, IDD_PATH, IDD_MESSAGE_BOX], run.describe())
-        self.assertEqual(run.dialogs[2]["title"], "message 18")
-        self.assertTrue(os.path.isdir(self.path("win")))
+        self.assertEqual(run.dialogs[2]["title"], "message 18")  # the exit question, not the script's box
+        self.assertTrue(os.path.isdir(self.path("win")))  # the first answer was taken
         self.assertEqual(run.outcome, OUTCOME_CANCELLED, run.describe())
