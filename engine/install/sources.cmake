@@ -1,7 +1,9 @@
 # The file layer and, later, installing files.
 list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/path_forms.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/path_prefixes.cpp
 )
 list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/make_directories.cpp
 )

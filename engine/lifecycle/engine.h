@@ -8,6 +8,7 @@
 #include "script/script_state.h"
 #include "sysconfig/call_state.h"
 #include "ui/ui_state.h"
+#include "variables/dde_state.h"
 #include "variables/variable_table.h"
 
 namespace vask::engine {
@@ -19,6 +20,7 @@ struct Engine {
   VariableTable variables;
   WorkBuffer work;
   CallState calls;
+  DdeState dde;
 };
 
 extern Engine g_engine;

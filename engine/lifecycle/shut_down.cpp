@@ -6,6 +6,7 @@
 #include "lifecycle/lifecycle.h"
 #include "lifecycle/update_screen.h"
 #include "ui/dialog_helpers.h"
+#include "variables/dde_server.h"
 #include "variables/variable_table.h"
 
 namespace vask::engine {
@@ -62,7 +63,8 @@ int ShutDown(bool success, std::uint32_t runOutcome) {
   // 5. Sounds: not built.
   // 6. Status file: not built.
   // 7. Completion and restart: not built (outAction stays 1).
-  // 8. DDE name service: not built.
+  // 8.
+  StopDdeNameService();
   // 9.
   CloseHelpFile();
   // 10.
@@ -70,7 +72,8 @@ int ShutDown(bool success, std::uint32_t runOutcome) {
   // 11.
   DeleteLightFont();
   // 12. Download module: not built.
-  // 13. DdeUninitialize: not built.
+  // 13.
+  UninitializeDde();
   // The host takes its exit code from the outcome once its window is gone.
   params->runOutcome = runOutcome;
   // 14. and 15.

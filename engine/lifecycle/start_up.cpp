@@ -11,6 +11,7 @@
 #include "lifecycle/lifecycle.h"
 #include "script/header.h"
 #include "ui/errors.h"
+#include "variables/dde_server.h"
 #include "variables/variable_table.h"
 #include "vask/format/opcodes.h"
 
@@ -174,7 +175,8 @@ StartUpResult StartUp(fmt::HostParams* params, const char* commandLine, DWORD* o
   if (!PassSupportItems(true)) return StartUpResult::ReturnNow;
   // 13. Once a start-up step has reported an error the run ends as failed, before any instruction.
   if (!ReadPromptDialog()) return StartUpResult::Abandoned;
-  // 14. DDE variable server: not built.
+  // 14. Without DDEML the engine simply runs without the variable service.
+  StartDdeServer();
   // 15. CMDLINE; a command line longer than a value slot keeps its first 255 characters.
   const char* line = commandLine ? commandLine : "";
   NameVariableSlot(g_engine.variables, kCmdLineSlot, "CMDLINE");

@@ -5,6 +5,7 @@
 /* Dialog templates. */
 #define IDD_LANGUAGE 107
 #define IDD_MESSAGE_BOX 114
+#define IDD_PATH 1539
 
 /* Message box controls; the buttons' ids are the box's answers. */
 #define IDC_BOX_TEXT 1005
@@ -16,6 +17,12 @@
 #define IDC_LANG_PROMPT 1001
 #define IDC_LANG_LIST 1004
 #define IDC_LANG_MULTI_LIST 1005
+
+/* Path dialog controls. */
+#define IDC_PATH_EDIT 1000
+#define IDC_PATH_PROMPT 1001
+#define IDC_PATH_LABEL 1002
+#define IDC_PATH_NOTE 1003
 
 /* 16 x 16 bitmaps of the directory and drive browser: drive bitmaps are numbered by the drive type
    GetDriveTypeA reports, folder bitmaps by the folder list's item type. Pure blue is transparent. */

@@ -9,6 +9,7 @@
 #include "script/messages.h"
 #include "ui/errors.h"
 #include "ui/language_dialog.h"
+#include "variables/predefined.h"
 #include "variables/variable_table.h"
 #include "vask/format/script_header.h"
 
@@ -132,7 +133,8 @@ StepResult ReadHeader(fmt::ScriptHeader& h, fmt::HeaderLayout& layout) {
   g_engine.script.pc = g_engine.script.image + layout.length;
   g_engine.script.headerLength = static_cast<std::uint32_t>(layout.length);
   g_engine.script.streamLength = g_engine.script.length - g_engine.script.headerLength;
-  return StepResult::Continue;
+  // 12. The predefined variables; in the /M mode a cancelled directory prompt ends the run.
+  return CreatePredefinedVariables();
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 namespace vask::engine {
 
 // Continue, or Abandoned when the run is to end: the header is damaged (reported as "Internal
-// Error") or the user cancelled the language dialog (the host state's userLeft set).
+// Error") or the user cancelled the language dialog or a /M directory prompt (the host state's
+// userLeft set).
 StepResult ParseScriptHeader();
 
 // Frees the MessageTable (shutdown) and withdraws it from the host.

@@ -21,7 +21,8 @@ struct UiState {
   char lastErrorText[kPathBuffer] = {};
   char pathDialogTitle[64] = {};
   char pathDialogPrompt[512] = {};
-  char pathDialogText[kPathBuffer] = {};
+  char pathDialogLabel[kPathBuffer] = {};
+  char pathDialogText[kPathBuffer] = {};  // also the path dialog's answer
   // The directory and drive browser's 16 x 16 bitmaps, loaded at start-up from the engine's resources.
   HBITMAP browserBitmaps[8] = {};
 };
