@@ -1041,15 +1041,18 @@ class Parser {
     if (pi.items.empty()) return;
     auto& seen = destinations_[Upper(dest)];
     const BranchPath path = branchPath();
-    for (const auto& [other, loc, otherPath] : seen) {
-      if (!CanBothRun(path, otherPath)) continue;
-      if (other == dest)
-        warn(warn::kSameDestination, pi.loc, "'" + dest + "' is installed again (also at " + Place(loc) + ")");
-      else
-        warn(warn::kCaseCollision, pi.loc, "'" + dest + "' and '" + other + "' (at " + Place(loc) +
-                                               ") differ only in case: on Windows they are one file");
-      break;
+    const Installed* same = nullptr;
+    const Installed* other = nullptr;
+    for (const auto& e : seen) {
+      if (!CanBothRun(path, e.path)) continue;
+      if (e.destination == dest) same = same ? same : &e;
+      else other = other ? other : &e;
     }
+    if (same)
+      warn(warn::kSameDestination, pi.loc, "'" + dest + "' is installed again (also at " + Place(same->loc) + ")");
+    else if (other)
+      warn(warn::kCaseCollision, pi.loc, "'" + dest + "' and '" + other->destination + "' (at " + Place(other->loc) +
+                                             ") differ only in case: on Windows they are one file");
     seen.push_back({dest, pi.loc, path});
   }
 
