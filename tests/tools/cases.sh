@@ -50,6 +50,9 @@ printf 'call f16 "0" "X"\n' > f16.vsk
 printf 'language fr "Francais" code="FRA"\nexit\n' > french.vsk
 printf 'codepage 1251\nlanguage fr "Francais" code="FRA"\nexit\n' > french1251.vsk
 printf 'volume-size 100000\nexit\n' > volumes.vsk
+head -c 120000 /dev/urandom > noise.bin
+printf 'volume-size 1000\ninstall "noise.bin" to "%%MAINDIR%%\\\\noise.bin"\n' > manyvolumes.vsk
+printf 'install "/proc/version" to "%%MAINDIR%%\\\\v.txt"\n' > proc.vsk
 mkdir -p outdir
 "$vaskc" -q tree.vsk -o built.exe --stub stub.exe --no-engine && "$vaskdump" built.exe > dump.vsk
 # A compiler in a folder that is no build tree must not take a host program from a tree nearby.
@@ -144,6 +147,9 @@ if "$vaskdump" --raw out.img | grep -q '&Yes'; then echo "FAIL french: &Yes show
 row french-1251     0 "warning 16: the stock French messages for language 'fr' need code page 1252" '+out.img' -- "${C[@]}" french1251.vsk -o out.img
 # volumes need an extension to replace; an installer without .exe is a warning
 row volumes-noext   1 "give it a name that ends in a three-letter extension" '-out' -- "${I[@]}" volumes.vsk -o out
+row volumes-past-99 0 ''                                                   '+out.exe +out.W02 +out.W99 +out.W100 -out.W1' -- "${I[@]}" manyvolumes.vsk -o out.exe --level 0
+rm -f out.W*
+row changed-size    1 "payload file '/proc/version' changed size while it was read" '-out.img' -- "${C[@]}" proc.vsk -o out.img
 row no-extension    0 "vaskc: warning 17: the installer 'out' does not end in .exe" '+out' -- "${I[@]}" ok.vsk -o out
 # the host program is looked for only in the installed layout and vaskc's own build tree
 row host-search     1 "the host program vasksetup.exe was not found"       '-out.exe' -- lone/tools/vaskc ok.vsk -o out.exe

@@ -33,11 +33,12 @@ namespace {
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) { error = "cannot open payload file '" + path + "': " + std::strerror(errno); return false; }
-  in.seekg(0, std::ios::end);
-  const auto size = static_cast<std::uint64_t>(in.tellg());
+  // The size the file system reports; reading then checks that the file still has it.
+  std::error_code ec;
+  const std::uint64_t size = fs::file_size(path, ec);
+  if (ec) { error = "cannot read payload file '" + path + "': " + ec.message(); return false; }
   if (size > 0xFFFFFFFFull) { error = "payload file '" + path + "' is larger than 4 GiB"; return false; }
   out.resize(static_cast<std::size_t>(size));
-  in.seekg(0);
   if (size && !in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size))) {
     error = in.eof() ? "payload file '" + path + "' changed size while it was read (it became shorter)"
                      : "cannot read payload file '" + path + "': " + std::strerror(errno);
