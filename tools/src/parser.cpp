@@ -166,7 +166,7 @@ bool HasWildcard(const std::string& name) { return name.find_first_of("*?[") != 
 class TreeWalk {
  public:
   TreeWalk(const std::string& shown, const fs::path& root, const std::vector<std::string>& excludes, const SourceLoc& loc)
-      : shown_(shown), excludes_(excludes), loc_(loc) {
+      : shown_(shown), given_(root), excludes_(excludes), loc_(loc) {
     std::error_code ec;
     root_ = fs::canonical(root, ec);
     if (ec) fail("cannot read payload directory '" + shown_ + "': " + ec.message());
@@ -174,7 +174,7 @@ class TreeWalk {
 
   std::vector<TreeFile> run() {
     std::set<fs::path> ancestors{root_};
-    walk(root_, "", ancestors);
+    walk(given_, root_, "", ancestors);
     std::sort(files_.begin(), files_.end(), [](const TreeFile& a, const TreeFile& b) { return a.rel < b.rel; });
     return std::move(files_);
   }
@@ -191,10 +191,13 @@ class TreeWalk {
     return true;
   }
 
-  void walk(const fs::path& dir, const std::string& prefix, std::set<fs::path>& ancestors) {
+  // `reach` is how the folder is reached (as the script names it, or a link's target), `real` its
+  // canonical path; files are read by the former so that a file also named elsewhere in the
+  // script is the same payload.
+  void walk(const fs::path& reach, const fs::path& real, const std::string& prefix, std::set<fs::path>& ancestors) {
     std::error_code ec;
     std::vector<fs::directory_entry> entries;
-    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    for (auto it = fs::directory_iterator(reach, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
       entries.push_back(*it);
     if (ec)
       fail("cannot read payload directory '" + (prefix.empty() ? shown_ : show(prefix.substr(0, prefix.size() - 1))) +
@@ -204,6 +207,7 @@ class TreeWalk {
       const std::string rel = prefix + name;
       if (Excluded(excludes_, rel, name)) continue;
       fs::path target = e.path();
+      fs::path canonical = real / name;
       if (e.is_symlink(ec)) {
         target = fs::canonical(e.path(), ec);
         if (ec) {
@@ -214,15 +218,16 @@ class TreeWalk {
         if (!inside(target))
           fail("link '" + show(rel) + "' points outside the payload directory (to '" + target.string() +
                "'); install-dir installs only what lies inside it");
+        canonical = target;
       }
       const auto type = fs::status(target, ec).type();
       if (type == fs::file_type::directory) {
         if (IsVersionControlFolder(name)) versionControl_.push_back(rel);
-        if (ancestors.count(target))
-          fail("link '" + show(rel) + "' forms a cycle: it points to '" + target.string() + "', which contains it");
-        ancestors.insert(target);
-        walk(target, rel + "/", ancestors);
-        ancestors.erase(target);
+        if (ancestors.count(canonical))
+          fail("link '" + show(rel) + "' forms a cycle: it points to '" + canonical.string() + "', which contains it");
+        ancestors.insert(canonical);
+        walk(target, canonical, rel + "/", ancestors);
+        ancestors.erase(canonical);
       } else if (type == fs::file_type::regular) {
         files_.push_back({rel, target.string()});
       } else {
@@ -232,7 +237,7 @@ class TreeWalk {
   }
 
   std::string shown_;
-  fs::path root_;
+  fs::path given_, root_;
   const std::vector<std::string>& excludes_;
   SourceLoc loc_;
   std::vector<TreeFile> files_;
