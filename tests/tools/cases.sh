@@ -111,6 +111,8 @@ row out-is-payload  1 "is the payload file"                                '+tre
 row out-is-include  1 "the output 'part.vsh' is the included file"          '+part.vsh' -- "${C[@]}" incl.vsk -o part.vsh
 row archive-is-in   1 "the output 'tree/a.txt' is the payload file"        '' -- "${C[@]}" tree.vsk -o out.img --archive tree/a.txt
 row out-is-stub     1 "is the host program"                                '+stub.exe' -- "${I[@]}" ok.vsk -o stub.exe
+printf 'MZ engine' > engine.dll
+row out-is-engine   1 "is the engine"                                      '+engine.dll' -- "$vaskc" --stub stub.exe --engine engine.dll ok.vsk -o engine.dll
 row out-directory   1 "vaskc: output 'outdir' is a directory"              '' -- "${I[@]}" ok.vsk -o outdir
 row out-no-dir      1 "directory '$work/nodir': No such file or directory" '-nodir' -- "${C[@]}" ok.vsk -o nodir/x.img
 # -D, define ?=, ifdef

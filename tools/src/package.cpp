@@ -301,6 +301,7 @@ std::vector<std::string> Build(const BuildSettings& s) {
   for (const auto& src : program.sources) inputs.add(src, "included file");
   for (const auto& p : program.payloads) inputs.add(p.path, "payload file");
   if (!stub.empty()) inputs.add(stub, "host program");
+  if (!engine.empty()) inputs.add(engine, "engine");
   inputs.check(s.output);
   if (!s.rawArchive.empty()) inputs.check(s.rawArchive);
   if (!s.rawArchive.empty() && fs::weakly_canonical(s.rawArchive) == fs::weakly_canonical(s.output))
