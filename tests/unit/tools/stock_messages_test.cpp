@@ -10,6 +10,8 @@
 #include "code_page.h"
 #include "default_messages.h"
 #include "program.h"
+#include "lexer.h"
+#include "test_util.h"
 
 namespace vask::tools {
 namespace {
@@ -85,6 +87,21 @@ TEST(StockMessages, ScriptTextsStillWin) {
   EXPECT_EQ(p.header.blocks[1].messages[35], "&Oui");
   EXPECT_EQ(p.header.blocks[1].messages[17], "Erreur");
   EXPECT_EQ(p.header.blocks[1].messages[0], "Impossible de cr\xE9" "er le fichier %s.");
+}
+
+// A dump must compile back to the same bytes whether a language kept its stock texts, replaced
+// them, or holds the English ones (as an installer made before the translations does).
+TEST(StockMessages, DumpsCompileBackTheSame) {
+  const std::string two = "language en \"English\" code=\"ENU\"\nlanguage fr \"Fran\\xE7ais\" code=\"FRA\"\n";
+  std::string english = two;
+  for (int m = 0; m < format::kMessageCount; ++m)
+    english += "message-text[fr] " + std::to_string(m) + " " + QuoteString(kDefaultMessages[static_cast<std::size_t>(m)]) + "\n";
+  for (const std::string& script : {two + "exit\n", two + "message-text[fr] 35 \"&Yes\"\nexit\n", english + "exit\n",
+                                    std::string("language fr \"Fr\" code=\"FRA\"\nexit\n")}) {
+    const auto image = test::CompileText(script);
+    const std::string dumped = test::Dump(image);
+    EXPECT_EQ(test::CompileText(dumped, "dump.vsk"), image) << script << "\n---- dump:\n" << dumped;
+  }
 }
 
 }  // namespace
