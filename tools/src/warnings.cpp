@@ -12,7 +12,7 @@ constexpr WarningInfo kWarnings[] = {
     {warn::kCaseCollision, "two destinations that differ only in case (one file on Windows)"},
     {warn::kBadDestination, "a destination with a character Windows refuses or a reserved device name"},
     {warn::kEscapeInPath, "a backslash escape that was probably meant as a path separator"},
-    {warn::kLonePercent, "a lone % that swallows the rest of the text when the engine expands it"},
+    {warn::kLonePercent, "a % that the engine's expansion misreads (a lone % swallows the rest of the text)"},
     {warn::kArgumentTwice, "an argument given twice in one statement (the last one counts)"},
     {warn::kUnknownLanguageCode, "a language code that is not one of the system's language codes"},
     {warn::kDuplicateLanguageCode, "two languages with the same code"},
