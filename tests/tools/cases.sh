@@ -49,9 +49,9 @@ printf 'message text="100%% done"\n' > percent.vsk
 printf 'call f16 "0" "X"\n' > f16.vsk
 printf 'language fr "Francais" code="FRA"\nexit\n' > french.vsk
 printf 'codepage 1251\nlanguage fr "Francais" code="FRA"\nexit\n' > french1251.vsk
-printf 'volume-size 100000\nexit\n' > volumes.vsk
-head -c 120000 /dev/urandom > noise.bin
-printf 'volume-size 1000\ninstall "noise.bin" to "%%MAINDIR%%\\\\noise.bin"\n' > manyvolumes.vsk
+printf 'volume-size 400000\nexit\n' > volumes.vsk
+head -c 420000 /dev/urandom > noise.bin
+printf 'volume-size 4000\ninstall "noise.bin" to "%%MAINDIR%%\\\\noise.bin"\n' > manyvolumes.vsk
 printf 'install "/proc/version" to "%%MAINDIR%%\\\\v.txt"\n' > proc.vsk
 mkdir -p outdir
 "$vaskc" -q tree.vsk -o built.exe --stub stub.exe --no-engine && "$vaskdump" built.exe > dump.vsk
