@@ -11,6 +11,7 @@
 #include "default_messages.h"
 #include "lexer.h"
 #include "program.h"
+#include "stock_messages.h"
 #include "syntax.h"
 #include "vask/format/archive.h"
 #include "vask/format/blocks.h"
@@ -113,10 +114,24 @@ void Header(std::ostringstream& o, const format::ScriptHeader& h, const std::vec
     }
   };
   perLanguage("title", "", [](const format::LanguageBlock& b) { return b.windowTitle; });
+  // What the compiler gives a language that sets no message: the stock translation its code
+  // selects (the code is stored only with two or more languages), else English.
+  std::vector<const StockMessages*> stock(h.blocks.size(), nullptr);
+  for (std::size_t i = 0; i < h.blocks.size() && i < h.languages.size() && ids.size() > 1; ++i) {
+    stock[i] = FindStockMessages(h.languages[i].code);
+    std::string ignored;
+    for (int m = 0; stock[i] && m < format::kMessageCount; ++m)
+      if (!EncodeText(cp, stock[i]->texts[static_cast<std::size_t>(m)], ignored)) stock[i] = nullptr;
+  }
+  const auto fallback = [&](std::size_t i, int m) {
+    std::string text = kDefaultMessages[static_cast<std::size_t>(m)];
+    if (stock[i]) text.clear(), EncodeText(cp, stock[i]->texts[static_cast<std::size_t>(m)], text);
+    return text;
+  };
   for (int m = 0; m < format::kMessageCount; ++m) {
     const auto get = [m](const format::LanguageBlock& b) { return b.messages[static_cast<std::size_t>(m)]; };
     bool defaults = true;
-    for (const auto& b : h.blocks) defaults &= get(b) == kDefaultMessages[static_cast<std::size_t>(m)];
+    for (std::size_t i = 0; i < h.blocks.size(); ++i) defaults &= get(h.blocks[i]) == fallback(i, m);
     if (defaults) continue;
     bool same = true;
     for (const auto& b : h.blocks) same &= get(b) == get(h.blocks[0]);

@@ -1,7 +1,9 @@
 // From a parsed program to ScriptImage bytes: item fields filled, header and instructions encoded.
+#include <algorithm>
 #include <stdexcept>
 
 #include "program.h"
+#include "vask/format/host_params.h"
 #include "vask/format/layouts.h"
 #include "vask/format/opcodes.h"
 
@@ -38,6 +40,43 @@ bool IsPerLanguageField(const format::InstructionDecl& d, const format::FieldDec
 
 format::Field FieldAt(const format::InstructionDecl& d, const format::FieldDecl& f, int language) {
   return IsPerLanguageField(d, f) ? format::PerLanguageField(d, f.field, language) : f.field;
+}
+
+void CheckItemsStored(const Program& program) {
+  namespace L = format::layout;
+  for (const auto& pi : program.instructions) {
+    const ItemSlot* slot = FindItemSlot(pi.insn.opcode);
+    if (!slot) continue;
+    const format::InstructionDecl* d = format::FindInstruction(pi.insn.opcode);
+    const std::uint8_t* p = pi.insn.fixed.data();
+    const bool install = pi.insn.opcode == static_cast<std::uint8_t>(format::Op::InstallFile);
+    if (install) {
+      // Files from the target machine and package items have no data in this archive.
+      if (L::install_file::kFileFlags.get(p) & L::install_file::kFromSource) continue;
+      const auto source = L::install_file::kSourceFlags.get(p);
+      if ((program.options & format::options::kPackageItems) &&
+          !(source & (L::install_file::kNoPackage | L::install_file::kNoPackageUncounted)))
+        continue;
+    }
+    const bool perLanguage = pi.insn.opcode == static_cast<std::uint8_t>(format::Op::DisplayBillboard);
+    const int languages = perLanguage ? program.header.languageCount : 1;
+    for (int l = 0; l < std::max(languages, 1); ++l) {
+      bool named = false;
+      for (const auto& use : pi.items) named |= use.language == l;
+      if (named) continue;
+      auto get = [&](const char* name) {
+        return FieldAt(*d, *FindFieldDecl(*d, name), l).get(p);
+      };
+      const std::uint32_t start = get(slot->startField), end = get(slot->endField), size = get(slot->sizeField);
+      const bool hasData = perLanguage ? static_cast<std::int32_t>(size) > 0 : (end != start || size != 0);
+      if (!hasData) continue;
+      throw CompileError(pi.loc, std::string("'") + d->name + "' names no " + slot->key + "=\"...\" but its " +
+                                     slot->startField + "/" + slot->endField + " (" + std::to_string(start) + " to " +
+                                     std::to_string(end) + ") point into another archive: the installer would lack "
+                                     "these data. Give " + slot->key + "=\"payload file\", or compile with --raw "
+                                     "(a dump compiles back to its installer's script image only with --raw)");
+    }
+  }
 }
 
 EncodedImage EncodeProgram(Program& program, const std::vector<PayloadFacts>& facts) {

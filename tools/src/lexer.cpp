@@ -1,6 +1,9 @@
 #include "lexer.h"
 
+#include <algorithm>
 #include <cctype>
+
+#include "suggest.h"
 
 namespace vask::tools {
 namespace {
@@ -83,8 +86,12 @@ Token EncodeDefine(const Token& value, const std::string& name, const SourceLoc&
   return t;
 }
 
-Lexer::Lexer(std::string file, std::string text, const Defines* defines, TextEncoding* encoding)
-    : file_(std::move(file)), text_(std::move(text)), defines_(defines), encoding_(encoding ? encoding : &ownEncoding_) {
+Lexer::Lexer(std::string file, std::string text, const Defines* defines, TextEncoding* encoding, Warnings* warnings)
+    : file_(std::move(file)),
+      text_(std::move(text)),
+      defines_(defines),
+      encoding_(encoding ? encoding : &ownEncoding_),
+      warnings_(warnings) {
   if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = lineStart_ = 3;
 }
 
@@ -129,10 +136,19 @@ void Lexer::appendCharacter(Token& t) {
 }
 
 void Lexer::appendDefine(Token& t, const Token& value, const std::string& name, const SourceLoc& at) {
+  if (name.empty()) return;  // an unknown define in a skipped branch
+  if (t.text.size() + value.text.size() > kMaxStringBytes || t.hostText.size() + value.path().size() > kMaxStringBytes)
+    throw CompileError(at, "the string grows past " + std::to_string(kMaxStringBytes) + " bytes where ${" + name +
+                               "} is inserted (is a define built from itself several times over?)");
   const Token v = EncodeDefine(value, name, at, *encoding_);
   t.text += v.text;
   t.hostText += v.path();
   if (!t.encodeError && v.encodeError) t.encodeError = v.encodeError;
+}
+
+void Lexer::checkSize(const Token& t) const {
+  if (t.text.size() > kMaxStringBytes)
+    throw CompileError(t.loc, "the string is longer than " + std::to_string(kMaxStringBytes) + " bytes");
 }
 
 std::string Lexer::defineName() {
@@ -145,22 +161,46 @@ std::string Lexer::defineName() {
     throw CompileError(at, "malformed define reference (write ${NAME})");
   std::string name = text_.substr(start, pos_ - start);
   ++pos_;
-  if (!defines_ || !defines_->count(name)) throw CompileError(at, "unknown define '" + name + "'");
+  if (!defines_ || !defines_->count(name)) {
+    if (skipping_) return {};
+    std::vector<std::string> known;
+    if (defines_)
+      for (const auto& [k, v] : *defines_) known.push_back(k);
+    throw CompileError(at, "unknown define '" + name + "'" + DidYouMean(name, known));
+  }
   return name;
 }
 
 Token Lexer::substitute() {
   SourceLoc at = here();
   const std::string name = defineName();
+  if (name.empty()) {
+    Token t;
+    t.loc = at;
+    return t;
+  }
   Token t = EncodeDefine(defines_->at(name), name, at, *encoding_);
   t.loc = at;
   return t;
+}
+
+// Whether the escape whose backslash is at `bs` sits where a path separator would: after a drive
+// letter's colon or a %VARIABLE%, or after a word in a string that already holds an escaped
+// backslash, and before a letter or digit ("C:\temp", "%MAINDIR%\new").
+bool Lexer::looksLikePath(std::size_t bs) const {
+  const char after = bs + 2 < text_.size() ? text_[bs + 2] : '\0';
+  if (bs == 0 || !std::isalnum(static_cast<unsigned char>(after))) return false;
+  const char before = text_[bs - 1];
+  if (before == ':' || before == '%') return true;
+  return std::isalnum(static_cast<unsigned char>(before)) &&
+         text_.find("\\\\", stringStart_) < bs;
 }
 
 Token Lexer::lexString(char quote) {
   Token t;
   t.kind = TokenKind::String;
   t.loc = here();
+  stringStart_ = pos_;
   ++pos_;
   std::optional<SourceLoc> escapedQuote;  // a \" that may have been meant to end a path
   for (;;) {
@@ -171,12 +211,13 @@ Token Lexer::lexString(char quote) {
     }
     char c = text_[pos_];
     if (c == quote) { ++pos_; break; }
+    if (t.text.size() > kMaxStringBytes) checkSize(t);
     if (static_cast<unsigned char>(c) >= 0x80) { appendCharacter(t); continue; }
     if (quote == '\'') { t.text += c, t.hostText += c; ++pos_; continue; }
     if (c == '$' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '{') {
       const SourceLoc at = here();
       const std::string name = defineName();
-      appendDefine(t, defines_->at(name), name, at);
+      if (!name.empty()) appendDefine(t, defines_->at(name), name, at);
       continue;
     }
     if (c != '\\') { t.text += c, t.hostText += c; ++pos_; continue; }
@@ -185,6 +226,10 @@ Token Lexer::lexString(char quote) {
     char e = text_[pos_ + 1];
     pos_ += 2;
     const std::size_t before = t.text.size();
+    if ((e == 'n' || e == 't' || e == 'r') && warnings_ && !skipping_ && looksLikePath(pos_ - 2))
+      warnings_->add(warn::kEscapeInPath, escAt,
+                     std::string("\\") + e + " in this string is a control character, not a backslash and '" + e +
+                         "': write \\\\ for a path separator, or use a 'raw string'");
     switch (e) {
       case 'n': t.text += '\n'; break;
       case 'r': t.text += '\r'; break;
@@ -221,7 +266,19 @@ Token Lexer::lexNumber() {
   if (text_[pos_] == '-') ++pos_;
   while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_')) ++pos_;
   t.text = text_.substr(start, pos_ - start);
-  if (!ParseNumber(t.text, t.number)) throw CompileError(t.loc, "bad number '" + t.text + "'");
+  if (!ParseNumber(t.text, t.number)) {
+    // Well-formed digits that do not fit get their own message.
+    std::string_view d = t.text;
+    if (!d.empty() && d[0] == '-') d.remove_prefix(1);
+    const bool hex = d.size() > 2 && d[0] == '0' && (d[1] == 'x' || d[1] == 'X');
+    if (hex) d.remove_prefix(2);
+    const bool digits = !d.empty() && std::all_of(d.begin(), d.end(), [hex](char ch) {
+      return hex ? std::isxdigit(static_cast<unsigned char>(ch)) != 0 : std::isdigit(static_cast<unsigned char>(ch)) != 0;
+    });
+    if (digits)
+      throw CompileError(t.loc, "number '" + t.text + "' is too large (at most 32 bits: 4294967295 or 0xFFFFFFFF)");
+    throw CompileError(t.loc, "bad number '" + t.text + "'");
+  }
   return t;
 }
 
@@ -270,7 +327,7 @@ bool Lexer::next(std::vector<Token>& out) {
       continue;
     }
     // Operators, longest first.
-    static const char* ops[] = {"==i", "!=i", "==", "!=", ">=", "<=", "+=", "=", ">", "<", "[", "]", ":", "|", ",", "(", ")"};
+    static const char* ops[] = {"==i", "!=i", "==", "!=", ">=", "<=", "+=", "?=", "=", ">", "<", "[", "]", ":", "|", ",", "(", ")"};
     Token t;
     t.kind = TokenKind::Op;
     t.loc = here();

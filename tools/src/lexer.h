@@ -20,6 +20,7 @@
 
 #include "code_page.h"
 #include "diagnostics.h"
+#include "warnings.h"
 
 namespace vask::tools {
 
@@ -55,14 +56,23 @@ struct TextEncoding {
   std::optional<SourceLoc> firstNonAscii;  // where a character outside ASCII was first converted
 };
 
+// The longest string a statement may build, defines included: far above every limit of the
+// engine (its largest buffer holds 30,720 bytes), and small enough that a chain of doubling
+// defines stops at once instead of exhausting memory.
+constexpr std::size_t kMaxStringBytes = 65536;
+
 class Lexer {
  public:
-  // Without `encoding`, strings are converted to Windows-1252.
-  Lexer(std::string file, std::string text, const Defines* defines, TextEncoding* encoding = nullptr);
+  // Without `encoding`, strings are converted to Windows-1252. `warnings` receives the lexical
+  // warnings (a backslash escape inside what looks like a path).
+  Lexer(std::string file, std::string text, const Defines* defines, TextEncoding* encoding = nullptr,
+        Warnings* warnings = nullptr);
 
   // Reads the next non-empty statement; false at the end of the file.
   bool next(std::vector<Token>& out);
   const std::string& file() const { return file_; }
+  // In a branch that is not compiled: unknown defines read as empty, no warnings.
+  void setSkipping(bool skipping) { skipping_ = skipping; }
 
  private:
   SourceLoc here() const { return here(pos_); }
@@ -71,6 +81,8 @@ class Lexer {
   void checkUtf8();
   void appendCharacter(Token& t);
   void appendDefine(Token& t, const Token& value, const std::string& name, const SourceLoc& at);
+  void checkSize(const Token& t) const;
+  bool looksLikePath(std::size_t backslash) const;
   Token lexString(char quote);
   Token lexNumber();
   Token substitute();
@@ -81,6 +93,9 @@ class Lexer {
   const Defines* defines_;
   TextEncoding ownEncoding_;
   TextEncoding* encoding_;
+  Warnings* warnings_;
+  bool skipping_ = false;
+  std::size_t stringStart_ = 0;
   bool checked_ = false;
   std::size_t pos_ = 0;
   std::size_t lineStart_ = 0;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "outputs.h"
 #include "vask/format/archive.h"
 #include "vask/format/archive_volumes.h"
 #include "vask/format/bytes.h"
@@ -29,14 +32,20 @@ namespace {
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& error) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) { error = "cannot open payload file '" + path + "'"; return false; }
-  in.seekg(0, std::ios::end);
-  const auto size = static_cast<std::uint64_t>(in.tellg());
+  if (!in) { error = "cannot open payload file '" + path + "': " + std::strerror(errno); return false; }
+  // The size the file system reports; reading then checks that the file still has it.
+  std::error_code ec;
+  const std::uint64_t size = fs::file_size(path, ec);
+  if (ec) { error = "cannot read payload file '" + path + "': " + ec.message(); return false; }
   if (size > 0xFFFFFFFFull) { error = "payload file '" + path + "' is larger than 4 GiB"; return false; }
   out.resize(static_cast<std::size_t>(size));
-  in.seekg(0);
   if (size && !in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size))) {
-    error = "cannot read payload file '" + path + "'";
+    error = in.eof() ? "payload file '" + path + "' changed size while it was read (it became shorter)"
+                     : "cannot read payload file '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  if (in.peek() != std::char_traits<char>::eof()) {
+    error = "payload file '" + path + "' changed size while it was read (it grew)";
     return false;
   }
   return true;
@@ -179,22 +188,48 @@ std::vector<PayloadFacts> PackPayload(const Program& program, format::ArchiveBui
   return facts;
 }
 
+namespace {
+
+// The source directory a CMake build tree was configured from, or "" when `tree` is none.
+std::string SourceOfBuildTree(const fs::path& tree) {
+  std::ifstream in(tree / "CMakeCache.txt");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("CMAKE_HOME_DIRECTORY:INTERNAL=", 0) == 0) return line.substr(line.find('=') + 1);
+  return {};
+}
+
+// The build trees of the source tree that `dir` (the compiler's folder, <tree>/tools) belongs to:
+// its own tree first, then its sibling trees configured from the same sources, build/mingw first.
+std::vector<fs::path> SiblingBuildTrees(const fs::path& dir) {
+  const fs::path own = dir.parent_path();
+  const std::string source = SourceOfBuildTree(own);
+  if (source.empty()) return {};
+  std::vector<fs::path> trees = {own};
+  std::vector<fs::path> others;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(own.parent_path(), ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    if (it->path() != own && SourceOfBuildTree(it->path()) == source) others.push_back(it->path());
+  std::sort(others.begin(), others.end(), [](const fs::path& a, const fs::path& b) {
+    if ((a.filename() == "mingw") != (b.filename() == "mingw")) return a.filename() == "mingw";
+    return a < b;
+  });
+  trees.insert(trees.end(), others.begin(), others.end());
+  return trees;
+}
+
+}  // namespace
+
 std::string FindStub(const std::string& given, const std::string& argv0) {
   if (!given.empty()) return given;
   std::error_code ec;
   const fs::path dir = SelfDir(argv0);
-  std::vector<fs::path> candidates = {dir / "vasksetup.exe"};
+  // Installed: beside vaskc, or in <prefix>/share/vask for a vaskc in <prefix>/bin.
+  std::vector<fs::path> candidates = {dir / "vasksetup.exe", dir.parent_path() / "share" / "vask" / "vasksetup.exe"};
   if (const char* env = std::getenv("VASK_STUB"); env && *env) candidates.push_back(env);
-  // The build tree: build/<native dir>/tools/vaskc beside build/<mingw dir>/host/setup/vasksetup.exe;
-  // build/mingw first, then the other build directories in name order.
-  const fs::path buildRoot = dir.parent_path().parent_path();
-  std::vector<fs::path> trees = {buildRoot / "mingw"};
-  std::vector<fs::path> others;
-  for (auto it = fs::directory_iterator(buildRoot, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-    if (it->path().filename() != "mingw") others.push_back(it->path());
-  std::sort(others.begin(), others.end());
-  trees.insert(trees.end(), others.begin(), others.end());
-  for (const auto& t : trees) {
+  // The build tree that holds vaskc (build/<native>/tools/vaskc) and the trees configured from
+  // the same sources beside it: never any other folder.
+  for (const auto& t : SiblingBuildTrees(dir)) {
     candidates.push_back(t / "host" / "setup" / "vasksetup.exe");
     candidates.push_back(t / "host" / "vasksetup.exe");
   }
@@ -208,28 +243,69 @@ std::string FindEngine(const std::string& given, const std::string& stub) {
   std::error_code ec;
   if (const char* env = std::getenv("VASK_ENGINE"); env && *env) return env;
   // Beside the host program, or in the engine folder of the build tree that holds it.
-  fs::path d = fs::absolute(stub, ec).parent_path();
+  const fs::path d = fs::absolute(stub, ec).parent_path();
   if (fs::is_regular_file(d / "VASK0132.dll", ec)) return (d / "VASK0132.dll").string();
-  for (int up = 0; up < 3 && d.has_parent_path(); ++up) {
-    d = d.parent_path();
-    if (fs::is_regular_file(d / "engine" / "VASK0132.dll", ec)) return (d / "engine" / "VASK0132.dll").string();
+  for (fs::path tree = d; tree.has_relative_path() && tree != tree.parent_path(); tree = tree.parent_path()) {
+    if (SourceOfBuildTree(tree).empty()) continue;
+    if (fs::is_regular_file(tree / "engine" / "VASK0132.dll", ec)) return (tree / "engine" / "VASK0132.dll").string();
+    break;
   }
   return {};
 }
 
 std::vector<std::string> Build(const BuildSettings& s) {
   using Clock = std::chrono::steady_clock;
+  CheckWritable(s.output, s.raw ? "image" : "output");
+  if (!s.rawArchive.empty()) CheckWritable(s.rawArchive, "archive");
   Program program = ParseProgram(s.script, s.parse);
   if (s.verbosity >= 2)
     std::fprintf(stderr, "vaskc: %zu instructions, %zu payload files, %zu languages\n", program.instructions.size(),
                  program.payloads.size(), program.languages.size());
 
-  std::string stub;
+  std::string stub, engine;
   if (!s.raw) {
+    CheckItemsStored(program);
     stub = FindStub(s.stub, s.argv0);
     if (stub.empty())
       throw std::runtime_error("the host program vasksetup.exe was not found: give --stub PATH or set VASK_STUB");
+    if (s.engineMode != EngineMode::kNone) {
+      engine = FindEngine(s.engine, stub);
+      if (engine.empty())
+        throw std::runtime_error(s.engineMode == EngineMode::kCarry
+                                     ? "the engine VASK0132.dll was not found: give --engine PATH, or --no-engine to "
+                                       "ship it beside the installer yourself"
+                                     : "the engine VASK0132.dll was not found: give --engine PATH");
+    }
+    if (s.verbosity >= 2)
+      std::fprintf(stderr, "vaskc: host program %s\nvaskc: engine %s\n", fs::absolute(stub).c_str(),
+                   engine.empty() ? "(none)" : fs::absolute(engine).c_str());
+    const std::string name = fs::path(s.output).filename().string();
+    const bool exe = name.size() > 4 && (name.substr(name.size() - 4) == ".exe" || name.substr(name.size() - 4) == ".EXE");
+    if (program.header.volumeSize > 0 && (name.size() < 5 || name[name.size() - 4] != '.'))
+      throw std::runtime_error("the installer '" + s.output + "' is split into volumes, which are named by replacing "
+                               "the last three characters of its name (setup.exe, setup.W02): give it a name "
+                               "that ends in a three-letter extension such as .exe");
+    if (!exe)
+      program.warnings.add(warn::kOutputExtension, {}, "the installer '" + s.output +
+                                                          "' does not end in .exe, which Windows needs to run it");
   }
+  if (s.verbosity >= 1 || s.warningsAsErrors)
+    for (const auto& w : program.warnings.list()) std::fprintf(stderr, "%s\n", w.formatted().c_str());
+  if (s.warningsAsErrors && !program.warnings.list().empty())
+    throw std::runtime_error(std::to_string(program.warnings.list().size()) + " warning" +
+                             (program.warnings.list().size() == 1 ? "" : "s") + " treated as errors (-Werror)");
+
+  // No output may replace a file the build reads.
+  InputSet inputs;
+  inputs.add(s.script, "script");
+  for (const auto& src : program.sources) inputs.add(src, "included file");
+  for (const auto& p : program.payloads) inputs.add(p.path, "payload file");
+  if (!stub.empty()) inputs.add(stub, "host program");
+  if (!engine.empty()) inputs.add(engine, "engine");
+  inputs.check(s.output);
+  if (!s.rawArchive.empty()) inputs.check(s.rawArchive);
+  if (!s.rawArchive.empty() && fs::weakly_canonical(s.rawArchive) == fs::weakly_canonical(s.output))
+    throw std::runtime_error("the image and the archive are both '" + s.output + "'");
 
   format::ArchiveBuilder archive;
   auto last = Clock::now() - std::chrono::seconds(1);
@@ -252,10 +328,6 @@ std::vector<std::string> Build(const BuildSettings& s) {
   archive.SetHandlerOffsets(image.exitHandlerOffset, image.abortHandlerOffset);
   archive.SetScript(image.bytes, s.level ? s.level : 9);
   if (!s.raw && s.engineMode == EngineMode::kCarry) {
-    const std::string engine = FindEngine(s.engine, stub);
-    if (engine.empty())
-      throw std::runtime_error("the engine VASK0132.dll was not found: give --engine PATH, or --no-engine to ship it "
-                               "beside the installer yourself");
     CarryEngine(archive, engine, s.level ? s.level : 9);
     if (s.verbosity >= 2) std::fprintf(stderr, "vaskc: engine %s carried in the archive\n", engine.c_str());
   }
@@ -313,16 +385,15 @@ std::vector<std::string> Build(const BuildSettings& s) {
       written.front() = firstVolume.string();
     }
     for (const auto& w : written) moves.push_back({w, dir / fs::path(w).filename()});
-    if (s.engineMode == EngineMode::kBeside) {
-      const std::string engine = FindEngine(s.engine, stub);
-      if (engine.empty())
-        throw std::runtime_error("the engine VASK0132.dll was not found: give --engine PATH");
+    // An engine that already lies where it would be copied to stays as it is.
+    if (s.engineMode == EngineMode::kBeside && !fs::equivalent(engine, dir / fs::path(engine).filename(), ec)) {
       const fs::path te = tmp.path / "engine";
       fs::copy_file(engine, te, fs::copy_options::overwrite_existing, ec);
       if (ec) throw std::runtime_error("cannot copy the engine '" + engine + "': " + ec.message());
       moves.push_back({te, dir / fs::path(engine).filename()});
     }
   }
+  for (const auto& [from, to] : moves) inputs.check(to.string());
   std::vector<std::string> result;
   for (const auto& [from, to] : moves) {
     fs::rename(from, to, ec);

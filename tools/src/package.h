@@ -25,6 +25,7 @@ struct BuildSettings {
   unsigned threads = 0;       // 0 = one per core
   int verbosity = 1;          // 0 quiet, 1 normal, 2 verbose
   bool progress = false;      // a progress line on stderr
+  bool warningsAsErrors = false;  // -Werror
   ParseSettings parse;
   std::string argv0;          // for finding the stub next to the program
 };

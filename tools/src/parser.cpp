@@ -8,9 +8,17 @@
 #include <set>
 #include <sstream>
 
+#include <cerrno>
+#include <cstring>
+#include <fnmatch.h>
+
+#include "builtins.h"
 #include "default_messages.h"
 #include "program.h"
+#include "stock_messages.h"
+#include "suggest.h"
 #include "syntax.h"
+#include "warnings.h"
 #include "vask/format/archive.h"
 #include "vask/format/blocks.h"
 #include "vask/format/layouts.h"
@@ -35,18 +43,39 @@ constexpr int kMaxIncludeDepth = 32;
 // The engine keeps a variable's name as "%NAME%" in a 17-byte slot and its value in 256 bytes.
 constexpr std::size_t kMaxVariableName = 14;
 constexpr std::size_t kMaxVariableValue = 255;
-// The engine's built-in functions f0 to f34; the other numbers are not exported.
-constexpr bool IsBuiltInNumber(int n) {
-  return n >= 0 && n <= 34 && n != 4 && n != 5 && n != 6 && n != 7 && n != 14 && n != 18 && n != 24 && n != 26 &&
-         n != 32;
-}
-constexpr const char* kBuiltInList = "f0-f3, f8-f13, f15-f17, f19-f23, f25, f27-f31, f33, f34";
+constexpr int kMaxConditionDepth = 64;
+const std::string kBuiltInList = BuiltInList();
 
-std::string ReadTextFile(const std::string& path, const SourceLoc& from) {
+// What a name on the build machine is when it is not a regular file: for messages.
+std::string FileTypeName(const fs::path& p) {
+  std::error_code ec;
+  switch (fs::status(p, ec).type()) {
+    case fs::file_type::directory: return "a directory";
+    case fs::file_type::fifo: return "a FIFO";
+    case fs::file_type::socket: return "a socket";
+    case fs::file_type::character: return "a character device";
+    case fs::file_type::block: return "a block device";
+    default: return "not a regular file";
+  }
+}
+
+// A hint for a path written the Windows way, which this machine reads as one odd file name.
+std::string PathHint(const std::string& p) {
+  return p.find('\\') != std::string::npos ? " (paths on the build machine are written with '/')" : "";
+}
+
+std::string ReadTextFile(const std::string& path, const SourceLoc& from, const std::string& what) {
+  std::error_code ec;
+  const auto type = fs::status(path, ec).type();
+  if (type == fs::file_type::not_found)
+    throw CompileError(from, "cannot open " + what + " '" + path + "': " + std::strerror(ENOENT) + PathHint(path));
+  if (type != fs::file_type::regular && type != fs::file_type::unknown)
+    throw CompileError(from, what + " '" + path + "' is " + FileTypeName(path) + ", not a script file");
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw CompileError(from, "cannot open '" + path + "'");
+  if (!in) throw CompileError(from, "cannot open " + what + " '" + path + "': " + std::strerror(errno));
   std::ostringstream s;
   s << in.rdbuf();
+  if (in.bad()) throw CompileError(from, "cannot read " + what + " '" + path + "': " + std::strerror(errno));
   return s.str();
 }
 
@@ -71,14 +100,159 @@ struct OpenBlock {
   SourceLoc loc;
   bool loop = false;
   bool sawElse = false;
+  int id = 0;
+};
+
+// An open ifdef/ifndef: whether its current branch is read, and the instruction blocks open
+// when it began, so that its `else` and `endif` can be told from the block's.
+struct OpenCondition {
+  SourceLoc loc;
+  bool reading = false;       // the current branch is compiled
+  bool outerReading = false;  // the enclosing text is compiled
+  bool taken = false;         // the first branch was
+  bool sawElse = false;
+  std::size_t blocks = 0;     // blocks_.size() when it began
+  int skippedBlocks = 0;      // blocks opened inside a skipped branch
+};
+
+// Where an instruction stands among the blocks: (block id, in the else branch) from the outside
+// in. Two instructions can both run unless they lie in different branches of one block.
+using BranchPath = std::vector<std::pair<int, bool>>;
+bool CanBothRun(const BranchPath& a, const BranchPath& b) {
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (a[i].first != b[i].first) return true;
+    if (a[i].second != b[i].second) return false;
+  }
+  return true;
+}
+
+std::string Upper(std::string s) {
+  for (auto& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+std::string Place(const SourceLoc& l) {
+  return l.file + ":" + std::to_string(l.line) + ":" + std::to_string(l.column);
+}
+
+// One file found below an install-dir tree: its path relative to the tree (with '/') and the
+// path to read it by.
+struct TreeFile {
+  std::string rel;
+  std::string path;
+};
+
+// Names of the folders that version-control systems keep their data in.
+bool IsVersionControlFolder(const std::string& name) {
+  static const char* const kNames[] = {".git", ".svn", ".hg", ".bzr", "CVS", "_darcs"};
+  return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* n) { return name == n; });
+}
+
+// A pattern without '/' matches any file or folder name; with '/' it matches the relative path.
+bool Excluded(const std::vector<std::string>& patterns, const std::string& rel, const std::string& name) {
+  for (const auto& p : patterns) {
+    if (p.find('/') == std::string::npos ? fnmatch(p.c_str(), name.c_str(), 0) == 0
+                                         : fnmatch(p.c_str(), rel.c_str(), FNM_PATHNAME) == 0)
+      return true;
+  }
+  return false;
+}
+
+bool HasWildcard(const std::string& name) { return name.find_first_of("*?[") != std::string::npos; }
+
+// Walks an install-dir tree. Links inside the tree are followed and installed as what they point
+// to, under the link's own name; a link that leads out of the tree, a broken link, a cycle, an
+// unreadable folder and anything that is neither a file nor a folder are errors that name it.
+class TreeWalk {
+ public:
+  TreeWalk(const std::string& shown, const fs::path& root, const std::vector<std::string>& excludes, const SourceLoc& loc)
+      : shown_(shown), given_(root), excludes_(excludes), loc_(loc) {
+    std::error_code ec;
+    root_ = fs::canonical(root, ec);
+    if (ec) fail("cannot read payload directory '" + shown_ + "': " + ec.message());
+  }
+
+  std::vector<TreeFile> run() {
+    std::set<fs::path> ancestors{root_};
+    walk(given_, root_, "", ancestors);
+    std::sort(files_.begin(), files_.end(), [](const TreeFile& a, const TreeFile& b) { return a.rel < b.rel; });
+    return std::move(files_);
+  }
+  const std::vector<std::string>& versionControl() const { return versionControl_; }
+
+ private:
+  [[noreturn]] void fail(const std::string& message) const { throw CompileError(loc_, message); }
+  std::string show(const std::string& rel) const { return shown_ + "/" + rel; }
+
+  bool inside(const fs::path& p) const {
+    auto r = root_.begin();
+    for (auto i = p.begin(); r != root_.end(); ++i, ++r)
+      if (i == p.end() || *i != *r) return false;
+    return true;
+  }
+
+  // `reach` is how the folder is reached (as the script names it, or a link's target), `real` its
+  // canonical path; files are read by the former so that a file also named elsewhere in the
+  // script is the same payload.
+  void walk(const fs::path& reach, const fs::path& real, const std::string& prefix, std::set<fs::path>& ancestors) {
+    std::error_code ec;
+    std::vector<fs::directory_entry> entries;
+    for (auto it = fs::directory_iterator(reach, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+      entries.push_back(*it);
+    if (ec)
+      fail("cannot read payload directory '" + (prefix.empty() ? shown_ : show(prefix.substr(0, prefix.size() - 1))) +
+           "': " + ec.message());
+    for (const auto& e : entries) {
+      const std::string name = e.path().filename().string();
+      const std::string rel = prefix + name;
+      if (Excluded(excludes_, rel, name)) continue;
+      fs::path target = e.path();
+      fs::path canonical = real / name;
+      if (e.is_symlink(ec)) {
+        target = fs::canonical(e.path(), ec);
+        if (ec) {
+          std::error_code ignored;
+          fail("link '" + show(rel) + "' cannot be followed (it points to '" + fs::read_symlink(e.path(), ignored).string() +
+               "'): " + ec.message());
+        }
+        if (!inside(target))
+          fail("link '" + show(rel) + "' points outside the payload directory (to '" + target.string() +
+               "'); install-dir installs only what lies inside it");
+        canonical = target;
+      }
+      const auto type = fs::status(target, ec).type();
+      if (type == fs::file_type::directory) {
+        if (IsVersionControlFolder(name)) versionControl_.push_back(rel);
+        if (ancestors.count(canonical))
+          fail("link '" + show(rel) + "' forms a cycle: it points to '" + canonical.string() + "', which contains it");
+        ancestors.insert(canonical);
+        walk(target, canonical, rel + "/", ancestors);
+        ancestors.erase(canonical);
+      } else if (type == fs::file_type::regular) {
+        files_.push_back({rel, target.string()});
+      } else {
+        fail("'" + show(rel) + "' is " + FileTypeName(target) + ", not a regular file");
+      }
+    }
+  }
+
+  std::string shown_;
+  fs::path given_, root_;
+  const std::vector<std::string>& excludes_;
+  SourceLoc loc_;
+  std::vector<TreeFile> files_;
+  std::vector<std::string> versionControl_;
 };
 
 class Parser {
  public:
   Parser(const ParseSettings& settings) : settings_(settings), defines_(settings.defines) {
     // Texts from the command line are UTF-8, converted where the script uses them.
-    for (auto& [name, value] : defines_)
+    for (auto& [name, value] : defines_) {
       if (value.kind == TokenKind::String) value.needsEncoding = true;
+      commandLine_.insert(name);
+    }
+    prog_.warnings.silenced = settings.silencedWarnings;
   }
 
   Program run(const std::string& name, std::string text) {
@@ -86,6 +260,8 @@ class Parser {
     finish();
     return std::move(prog_);
   }
+
+  void warn(int number, const SourceLoc& loc, std::string text) { prog_.warnings.add(number, loc, std::move(text)); }
 
  private:
   // ---- token helpers ----------------------------------------------------------------------
@@ -133,11 +309,88 @@ class Parser {
 
   // ---- files --------------------------------------------------------------------------------
   void parseFile(const std::string& name, std::string text, int depth) {
-    Lexer lex(name, std::move(text), &defines_, &encoding_);
+    if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0 ||
+        (text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0')))
+      throw CompileError({name, 1, 1}, "the file is UTF-16: save it as UTF-8");
+    Lexer lex(name, std::move(text), &defines_, &encoding_, &prog_.warnings);
     std::vector<Token> st;
     dirStack_.push_back(fs::path(name).parent_path().string());
-    while (lex.next(st)) statement(st, depth);
+    std::error_code ec;
+    fs::path canonical = fs::weakly_canonical(fs::absolute(name, ec), ec);
+    sourceStack_.push_back({name, canonical});
+    prog_.sources.push_back(canonical.string());
+    const std::size_t conditions = conditions_.size();
+    for (;;) {
+      lex.setSkipping(!reading());
+      if (!lex.next(st)) break;
+      if (conditional(st)) continue;
+      if (reading()) statement(st, depth);
+    }
+    if (conditions_.size() > conditions)
+      throw CompileError(conditions_.back().loc, "'" + conditionWord_.back() + "' is not closed (missing 'endif')");
+    sourceStack_.pop_back();
     dirStack_.pop_back();
+  }
+
+  bool reading() const { return conditions_.empty() || conditions_.back().reading; }
+
+  // ifdef / ifndef / else / endif, and in a skipped branch the block statements that decide
+  // which `else` and `end` belong to whom. Returns true when the statement was taken.
+  bool conditional(const std::vector<Token>& st) {
+    const Token& head = st[0];
+    if (head.kind != TokenKind::Word) return false;
+    const std::string& w = head.text;
+    if (w == "ifdef" || w == "ifndef") {
+      Cursor c{st, 1};
+      const Token& n = c.take(TokenKind::Word, "a define name");
+      c.expectEnd();
+      if (conditions_.size() >= kMaxConditionDepth) throw CompileError(head.loc, "ifdef nested too deeply");
+      const bool outer = reading();
+      const bool taken = outer && (defines_.count(n.text) != 0) == (w == "ifdef");
+      conditions_.push_back({head.loc, taken, outer, taken, false, blocks_.size(), 0});
+      conditionWord_.push_back(w);
+      return true;
+    }
+    if (conditions_.empty()) {
+      if (w == "endif") throw CompileError(head.loc, "'endif' without 'ifdef' or 'ifndef'");
+      return false;
+    }
+    OpenCondition& top = conditions_.back();
+    if (!top.reading) {
+      // A skipped branch: count the blocks it opens, so that their `else` and `end` stay theirs.
+      if (w == "if" || w == "while") ++top.skippedBlocks;
+      else if (w == "message" && std::any_of(st.begin(), st.end(), [](const Token& t) {
+                 return t.kind == TokenKind::Word && t.text.find("two-answers") != std::string::npos;
+               }))
+        ++top.skippedBlocks;
+      else if (w == "end" && top.skippedBlocks > 0) --top.skippedBlocks;
+      else if (w == "else" && top.skippedBlocks > 0) {
+      } else if (w == "else" || w == "endif") {
+        return conditionalEnd(st, top);
+      }
+      return true;
+    }
+    if ((w == "else" && blocks_.size() == top.blocks) || w == "endif") return conditionalEnd(st, top);
+    return false;
+  }
+
+  bool conditionalEnd(const std::vector<Token>& st, OpenCondition& top) {
+    const Token& head = st[0];
+    Cursor c{st, 1};
+    c.expectEnd();
+    if (top.reading && blocks_.size() != top.blocks)
+      throw CompileError(head.loc, "'" + head.text + "' inside the block opened at " + Place(blocks_.back().loc) +
+                                       ": close the block with 'end' first");
+    if (head.text == "endif") {
+      conditions_.pop_back();
+      conditionWord_.pop_back();
+      return true;
+    }
+    if (top.sawElse) throw CompileError(head.loc, "second 'else' of the " + conditionWord_.back() + " at " + Place(top.loc));
+    top.sawElse = true;
+    top.reading = top.outerReading && !top.taken;
+    top.skippedBlocks = 0;
+    return true;
   }
 
   std::string resolve(const std::string& p) const {
@@ -148,22 +401,41 @@ class Parser {
   }
 
   void include(const Token& file, int depth) {
-    if (depth >= kMaxIncludeDepth) throw CompileError(file.loc, "includes nested too deeply (a cycle?)");
+    if (depth >= kMaxIncludeDepth) throw CompileError(file.loc, "includes nested too deeply");
     std::string path = resolve(file.path());
-    if (!fs::exists(path)) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
       for (const auto& dir : settings_.includeDirs) {
         fs::path p = fs::path(dir) / file.path();
-        if (fs::exists(p)) { path = p.string(); break; }
+        if (fs::exists(p, ec)) { path = p.string(); break; }
       }
     }
-    parseFile(path, ReadTextFile(path, file.loc), depth + 1);
+    const fs::path canonical = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    for (std::size_t i = 0; i < sourceStack_.size(); ++i) {
+      if (sourceStack_[i].second != canonical) continue;
+      std::string cycle;
+      for (std::size_t k = i; k < sourceStack_.size(); ++k) cycle += sourceStack_[k].first + " -> ";
+      throw CompileError(file.loc, "include cycle: " + cycle + path);
+    }
+    parseFile(path, ReadTextFile(path, file.loc, "include file"), depth + 1);
   }
 
   // ---- languages ----------------------------------------------------------------------------
+  void languageCode(const Token& at, const LanguageDef& l) {
+    const auto& known = KnownLanguageCodes();
+    if (std::find(known.begin(), known.end(), Upper(l.code)) == known.end())
+      warn(warn::kUnknownLanguageCode, at.loc, "'" + l.code + "' is not a language code of the system, so language '" +
+                                                   l.id + "' is never chosen by itself" + DidYouMean(Upper(l.code), known));
+    for (const auto& o : prog_.languages)
+      if (!o.code.empty() && Upper(o.code) == Upper(l.code))
+        warn(warn::kDuplicateLanguageCode, at.loc, "languages '" + o.id + "' and '" + l.id + "' have the same code '" +
+                                                       l.code + "'; the later one is chosen");
+  }
+
   void freezeLanguages(const SourceLoc&) {
     if (frozen_) return;
     frozen_ = true;
-    if (prog_.languages.empty()) prog_.languages.push_back({"en", "English", ""});
+    if (prog_.languages.empty()) prog_.languages.push_back({"en", "English", "", {}});
   }
 
   int languageIndex(const Token& t) {
@@ -173,9 +445,12 @@ class Parser {
         throw CompileError(t.loc, "no language number " + t.text);
       return static_cast<int>(t.number);
     }
-    for (std::size_t i = 0; i < prog_.languages.size(); ++i)
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < prog_.languages.size(); ++i) {
       if (prog_.languages[i].id == t.text) return static_cast<int>(i);
-    throw CompileError(t.loc, "unknown language '" + t.text + "'");
+      ids.push_back(prog_.languages[i].id);
+    }
+    throw CompileError(t.loc, "unknown language '" + t.text + "'" + DidYouMean(t.text, ids));
   }
 
   // "[lang]" after a key, if present.
@@ -217,12 +492,27 @@ class Parser {
       include(f, depth);
     } else if (w == "define") {
       const Token& n = c.take(TokenKind::Word, "a define name");
+      // define NAME ?= value: a default, taken only when NAME is not defined yet.
+      const bool fallback = c.peek() && c.peek()->isOp("?=");
+      if (fallback) ++c.i;
       if (c.done()) throw CompileError(c.endLoc(), "expected the define's value");
       Token v = *c.peek();
       if (v.kind == TokenKind::Op) throw CompileError(v.loc, "a define's value is a string, number or name");
       ++c.i;
       c.expectEnd();
+      if (fallback && defines_.count(n.text)) return;
+      if (commandLine_.count(n.text)) {
+        if (!fallback)
+          warn(warn::kDefineOverridden, n.loc, "'" + n.text + "' is given with -D: the command line's value is used "
+                                               "(write 'define " + n.text + " ?= ...' for a default)");
+        return;
+      }
       defines_[n.text] = v;
+    } else if (w == "undef") {
+      const Token& n = c.take(TokenKind::Word, "a define name");
+      c.expectEnd();
+      defines_.erase(n.text);
+      commandLine_.erase(n.text);
     } else if (headerStatement(w, c)) {
     } else if (w == "handler") {
       const Token& which = c.take(TokenKind::Word, "'exit' or 'abort'");
@@ -285,6 +575,7 @@ class Parser {
       if (frozen_)
         throw CompileError(head.loc, "languages must be declared before the first instruction and before they are used");
       LanguageDef l;
+      l.loc = head.loc;
       l.id = c.take(TokenKind::Word, "a language id").text;
       for (const auto& o : prog_.languages)
         if (o.id == l.id) throw CompileError(c.t[1].loc, "language '" + l.id + "' is declared twice");
@@ -292,7 +583,9 @@ class Parser {
       if (!c.done()) {
         const Token& k = c.take(TokenKind::Word, "code=");
         if (k.text != "code" || !c.takeOp("=")) throw CompileError(k.loc, "expected code=\"...\"");
+        const Token& codeToken = c.t[c.i];
         l.code = text("the language code", kMaxHeaderString);
+        languageCode(codeToken, l);
       }
       if (prog_.languages.size() >= kMaxLanguages) throw CompileError(head.loc, "too many languages (at most 127)");
       prog_.languages.push_back(std::move(l));
@@ -382,7 +675,11 @@ class Parser {
         bool found = false;
         for (const auto& o : HostOptionNames())
           if (t.text == o.name) prog_.options |= o.value, found = true;
-        if (!found) throw CompileError(t.loc, "unknown option '" + t.text + "'");
+        if (!found) {
+          std::vector<std::string> names;
+          for (const auto& o : HostOptionNames()) names.push_back(o.name);
+          throw CompileError(t.loc, "unknown option '" + t.text + "'" + DidYouMean(t.text, names));
+        }
       }
       return true;
     } else {
@@ -460,7 +757,13 @@ class Parser {
         v = any ? (v | (t.number & 0xFFFFFFFF)) : t.number;
       } else if (t.kind == TokenKind::Word) {
         const format::FlagName* fl = FindFlag(f.flags, t.text);
-        if (!fl) throw CompileError(t.loc, "'" + t.text + "' is not a flag of '" + f.name + "'" + flagHint(f));
+        if (!fl) {
+          std::vector<std::string> names;
+          for (const auto& x : f.flags) names.push_back(x.name);
+          const std::string near = Nearest(t.text, names);
+          throw CompileError(t.loc, "'" + t.text + "' is not a flag of '" + f.name + "'" +
+                                        (near.empty() ? flagHint(f) : " (did you mean '" + near + "'?)"));
+        }
         v = (v & ~static_cast<std::int64_t>(fl->mask)) | fl->value;
       } else {
         throw CompileError(t.loc, std::string("expected a number or flag name for '") + f.name + "'");
@@ -498,8 +801,26 @@ class Parser {
     std::error_code ec;
     if (fs::is_directory(path, ec))
       throw CompileError(file.loc, "payload file '" + file.path() + "' is a directory (install-dir installs a directory)");
-    if (!fs::is_regular_file(path, ec)) throw CompileError(file.loc, "payload file '" + file.path() + "' not found");
-    pi.items.push_back({payloadIndex(path, slot.kind, file.loc), language});
+    checkPayloadFile(path, file.path(), file.loc);
+    const std::size_t index = payloadIndex(path, slot.kind, file.loc);
+    if (slot.kind == PayloadKind::Picture) {
+      char magic[2] = {};
+      std::ifstream in(path, std::ios::binary);
+      if (!in.read(magic, 2) || magic[0] != 'B' || magic[1] != 'M') notBitmap_.insert(index);
+    }
+    pi.items.push_back({index, language});
+  }
+
+  // A payload file must exist, be a regular file and be readable; each failure says which.
+  static void checkPayloadFile(const std::string& path, const std::string& shown, const SourceLoc& loc) {
+    std::error_code ec;
+    const auto type = fs::status(path, ec).type();
+    if (type == fs::file_type::not_found || type == fs::file_type::none)
+      throw CompileError(loc, "payload file '" + shown + "' not found" + PathHint(shown));
+    if (type != fs::file_type::regular)
+      throw CompileError(loc, "payload file '" + shown + "' is " + FileTypeName(path) + ", not a regular file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw CompileError(loc, "cannot read payload file '" + shown + "': " + std::strerror(errno));
   }
 
   std::size_t payloadIndex(const std::string& path, PayloadKind kind, const SourceLoc& loc) {
@@ -515,12 +836,15 @@ class Parser {
   // names, fixed[N]=byte and the payload key of instructions that carry archive items.
   void arguments(ProgramInstruction& pi, const InstructionDecl& d, Cursor& c) {
     const ItemSlot* item = FindItemSlot(d.opcode);
+    std::set<std::string> given;
     while (!c.done()) {
       const Token& k = *c.peek();
       if (k.kind != TokenKind::Word)
         throw CompileError(k.loc, "expected name=value or a flag name, found " + std::string(KindName(k.kind)) + " '" + k.text + "'");
       ++c.i;
       std::optional<Token> lang = languageSuffix(c);
+      const std::string key = k.text + (lang ? "[" + lang->text + "]" : "");
+      if (!given.insert(key).second) warn(warn::kArgumentTwice, k.loc, "'" + key + "' is given twice; the last one counts");
       if (!c.takeOp("=")) {
         if (lang) throw CompileError(k.loc, "expected '=' after '" + k.text + "[...]'");
         bareFlag(pi, d, k);
@@ -565,7 +889,14 @@ class Parser {
         setString(pi, d, *s, lang, v);
         continue;
       }
-      throw CompileError(k.loc, "'" + std::string(d.name) + "' has no field or string '" + k.text + "'" + keysHint(d));
+      std::vector<std::string> keys;
+      for (const auto& f : d.fields) keys.push_back(f.name);
+      for (const auto& f : d.perLanguageFixed) keys.push_back(f.name);
+      for (const auto& x : d.strings) keys.push_back(x.name);
+      if (item) keys.push_back(item->key);
+      const std::string near = Nearest(k.text, keys);
+      throw CompileError(k.loc, "'" + std::string(d.name) + "' has no field or string '" + k.text + "'" +
+                                    (near.empty() ? keysHint(d) : " (did you mean '" + near + "'?)"));
     }
   }
 
@@ -592,18 +923,162 @@ class Parser {
     }
     if (!flag) {
       std::string hint;
+      std::vector<std::string> names;
       for (const auto& f : d.fields)
-        for (const auto& fl : f.flags) hint += (hint.empty() ? "" : ", ") + std::string(fl.name);
+        for (const auto& fl : f.flags) hint += (hint.empty() ? "" : ", ") + std::string(fl.name), names.push_back(fl.name);
+      const std::string near = Nearest(k.text, names);
       throw CompileError(k.loc, "'" + std::string(d.name) + "' has no flag '" + k.text + "'" +
-                                    (hint.empty() ? std::string() : " (flags: " + hint + ")"));
+                                    (!near.empty() ? " (did you mean '" + near + "'?)"
+                                                   : hint.empty() ? std::string() : " (flags: " + hint + ")"));
     }
     std::uint32_t v = (getField(pi, *owner) & ~flag->mask) | flag->value;
     setField(pi, *owner, 0, v, k);
   }
 
   // ---- blocks ----------------------------------------------------------------------------
+  // ---- warnings about one instruction ---------------------------------------------------------
+  BranchPath branchPath() const {
+    BranchPath p;
+    for (const auto& b : blocks_) p.push_back({b.id, b.sawElse});
+    return p;
+  }
+
+  void lint(const ProgramInstruction& pi) {
+    namespace L = format::layout;
+    const InstructionDecl* d = format::FindInstruction(pi.insn.opcode);
+    const auto op = static_cast<format::Op>(pi.insn.opcode);
+    // Texts the engine expands.
+    std::size_t plain = 0, lang = 0;
+    for (const auto& sd : d->strings) {
+      if (sd.kind == StringKind::Plain) {
+        lonePercent(pi, sd.name, pi.insn.plain[plain++]);
+        continue;
+      }
+      std::string given, empty;
+      for (std::size_t l = 0; l < pi.insn.language.size(); ++l) {
+        const std::string& text = pi.insn.language[l][lang];
+        lonePercent(pi, sd.name, text);
+        (text.empty() ? empty : given) += (text.empty() ? empty : given).empty() ? prog_.languages[l].id : ", " + prog_.languages[l].id;
+      }
+      if (!given.empty() && !empty.empty())
+        warn(warn::kEmptyLanguageText, pi.loc, std::string("'") + sd.name + "' is empty for " + empty + " but given for " + given);
+      ++lang;
+    }
+    if (op == format::Op::InstallFile && !pi.insn.plain.empty()) destination(pi, pi.insn.plain[0]);
+    if (op == format::Op::CallFunction && (L::call_function::kFlags.get(pi.insn.fixed.data()) & L::call_function::kBuiltIn))
+      builtInCall(pi);
+    if (op == format::Op::DisplayBillboard) {
+      const bool metafile = FindFlag(d->fields[0].flags, "metafile") &&
+                            (getField(pi, d->fields[0]) & FindFlag(d->fields[0].flags, "metafile")->mask);
+      for (const auto& use : pi.items)
+        if (notBitmap_.count(use.payload) && !metafile)
+          warn(warn::kPictureNotBitmap, pi.loc, "picture '" + prog_.payloads[use.payload].path +
+                                                    "' is not a BMP file; it is stored as it is (set the metafile flag "
+                                                    "for a metafile)");
+    }
+  }
+
+  // A '%' the engine's expansion would misread: one with no partner swallows the rest of the text,
+  // and a pair around text that cannot be a variable name is removed with it.
+  void lonePercent(const ProgramInstruction& pi, const char* what, const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '%') continue;
+      if (i + 1 < text.size() && text[i + 1] == '%') { ++i; continue; }
+      const std::size_t close = text.find('%', i + 1);
+      if (close == std::string::npos) {
+        warn(warn::kLonePercent, pi.loc, std::string("the % in '") + what + "' has no closing %: the engine drops it "
+                                         "and the rest of the text (write %% for a percent sign)");
+        return;
+      }
+      const std::string name = text.substr(i + 1, close - i - 1);
+      const bool plausible = name.size() <= kMaxVariableName && std::all_of(name.begin(), name.end(), [](char ch) {
+        return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-' || ch == '.';
+      });
+      if (!plausible) {
+        warn(warn::kLonePercent, pi.loc, std::string("'%") + name + "%' in '" + what +
+                                         "' is read as a variable reference and removed (write %% for a percent sign)");
+        return;
+      }
+      i = close;
+    }
+  }
+
+  // Destinations Windows refuses, and two files on one destination.
+  void destination(const ProgramInstruction& pi, const std::string& dest) {
+    // The text outside %NAME% references, which the engine fills in.
+    std::string fixed;
+    for (std::size_t i = 0; i < dest.size(); ++i) {
+      if (dest[i] != '%') { fixed += dest[i]; continue; }
+      if (i + 1 < dest.size() && dest[i + 1] == '%') { fixed += '%'; ++i; continue; }
+      const std::size_t close = dest.find('%', i + 1);
+      if (close == std::string::npos) break;
+      fixed += 'V';
+      i = close;
+    }
+    std::size_t start = 0;
+    if (fixed.size() >= 2 && std::isalpha(static_cast<unsigned char>(fixed[0])) && fixed[1] == ':') start = 2;
+    for (std::size_t i = start; i < fixed.size(); ++i) {
+      const auto ch = static_cast<unsigned char>(fixed[i]);
+      if (ch < 0x20 || std::string_view("<>:\"|?*").find(static_cast<char>(ch)) != std::string_view::npos) {
+        const std::string shown = ch < 0x20 ? "control character " + FormatNumber(ch, true) : std::string("'") + char(ch) + "'";
+        warn(warn::kBadDestination, pi.loc, "destination '" + dest + "' has " + shown + ", which Windows does not allow in a file name");
+        break;
+      }
+    }
+    std::size_t pos = 0;
+    while (pos <= fixed.size()) {
+      std::size_t end = fixed.find('\\', pos);
+      if (end == std::string::npos) end = fixed.size();
+      std::string part = Upper(fixed.substr(pos, end - pos));
+      part = part.substr(0, part.find('.'));
+      while (!part.empty() && part.back() == ' ') part.pop_back();
+      static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "COM5",
+                                             "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4",
+                                             "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+      if (std::any_of(std::begin(kDevices), std::end(kDevices), [&](const char* n) { return part == n; })) {
+        warn(warn::kBadDestination, pi.loc, "destination '" + dest + "' uses the reserved device name " + part +
+                                                ", which Windows does not allow as a file name");
+        break;
+      }
+      pos = end + 1;
+    }
+    // Only destinations of archive files are compared: the others come from the target machine.
+    if (pi.items.empty()) return;
+    auto& seen = destinations_[Upper(dest)];
+    const BranchPath path = branchPath();
+    const Installed* same = nullptr;
+    const Installed* other = nullptr;
+    for (const auto& e : seen) {
+      if (!CanBothRun(path, e.path)) continue;
+      if (e.destination == dest) same = same ? same : &e;
+      else other = other ? other : &e;
+    }
+    if (same)
+      warn(warn::kSameDestination, pi.loc, "'" + dest + "' is installed again (also at " + Place(same->loc) + ")");
+    else if (other)
+      warn(warn::kCaseCollision, pi.loc, "'" + dest + "' and '" + other->destination + "' (at " + Place(other->loc) +
+                                             ") differ only in case: on Windows they are one file");
+    seen.push_back({dest, pi.loc, path});
+  }
+
+  void builtInCall(const ProgramInstruction& pi) {
+    const std::string& fn = pi.insn.plain.size() > 1 ? pi.insn.plain[1] : std::string();
+    if (fn.size() < 2 || fn[0] != 'f' || !std::all_of(fn.begin() + 1, fn.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) ||
+        fn.size() > 3)
+      return;
+    const BuiltIn* b = FindBuiltIn(std::stoi(fn.substr(1)));
+    if (!b || pi.insn.language.empty() || pi.insn.language[0].empty()) return;
+    const std::string& params = pi.insn.language[0][0];
+    const int count = params.empty() ? 0 : static_cast<int>(std::count(params.begin(), params.end(), '\x7F')) + 1;
+    if (count >= b->minFields && (b->maxFields < 0 || count <= b->maxFields)) return;
+    warn(warn::kBuiltInParameters, pi.loc, fn + " takes " + FieldCountText(*b) + " parameter" +
+                                               (b->minFields == 1 && b->maxFields == 1 ? "" : "s") + " (" + b->parameters +
+                                               "); this call gives " + std::to_string(count));
+  }
+
   void emit(ProgramInstruction pi) {
     namespace L = format::layout;
+    lint(pi);
     const auto op = static_cast<format::Op>(pi.insn.opcode);
     if (op == format::Op::Else) {
       if (blocks_.empty()) {
@@ -621,7 +1096,7 @@ class Parser {
         blocks_.pop_back();
       }
     } else if (const auto opening = format::OpensBlock(pi.insn); opening != format::BlockOpening::None) {
-      blocks_.push_back({pi.loc, opening == format::BlockOpening::Loop, false});
+      blocks_.push_back({pi.loc, opening == format::BlockOpening::Loop, false, ++lastBlockId_});
     }
     prog_.instructions.push_back(std::move(pi));
   }
@@ -644,10 +1119,20 @@ class Parser {
     if (w == "install" && c.peek() && c.peek()->kind == TokenKind::String) return shortInstall(head, c);
     if (w == "install-dir") return installDir(head, c);
     const InstructionDecl* d = format::FindInstruction(std::string_view(w));
-    if (!d) throw CompileError(head.loc, "unknown instruction '" + w + "'");
+    if (!d) throw CompileError(head.loc, "unknown instruction '" + w + "'" + DidYouMean(w, statementNames()));
     ProgramInstruction pi = start(*d, head.loc);
     arguments(pi, *d, c);
     emit(std::move(pi));
+  }
+
+  static std::vector<std::string> statementNames() {
+    std::vector<std::string> names = {"set", "install-dir", "include", "define", "undef", "ifdef", "ifndef", "endif",
+                                      "handler", "allow-open-blocks", "codepage", "title", "message-text", "language",
+                                      "language-dialog", "log-file", "font", "dialog-position", "no-log",
+                                      "display-pacing", "header-flags", "status", "volume-size", "first-volume-offset",
+                                      "total-bytes", "package", "header-unused", "header-unused-string", "options"};
+    for (const auto& d : format::AllInstructions()) names.push_back(d.name);
+    return names;
   }
 
   // Whether the statement's arguments begin like the generic form (a field, string or flag name
@@ -674,7 +1159,11 @@ class Parser {
     if (var->kind != TokenKind::Word && var->kind != TokenKind::String) throw CompileError(var->loc, form);
     if (!op) throw CompileError(c.endLoc(), "expected a condition operator after '" + var->text + "' (" + ops + ")");
     if (op->isOp("=")) throw CompileError(op->loc, "'=' is not a condition operator: write == to compare");
-    throw CompileError(op->loc, "unknown condition operator '" + op->text + "' (" + ops + ")");
+    std::vector<std::string> names;
+    for (const auto& o : ConditionOperators()) names.push_back(o.name);
+    const std::string near = Nearest(op->text, names);
+    throw CompileError(op->loc, "unknown condition operator '" + op->text + "' (" +
+                                    (near.empty() ? ops : "did you mean '" + near + "'?") + ")");
   }
 
   static void checkVariableName(const Token& at, const std::string& name) {
@@ -733,7 +1222,7 @@ class Parser {
     if (c.done()) throw CompileError(c.endLoc(), "expected a library or a built-in function name");
     const Token& first = c.t[c.i];
     if (isBuiltInName(first)) {
-      if (first.text.size() > 3 || !IsBuiltInNumber(std::stoi(first.text.substr(1))))
+      if (first.text.size() > 3 || !FindBuiltIn(std::stoi(first.text.substr(1))))
         throw CompileError(first.loc, "no built-in function '" + first.text + "' (built-ins: " + kBuiltInList + ")");
       ++c.i;
       flags |= L::call_function::kBuiltIn;
@@ -808,10 +1297,12 @@ class Parser {
     return {src, c.take(TokenKind::String, destinationWhat)};
   }
 
-  // install "payload/file" to "%MAINDIR%\file" [more arguments]
+  // install "payload/file" to "%MAINDIR%\\file" [more arguments]; with a wildcard in the file
+  // name, every matching file of that folder, to the destination directory.
   void shortInstall(const Token& head, Cursor& c) {
     const InstructionDecl& d = decl(format::Op::InstallFile);
     const auto [src, dest] = takeSourceTo(c, "the payload file", "the destination path");
+    if (HasWildcard(fs::path(src.path()).filename().string())) return installMatching(head, c, src, dest);
     ProgramInstruction pi = start(d, head.loc);
     setString(pi, d, d.strings[0], std::nullopt, dest);
     addItem(pi, *FindItemSlot(d.opcode), src, 0);
@@ -819,52 +1310,130 @@ class Parser {
     emit(std::move(pi));
   }
 
-  // install-dir "payload/dir" to "%MAINDIR%" [more arguments]: one Install File per regular file
-  // below the directory, in byte order of their relative paths.
+  void installMatching(const Token& head, Cursor& c, const Token& src, const Token& dest) {
+    const InstructionDecl& d = decl(format::Op::InstallFile);
+    ProgramInstruction proto = start(d, head.loc);
+    arguments(proto, d, c);
+    hostPaths_.insert(&src);
+    const fs::path pattern = fs::path(resolve(src.path()));
+    const fs::path dir = pattern.parent_path().empty() ? fs::path(".") : pattern.parent_path();
+    const std::string name = pattern.filename().string();
+    if (HasWildcard(dir.string()))
+      throw CompileError(src.loc, "wildcards are allowed only in the file name of '" + src.path() + "'");
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec))
+      throw CompileError(src.loc, "payload directory '" + dir.string() + "' not found" + PathHint(src.path()));
+    std::vector<TreeFile> files;
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      const std::string n = it->path().filename().string();
+      if (fnmatch(name.c_str(), n.c_str(), FNM_PERIOD) == 0 && it->is_regular_file()) files.push_back({n, it->path().string()});
+    }
+    if (ec) throw CompileError(src.loc, "cannot read payload directory '" + dir.string() + "': " + ec.message());
+    if (files.empty()) throw CompileError(src.loc, "no payload file matches '" + src.path() + "'");
+    std::sort(files.begin(), files.end(), [](const TreeFile& a, const TreeFile& b) { return a.rel < b.rel; });
+    emitTree(proto, src, dest, files);
+  }
+
+  // install-dir "payload/dir" to "%MAINDIR%" [exclude="pattern" ...] [more arguments]: one
+  // Install File per file below the directory, in byte order of their relative paths.
   void installDir(const Token& head, Cursor& c) {
     const InstructionDecl& d = decl(format::Op::InstallFile);
     const auto [src, dest] = takeSourceTo(c, "the payload directory", "the destination directory");
+    // exclude="pattern" belongs to install-dir, the rest to the instructions it makes.
+    std::vector<std::string> excludes;
+    std::vector<Token> rest;
+    for (std::size_t i = c.i; i < c.t.size(); ++i) {
+      if (c.t[i].isWord("exclude") && i + 2 < c.t.size() && c.t[i + 1].isOp("=") && c.t[i + 2].kind == TokenKind::String) {
+        hostPaths_.insert(&c.t[i + 2]);
+        excludes.push_back(c.t[i + 2].path());
+        i += 2;
+        continue;
+      }
+      rest.push_back(c.t[i]);
+    }
+    Cursor args{rest, 0};
     ProgramInstruction proto = start(d, head.loc);
-    arguments(proto, d, c);
+    arguments(proto, d, args);
     hostPaths_.insert(&src);
     const std::string dir = resolve(src.path());
     std::error_code ec;
     if (fs::is_regular_file(dir, ec))
       throw CompileError(src.loc, "payload directory '" + src.path() + "' is a file (install installs one file)");
-    if (!fs::is_directory(dir, ec)) throw CompileError(src.loc, "payload directory '" + src.path() + "' not found");
-    std::vector<std::string> files;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-      if (it->is_regular_file()) files.push_back(fs::relative(it->path(), dir).generic_string());
-    if (ec) throw CompileError(src.loc, "cannot read payload directory '" + src.path() + "': " + ec.message());
-    std::sort(files.begin(), files.end());
+    if (!fs::is_directory(dir, ec))
+      throw CompileError(src.loc, "payload directory '" + src.path() + "' not found" + PathHint(src.path()));
+    TreeWalk walk(src.path(), dir, excludes, src.loc);
+    const std::vector<TreeFile> files = walk.run();
+    for (const auto& v : walk.versionControl())
+      warn(warn::kVersionControl, src.loc, "install-dir packs the version-control folder '" + src.path() + "/" + v +
+                                               "' (add exclude=\"" + fs::path(v).filename().string() + "\" to leave it out)");
+    if (files.empty())
+      warn(warn::kEmptyDirectory, src.loc, "install-dir '" + src.path() + "' installs nothing: it holds no files" +
+                                               (excludes.empty() ? "" : " that are not excluded"));
+    emitTree(proto, src, dest, files);
+  }
+
+  // One Install File per file, to the destination directory joined with the file's relative path.
+  void emitTree(const ProgramInstruction& proto, const Token& src, const Token& dest, const std::vector<TreeFile>& files) {
+    const InstructionDecl& d = decl(format::Op::InstallFile);
     std::string base = dest.text;
     while (!base.empty() && (base.back() == '\\' || base.back() == '/')) base.pop_back();
-    for (const auto& rel : files) {
+    const std::size_t limit = format::layout::install_file::kPathLimit - 1u;
+    for (const auto& f : files) {
       ProgramInstruction pi = proto;
-      std::string winRel = installedName(rel, src);
-      std::replace(winRel.begin(), winRel.end(), '/', '\\');
       Token t = dest;
-      t.text = base + "\\" + winRel;
+      t.text = base + "\\" + installedName(f.rel, src);
+      if (t.text.size() > limit)
+        throw CompileError(dest.loc, "the destination of '" + src.path() + "/" + f.rel + "' is " +
+                                         std::to_string(t.text.size()) + " characters long; at most " +
+                                         std::to_string(limit) + " fit");
       setString(pi, d, d.strings[0], std::nullopt, t);
       pi.explicitFields.erase(d.strings[0].name);
-      pi.items.push_back({payloadIndex((fs::path(dir) / rel).string(), PayloadKind::File, src.loc), 0});
+      checkPayloadFile(f.path, src.path() + "/" + f.rel, src.loc);
+      pi.items.push_back({payloadIndex(f.path, PayloadKind::File, src.loc), 0});
       emit(std::move(pi));
     }
   }
 
-  // A payload file's name (UTF-8 on the build machine) as the installation writes it.
+  // A payload file's relative name (UTF-8 on the build machine, '/' between folders) as the
+  // installation writes it: in the code page, with '\\' between folders and '%' doubled so
+  // that the engine's expansion gives it back.
   std::string installedName(const std::string& rel, const Token& at) const {
     if (FindInvalidUtf8(rel) != std::string::npos)
       throw CompileError(at.loc, "the name of payload file '" + rel + "' is not UTF-8");
-    std::string out;
+    std::string encoded;
     char32_t bad = 0;
-    if (!EncodeText(*encoding_.codePage, rel, out, &bad))
+    if (!EncodeText(*encoding_.codePage, rel, encoded, &bad))
       throw CompileError(at.loc, "the name of payload file '" + rel + "' has character " + CodePointName(bad) +
                                      ", which cannot be written in code page " + std::to_string(encoding_.codePage->number()));
+    std::string out;
+    for (char ch : encoded) {
+      if (ch == '/') out += '\\';
+      else if (ch == '%') out += "%%";
+      else out += ch;
+    }
     return out;
   }
 
   // ---- end of the sources -------------------------------------------------------------------
+  // The stock translation of the messages for a language whose code selects one, when the
+  // installation's code page can write it.
+  void stockMessages(const LanguageDef& l, format::LanguageBlock& b) {
+    const StockMessages* stock = l.code.empty() ? nullptr : FindStockMessages(l.code);
+    if (!stock) return;
+    std::array<std::string, format::kMessageCount> texts;
+    for (int m = 0; m < format::kMessageCount; ++m) {
+      char32_t bad = 0;
+      if (!EncodeText(*encoding_.codePage, stock->texts[static_cast<std::size_t>(m)], texts[static_cast<std::size_t>(m)], &bad)) {
+        warn(warn::kStockTranslation, l.loc, std::string("the stock ") + stock->language + " messages for language '" +
+                                              l.id + "' need code page " + std::to_string(stock->codePage) +
+                                              " (code page " + std::to_string(encoding_.codePage->number()) +
+                                              " has no " + CodePointName(bad) + "): the English messages are used");
+        return;
+      }
+    }
+    for (int m = 0; m < format::kMessageCount; ++m) b.messages[static_cast<std::size_t>(m)] = std::move(texts[static_cast<std::size_t>(m)]);
+  }
+
   void finish() {
     freezeLanguages({});
     if (!blocks_.empty() && !allowOpenBlocks_)
@@ -879,19 +1448,35 @@ class Parser {
       h.languageDialogPrompt = dialogPrompt_.value_or(kDefaultLanguageDialogPrompt);
     }
     h.blocks.assign(static_cast<std::size_t>(format::LanguageBlockCount(n)), format::LanguageBlock{});
-    for (auto& b : h.blocks) {
+    for (std::size_t i = 0; i < h.blocks.size(); ++i) {
+      auto& b = h.blocks[i];
       b.windowTitle = "Setup";
       for (int m = 0; m < format::kMessageCount; ++m) b.messages[static_cast<std::size_t>(m)] = kDefaultMessages[static_cast<std::size_t>(m)];
+      if (i < prog_.languages.size()) stockMessages(prog_.languages[i], b);
     }
-    auto apply = [&](const std::vector<PendingText>& list, auto field) {
+    auto apply = [&](const std::vector<PendingText>& list, auto field, const std::string& what) {
+      std::map<std::size_t, SourceLoc> perLanguage;  // blocks given a text of their own, and where
       for (const auto& p : list) {
-        if (p.language) field(h.blocks[static_cast<std::size_t>(languageIndex(*p.language))]) = p.text;
-        else for (auto& b : h.blocks) field(b) = p.text;
+        if (p.language) {
+          const auto i = static_cast<std::size_t>(languageIndex(*p.language));
+          field(h.blocks[i]) = p.text;
+          perLanguage[i] = p.loc;
+          if (p.text.empty())
+            warn(warn::kEmptyLanguageText, p.loc, what + " for language '" + prog_.languages[i].id + "' is empty");
+          continue;
+        }
+        for (auto& b : h.blocks) field(b) = p.text;
+        for (const auto& [i, loc] : perLanguage)
+          warn(warn::kOverriddenLanguageText, p.loc, what + " for all languages replaces the one for '" +
+                                                         prog_.languages[i].id + "' given at " + Place(loc) +
+                                                         " (give the text for all languages first)");
+        perLanguage.clear();
       }
     };
-    apply(titles_, [](format::LanguageBlock& b) -> std::string& { return b.windowTitle; });
+    apply(titles_, [](format::LanguageBlock& b) -> std::string& { return b.windowTitle; }, "the title");
     for (auto& [m, list] : messages_)
-      apply(list, [m = m](format::LanguageBlock& b) -> std::string& { return b.messages[static_cast<std::size_t>(m)]; });
+      apply(list, [m = m](format::LanguageBlock& b) -> std::string& { return b.messages[static_cast<std::size_t>(m)]; },
+            "message " + std::to_string(m));
     // With volumes, an offset of 16 (the trailer's size) makes every volume file exactly the
     // volume size long.
     if (h.volumeSize > 0 && !firstVolumeOffsetExplicit_) h.firstVolumeOffset = format::kTrailerSize;
@@ -907,12 +1492,24 @@ class Parser {
 
   const ParseSettings& settings_;
   Defines defines_;
+  std::set<std::string> commandLine_;  // defines given with -D, which the script does not replace
+  std::vector<OpenCondition> conditions_;
+  std::vector<std::string> conditionWord_;
+  std::vector<std::pair<std::string, fs::path>> sourceStack_;  // files being read, outermost first
   TextEncoding encoding_;
   std::set<const Token*> hostPaths_;  // strings of the current statement that name build-machine files
   Program prog_;
   std::vector<std::string> dirStack_;
   std::vector<OpenBlock> blocks_;
   std::map<std::pair<std::string, PayloadKind>, std::size_t> payloadByPath_;
+  std::set<std::size_t> notBitmap_;  // picture payloads that do not start like a BMP file
+  int lastBlockId_ = 0;
+  struct Installed {
+    std::string destination;
+    SourceLoc loc;
+    BranchPath path;
+  };
+  std::map<std::string, std::vector<Installed>> destinations_;  // by the destination in upper case
   std::vector<PendingText> titles_;
   std::map<int, std::vector<PendingText>> messages_;
   std::optional<std::string> dialogTitle_, dialogPrompt_;
@@ -928,7 +1525,13 @@ class Parser {
 }  // namespace
 
 Program ParseProgram(const std::string& path, const ParseSettings& settings) {
-  return ParseProgramText(path, ReadTextFile(path, SourceLoc{}), settings);
+  try {
+    return ParseProgramText(path, ReadTextFile(path, SourceLoc{}, "script"), settings);
+  } catch (const CompileError& e) {
+    // An error about the script itself has no place in it: name the program instead.
+    if (e.loc().file.empty()) throw CompileError({}, std::string("vaskc: ") + e.what());
+    throw;
+  }
 }
 
 Program ParseProgramText(const std::string& name, std::string text, const ParseSettings& settings) {

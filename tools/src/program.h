@@ -11,6 +11,7 @@
 
 #include "diagnostics.h"
 #include "lexer.h"
+#include "warnings.h"
 #include "vask/format/dos_time.h"
 #include "vask/format/instruction.h"
 #include "vask/format/manifest.h"
@@ -23,6 +24,7 @@ struct LanguageDef {
   std::string id;    // how the script names it in [..]
   std::string name;  // shown in the language list; becomes LANG
   std::string code;  // compared with the system's language setting
+  SourceLoc loc;     // where the script declares it
 };
 
 enum class PayloadKind {
@@ -60,11 +62,14 @@ struct Program {
   bool totalBytesExplicit = false;
   // The setup program's manifest level (execution-level directive).
   format::ExecutionLevel executionLevel = format::ExecutionLevel::kRequireAdministrator;
+  Warnings warnings;
+  std::vector<std::string> sources;  // the script and the files it includes, as absolute paths
 };
 
 struct ParseSettings {
   Defines defines;                       // from the command line (-D)
   std::vector<std::string> includeDirs;  // searched after the including file's directory
+  std::set<int> silencedWarnings;        // -w N
 };
 
 // Reads, checks and compiles a script and the files it includes; throws CompileError.
@@ -90,6 +95,10 @@ struct EncodedImage {
 // Fills the item fields that the author did not give from `facts` (one per payload, or empty when
 // there is no payload, as for a dump compiled back) and encodes the ScriptImage.
 EncodedImage EncodeProgram(Program& program, const std::vector<PayloadFacts>& facts);
+
+// Throws CompileError for an instruction whose stored data would have to be in the archive being
+// written but that names no payload file (its offsets, as in a dump, point into another one).
+void CheckItemsStored(const Program& program);
 
 // Item references of instructions that carry archive items, by opcode: the key the script uses to
 // name the payload file, and the names of the fields that receive its range and expanded size.

@@ -11,6 +11,7 @@
 #include "lexer.h"
 #include "package.h"
 #include "reference.h"
+#include "warnings.h"
 
 namespace {
 
@@ -25,10 +26,11 @@ const char kUsage[] =
     "  -o, --output PATH   the installer (or, with --raw, the ScriptImage) to write\n"
     "  --raw               write the bare ScriptImage instead of an installer\n"
     "  --archive PATH      with --raw: also write the raw archive for the test host\n"
-    "  --stub PATH         the host program (default: vasksetup.exe next to vaskc, then\n"
-    "                      $VASK_STUB, then build/*/host/vasksetup.exe of the build tree)\n"
+    "  --stub PATH         the host program (default: vasksetup.exe next to vaskc or in\n"
+    "                      ../share/vask, then $VASK_STUB, then the host folder of the build\n"
+    "                      trees made from vaskc's own sources)\n"
     "  --engine PATH       the engine DLL to carry in the installer (default: $VASK_ENGINE,\n"
-    "                      then VASK0132.dll beside the host program or in the build tree)\n"
+    "                      then VASK0132.dll beside the host program or in its build tree)\n"
     "  --engine-beside     copy the engine beside the installer instead of carrying it\n"
     "  --no-engine         neither carry nor copy it (ship VASK0132.dll beside the installer)\n"
     "  --sign CERT         sign the installer (Authenticode, through osslsigncode) with the\n"
@@ -37,12 +39,16 @@ const char kUsage[] =
     "  --sign-pass FILE    the file that holds the key's password\n"
     "  --sign-timestamp URL  an RFC 3161 time-stamp server for the signature\n"
     "  -D NAME=VALUE       define NAME (as a string) before the script is read; also\n"
-    "                      -DNAME=VALUE; -D NAME alone defines it as \"1\"\n"
+    "                      -DNAME=VALUE; -D NAME alone defines it as \"1\"; it wins over a\n"
+    "                      define of the same name in the script\n"
     "  -I DIR, -IDIR       search DIR for included files\n"
+    "  -Werror             treat warnings as errors (nothing is written)\n"
+    "  -w N, -wN           do not show warning N (--warnings lists them)\n"
+    "  --warnings          list the warnings with their numbers\n"
     "  --level N           compression level, 0 (store) to 9 (default 9)\n"
     "  -j, --jobs N        compression threads (default: one per core)\n"
     "  -q, --quiet         print errors only\n"
-    "  -v, --verbose       print what is done\n"
+    "  -v, --verbose       print what is done, and the host program and engine used\n"
     "  --instructions      list every instruction with its fields, flags and strings\n"
     "  --help, --version\n";
 
@@ -73,6 +79,10 @@ int main(int argc, char** argv) {
     if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); return 0; }
     if (a == "--version") { std::printf("vaskc %s\n", VASK_VERSION); return 0; }
     if (a == "--instructions") { std::fputs(InstructionReference().c_str(), stdout); return 0; }
+    if (a == "--warnings") {
+      for (const auto& w : AllWarnings()) std::printf("%2d  %s\n", w.number, w.summary);
+      return 0;
+    }
     if (a == "-o" || a == "--output") s.output = value();
     else if (a == "--raw") s.raw = true;
     else if (a == "--archive") s.rawArchive = value();
@@ -88,6 +98,15 @@ int main(int argc, char** argv) {
     else if (a == "-j" || a == "--jobs") s.threads = static_cast<unsigned>(number(1, 1024));
     else if (a == "-q" || a == "--quiet") quiet = true, s.verbosity = 0;
     else if (a == "-v" || a == "--verbose") s.verbosity = 2;
+    else if (a == "-Werror") s.warningsAsErrors = true;
+    else if (a == "-w" || (a.rfind("-w", 0) == 0 && a.size() > 2 && std::isdigit(static_cast<unsigned char>(a[2])))) {
+      const std::string v = a == "-w" ? value() : a.substr(2);
+      std::int64_t n = 0;
+      const auto all = AllWarnings();
+      if (!ParseNumber(v, n) || std::none_of(all.begin(), all.end(), [&](const WarningInfo& w) { return w.number == n; }))
+        Usage("no warning number '" + v + "' for -w (--warnings lists them)");
+      s.parse.silencedWarnings.insert(static_cast<int>(n));
+    }
     else if (a == "-I") s.parse.includeDirs.push_back(value());
     else if (a.rfind("-I", 0) == 0) s.parse.includeDirs.push_back(a.substr(2));
     else if (a.rfind("-D", 0) == 0) {

@@ -52,7 +52,7 @@ TEST(Lexer, Errors) {
       {"t \"open", "f:1:3: unterminated string"},
       {"x=12abc", "f:1:3: bad number '12abc'"},
       {"x=0x", "f:1:3: bad number '0x'"},
-      {"x=0x100000000", "f:1:3: bad number '0x100000000'"},
+      {"x=0x100000000", "f:1:3: number '0x100000000' is too large (at most 32 bits: 4294967295 or 0xFFFFFFFF)"},
       {"t \"a\\qb\"", "f:1:5: unknown escape \\q (write \\\\ for a backslash, or use a 'raw string')"},
       {"t \"\\x4\"", "f:1:4: \\x needs two hexadecimal digits"},
       {"t ${NOPE}", "f:1:3: unknown define 'NOPE'"},

@@ -30,7 +30,9 @@ std::uint64_t VolumeBaseFor(const VolumeLayout& layout, std::uint32_t volume);
 std::uint64_t VolumeEndFor(const VolumeLayout& layout, std::uint32_t volume);
 
 // File name of a volume: the host program's file name with its last three characters replaced by
-// "EXE" (volume 1) or "W%02d" (volume n >= 2), e.g. SETUP.EXE, SETUP.W02, SETUP.W03.
+// "EXE" (volume 1) or "W%02d" (volume n >= 2), e.g. SETUP.EXE, SETUP.W02, SETUP.W03; past 99 the
+// number takes more digits (SETUP.W100), as the engine forms the names it opens. A name shorter
+// than three characters loses what it has; vaskc only writes volumes for names with an extension.
 std::string VolumeFileName(std::string_view hostFileName, std::uint32_t volume);
 
 }  // namespace vask::format

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# vaskc's command-line behaviour as a table: each row is a build with its exit code, a text its
+# messages must hold, and the files it must leave (+name) or must not leave (-name).
+# usage: cases.sh VASKC VASKDUMP FIXTURE_STUB
+set -uo pipefail
+vaskc=$(realpath "$1") vaskdump=$(realpath "$2") fixture_stub=$(realpath "$3")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+
+# ---- fixtures --------------------------------------------------------------------------------
+"$fixture_stub" stub.exe
+printf 'exit\n' > ok.vsk
+mkdir -p tree/sub tree/.git empty
+echo a > tree/a.txt
+echo p > 'tree/100%.txt'
+ln -s ../a.txt tree/sub/inner.txt          # a link inside the tree
+ln -s sub tree/sublink                     # a link to a folder inside the tree
+mkdir -p outlink && echo a > outlink/a.txt && ln -s /etc/hostname outlink/escape.txt
+mkdir -p cycle/d && ln -s .. cycle/d/up
+mkdir -p fifo && mkfifo fifo/pipe
+printf 'install-dir "%s" to "%%MAINDIR%%"\n' tree > tree.vsk
+printf 'install-dir "tree" to "%%MAINDIR%%" exclude=".git"\n' > exclude.vsk
+printf 'install-dir "outlink" to "%%MAINDIR%%"\n' > outlink.vsk
+printf 'install-dir "cycle" to "%%MAINDIR%%"\n' > cycle.vsk
+printf 'install-dir "fifo" to "%%MAINDIR%%"\n' > fifo.vsk
+printf 'install-dir "empty" to "%%MAINDIR%%"\n' > empty.vsk
+printf 'install "tree/*.txt" to "%%MAINDIR%%\\\\docs"\n' > wild.vsk
+printf 'install "tree/*.none" to "%%MAINDIR%%"\n' > wildnone.vsk
+printf 'install "tree\\\\a.txt" to "%%MAINDIR%%\\\\a.txt"\n' > winpath.vsk
+printf 'include "tree"\n' > incdir.vsk
+printf 'exit\n' > part.vsh; printf 'include "part.vsh"\n' > incl.vsk
+printf 'include "b.vsh"\n' > a.vsh; printf 'include "a.vsh"\n' > b.vsh; printf 'include "a.vsh"\n' > cyc.vsk
+printf '\xff\xfee\x00x\x00i\x00t\x00\n\x00' > utf16.vsk
+printf 'log mode=4294967296\n' > big.vsk
+printf 'mkdri path="x"\n' > typo.vsk
+printf 'title "${APP}"\n' > undef.vsk
+printf 'define APP "script"\ntitle "${APP}"\n' > cmdwins.vsk
+printf 'define APP ?= "default"\ntitle "${APP}"\n' > default.vsk
+printf 'ifdef DEBUG\ntitle "debug ${NOT_DEFINED}"\nelse\ntitle "release"\nendif\n' > ifdef.vsk
+printf 'ifdef DEBUG\ntitle "x"\n' > ifdefopen.vsk
+printf 'define A "0123456789abcdef0123456789abcdef"\n' > doubling.vsk
+prev=A
+for i in $(seq 1 40); do printf 'define A%d "${%s}${%s}"\n' "$i" "$prev" "$prev" >> doubling.vsk; prev=A$i; done
+printf 'title "${A40}"\n' >> doubling.vsk
+printf 'mkdir path="C:\\temp\\new"\n' > pathesc.vsk
+printf 'message text="100%% done"\n' > percent.vsk
+printf 'call f16 "0" "X"\n' > f16.vsk
+printf 'language fr "Francais" code="FRA"\nexit\n' > french.vsk
+printf 'codepage 1251\nlanguage fr "Francais" code="FRA"\nexit\n' > french1251.vsk
+printf 'volume-size 400000\nexit\n' > volumes.vsk
+head -c 420000 /dev/urandom > noise.bin
+printf 'volume-size 4000\ninstall "noise.bin" to "%%MAINDIR%%\\\\noise.bin"\n' > manyvolumes.vsk
+printf 'install "/proc/version" to "%%MAINDIR%%\\\\v.txt"\n' > proc.vsk
+mkdir -p outdir
+"$vaskc" -q tree.vsk -o built.exe --stub stub.exe --no-engine && "$vaskdump" built.exe > dump.vsk
+# A compiler in a folder that is no build tree must not take a host program from a tree nearby.
+mkdir -p lone/tools unrelated/host/setup && cp "$vaskc" lone/tools/vaskc && printf 'MZ' > unrelated/host/setup/vasksetup.exe
+
+# ---- the table -------------------------------------------------------------------------------
+# row NAME EXIT 'MESSAGE' 'FILES' -- ARGS...   (MESSAGE: a fixed text of stderr, '' for none;
+# FILES: +name must exist afterwards, -name must not; a leading ! in MESSAGE: must not appear)
+row() {
+  local name=$1 want=$2 message=$3 files=$4
+  shift 5
+  rm -f out.* out
+  "$@" > stdout.txt 2> stderr.txt
+  local rc=$? ok=1
+  [ "$rc" = "$want" ] || { echo "FAIL $name: exit $rc, expected $want" >&2; ok=0; }
+  if [ -n "$message" ]; then
+    if [ "${message:0:1}" = '!' ]; then
+      ! grep -qF -- "${message:1}" stderr.txt stdout.txt || { echo "FAIL $name: says '${message:1}'" >&2; ok=0; }
+    else
+      grep -qF -- "$message" stderr.txt stdout.txt || { echo "FAIL $name: no '$message' in: $(cat stderr.txt)" >&2; ok=0; }
+    fi
+  fi
+  for f in $files; do
+    case $f in
+      +*) [ -e "${f:1}" ] || { echo "FAIL $name: ${f:1} missing" >&2; ok=0; } ;;
+      -*) [ ! -e "${f:1}" ] || { echo "FAIL $name: ${f:1} left behind" >&2; ok=0; } ;;
+    esac
+  done
+  [ "$ok" = 1 ] || failures=$((failures + 1))
+}
+dest() { "$vaskdump" --raw out.img | grep -o 'destination="[^"]*"'; }
+
+C=("$vaskc" --raw)
+I=("$vaskc" --stub stub.exe --no-engine)
+# install-dir and links
+row tree-links      0 ''                                                   '+out.img' -- "${C[@]}" tree.vsk -o out.img
+dest | grep -qF 'destination="%MAINDIR%\\sub\\inner.txt"' || { echo "FAIL tree-links: inner link not installed" >&2; failures=$((failures + 1)); }
+dest | grep -qF 'destination="%MAINDIR%\\sublink\\inner.txt"' || { echo "FAIL tree-links: folder link not followed" >&2; failures=$((failures + 1)); }
+dest | grep -qF 'destination="%MAINDIR%\\100%%.txt"' || { echo "FAIL tree-percent: % not doubled" >&2; failures=$((failures + 1)); }
+if dest | grep -q '\.\.\|\\\.\\'; then echo "FAIL tree-links: a destination with . or .." >&2; failures=$((failures + 1)); fi
+row link-outside    1 "link 'outlink/escape.txt' points outside the payload directory" '-out.img' -- "${C[@]}" outlink.vsk -o out.img
+row link-cycle      1 "link 'cycle/d/up' forms a cycle"                    '-out.img' -- "${C[@]}" cycle.vsk -o out.img
+row tree-fifo       1 "'fifo/pipe' is a FIFO, not a regular file"          '-out.img' -- "${C[@]}" fifo.vsk -o out.img
+row tree-vcs        0 "warning 13: install-dir packs the version-control folder 'tree/.git'" '+out.img' -- "${C[@]}" tree.vsk -o out.img
+row tree-exclude    0 '!warning 13'                                        '+out.img' -- "${C[@]}" exclude.vsk -o out.img
+row tree-empty      0 "empty.vsk:1:13: warning 3: install-dir 'empty' installs nothing" '+out.img' -- "${C[@]}" empty.vsk -o out.img
+row wildcard        0 ''                                                   '+out.img' -- "${C[@]}" wild.vsk -o out.img
+dest | grep -qF 'destination="%MAINDIR%\\docs\\a.txt"' || { echo "FAIL wildcard: a.txt not installed" >&2; failures=$((failures + 1)); }
+row wildcard-none   1 "no payload file matches 'tree/*.none'"              '-out.img' -- "${C[@]}" wildnone.vsk -o out.img
+# a dump keeps no payload: an installer from it is refused, the raw image still round-trips
+row dump-installer  1 "'install' names no file=\"...\" but its dataStart/dataEnd" '-out.exe' -- "${I[@]}" dump.vsk -o out.exe
+row dump-raw        0 ''                                                   '+out.img' -- "${C[@]}" dump.vsk -o out.img
+# outputs that are inputs
+row out-is-script   1 "the output 'tree.vsk' is the script"                '+tree.vsk' -- "${C[@]}" tree.vsk -o tree.vsk
+row out-is-payload  1 "is the payload file"                                '+tree/a.txt' -- "${C[@]}" tree.vsk -o tree/a.txt
+row out-is-include  1 "the output 'part.vsh' is the included file"          '+part.vsh' -- "${C[@]}" incl.vsk -o part.vsh
+row archive-is-in   1 "the output 'tree/a.txt' is the payload file"        '' -- "${C[@]}" tree.vsk -o out.img --archive tree/a.txt
+row out-is-stub     1 "is the host program"                                '+stub.exe' -- "${I[@]}" ok.vsk -o stub.exe
+printf 'MZ engine' > engine.dll
+row out-is-engine   1 "is the engine"                                      '+engine.dll' -- "$vaskc" --stub stub.exe --engine engine.dll ok.vsk -o engine.dll
+row out-directory   1 "vaskc: output 'outdir' is a directory"              '' -- "${I[@]}" ok.vsk -o outdir
+row out-no-dir      1 "directory '$work/nodir': No such file or directory" '-nodir' -- "${C[@]}" ok.vsk -o nodir/x.img
+# -D, define ?=, ifdef
+row cmdline-wins    0 "warning 15: 'APP' is given with -D"                 '+out.img' -- "${C[@]}" cmdwins.vsk -o out.img -DAPP=cmd
+"$vaskdump" --raw out.img | grep -q '^title "cmd"' || { echo "FAIL cmdline-wins: the script's define won" >&2; failures=$((failures + 1)); }
+row define-default  0 '!warning'                                           '+out.img' -- "${C[@]}" default.vsk -o out.img -DAPP=cmd
+"$vaskdump" --raw out.img | grep -q '^title "cmd"' || { echo "FAIL define-default: ?= replaced -D" >&2; failures=$((failures + 1)); }
+row ifdef-skips     0 ''                                                   '+out.img' -- "${C[@]}" ifdef.vsk -o out.img
+"$vaskdump" --raw out.img | grep -q '^title "release"' || { echo "FAIL ifdef-skips: wrong branch" >&2; failures=$((failures + 1)); }
+row ifdef-taken     1 "unknown define 'NOT_DEFINED'"                       '-out.img' -- "${C[@]}" ifdef.vsk -o out.img -DDEBUG
+row ifdef-open      1 "ifdefopen.vsk:1:1: 'ifdef' is not closed (missing 'endif')" '-out.img' -- "${C[@]}" ifdefopen.vsk -o out.img
+# scripts and includes that are not script files
+row script-dir      1 "vaskc: script 'tree' is a directory"                '' -- "${C[@]}" tree -o out.img
+row include-dir     1 "incdir.vsk:1:9: include file 'tree' is a directory" '-out.img' -- "${C[@]}" incdir.vsk -o out.img
+row include-cycle   1 "include cycle: a.vsh -> b.vsh -> a.vsh"             '-out.img' -- "${C[@]}" cyc.vsk -o out.img
+row utf16           1 "utf16.vsk:1:1: the file is UTF-16: save it as UTF-8" '-out.img' -- "${C[@]}" utf16.vsk -o out.img
+row windows-path    1 "(paths on the build machine are written with '/')"  '-out.img' -- "${C[@]}" winpath.vsk -o out.img
+row number-large    1 "big.vsk:1:10: number '4294967296' is too large"     '-out.img' -- "${C[@]}" big.vsk -o out.img
+row did-you-mean    1 "unknown instruction 'mkdri' (did you mean 'mkdir'?)" '-out.img' -- "${C[@]}" typo.vsk -o out.img
+row undef-mean      1 "unknown define 'APP' (did you mean 'APX'?)"         '-out.img' -- "${C[@]}" undef.vsk -o out.img -DAPX=1
+# memory: a chain of doubling defines stops at once
+row doubling        1 "the string grows past 65536 bytes where \${A11} is inserted" '-out.img' -- "${C[@]}" doubling.vsk -o out.img
+# warnings, -Werror, -w
+row warn-escape     0 "pathesc.vsk:1:15: warning 7:"                       '+out.img' -- "${C[@]}" pathesc.vsk -o out.img
+row warn-percent    0 "percent.vsk:1:1: warning 8:"                        '+out.img' -- "${C[@]}" percent.vsk -o out.img
+row warn-builtin    0 "warning 14: f16 takes 3 parameters (flags, variable, value); this call gives 2" '+out.img' -- "${C[@]}" f16.vsk -o out.img
+row werror          1 "1 warning treated as errors (-Werror)"              '-out.img' -- "${C[@]}" f16.vsk -o out.img -Werror
+row werror-silenced 0 '!warning 14'                                        '+out.img' -- "${C[@]}" f16.vsk -o out.img -Werror -w 14
+row bad-w           2 "no warning number '99' for -w"                      '' -- "${C[@]}" f16.vsk -o out.img -w 99
+# stock translations: French by its code, unless the code page cannot write it
+row french          0 ''                                                   '+out.img' -- "${C[@]}" french.vsk -o out.img
+"$vaskdump" --raw out.img | grep -q 'message-text 35 "&Oui"' || { echo "FAIL french: no &Oui" >&2; failures=$((failures + 1)); }
+if "$vaskdump" --raw out.img | grep -q '&Yes'; then echo "FAIL french: &Yes shown" >&2; failures=$((failures + 1)); fi
+row french-1251     0 "warning 16: the stock French messages for language 'fr' need code page 1252" '+out.img' -- "${C[@]}" french1251.vsk -o out.img
+# volumes need an extension to replace; an installer without .exe is a warning
+row volumes-noext   1 "give it a name that ends in a three-letter extension" '-out' -- "${I[@]}" volumes.vsk -o out
+row volumes-past-99 0 ''                                                   '+out.exe +out.W02 +out.W99 +out.W100 -out.W1' -- "${I[@]}" manyvolumes.vsk -o out.exe --level 0
+rm -f out.W*
+row changed-size    1 "payload file '/proc/version' changed size while it was read" '-out.img' -- "${C[@]}" proc.vsk -o out.img
+row no-extension    0 "vaskc: warning 17: the installer 'out' does not end in .exe" '+out' -- "${I[@]}" ok.vsk -o out
+# the host program is looked for only in the installed layout and vaskc's own build tree
+row host-search     1 "the host program vasksetup.exe was not found"       '-out.exe' -- lone/tools/vaskc ok.vsk -o out.exe
+row host-verbose    0 "vaskc: host program $work/stub.exe"                 '+out.exe' -- "${I[@]}" ok.vsk -o out.exe -v
+
+[ "$failures" = 0 ] || { echo "$failures CLI case(s) failed" >&2; exit 1; }
+echo "tools CLI cases passed"
