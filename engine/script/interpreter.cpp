@@ -29,13 +29,19 @@ StepResult RunScript(const ScriptView& view, std::uint8_t*& pc, const Interprete
     if (r == StepResult::Moved) return StepResult::Continue;
     if (r != StepResult::Continue) return r;
     if (hooks.tail) hooks.tail();
-    WalkFault advanceFault = WalkFault::None;
-    std::uint8_t* next = NextInstruction(view, pc, &advanceFault);
-    if (!next) {
-      hooks.reportMalformed(pc, advanceFault);
-      return StepResult::Abandoned;
+    // The handler may have moved the counter (a skipped block): measure the instruction it stands
+    // on now; otherwise the view already knows the length.
+    if (pc == insn.bytes()) {
+      pc += insn.length();
+    } else {
+      WalkFault advanceFault = WalkFault::None;
+      std::uint8_t* next = NextInstruction(view, pc, &advanceFault);
+      if (!next) {
+        hooks.reportMalformed(pc, advanceFault);
+        return StepResult::Abandoned;
+      }
+      pc = next;
     }
-    pc = next;
     if (*hooks.cancelRequested != 0) return StepResult::Abandoned;
   }
   return StepResult::Abandoned;

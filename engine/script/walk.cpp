@@ -24,8 +24,8 @@ WalkFault CheckInstruction(const ScriptView& v, const std::uint8_t* pc) {
 }
 
 WalkFault ViewInstruction(const ScriptView& v, std::uint8_t* pc, vask::format::InstructionView& out) {
-  const WalkFault f = CheckInstruction(v, pc);
-  if (f != WalkFault::None) return f;
+  if (!InImage(v, pc)) return WalkFault::OutsideImage;
+  if (!vask::format::HasSize(*pc)) return WalkFault::UndefinedOpcode;
   if (!vask::format::InstructionView::Read(v.image, InstructionBytes(v), Offset(v, pc), v.languageCount,
                                            v.selectedLanguage, out))
     return WalkFault::Truncated;

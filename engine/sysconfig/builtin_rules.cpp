@@ -37,10 +37,22 @@ void LowerCase(char* text, const BuiltinSeams& seams) {
   for (; *text; ++text) *text = Lower(*text);
 }
 
-// `text` with a number added, written back as a signed 32-bit decimal.
+// `text` with a number added, written back as a signed 32-bit decimal ("%ld"). Written by hand:
+// counters in loops call this on every pass, and the runtime's formatter costs more than the rest.
 void AddToNumber(char* text, std::int32_t delta) {
-  const auto sum = static_cast<std::uint32_t>(vask::format::NumericField(text)) + static_cast<std::uint32_t>(delta);
-  std::snprintf(text, kValueChars + 1, "%ld", static_cast<long>(static_cast<std::int32_t>(sum)));
+  const auto sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(vask::format::NumericField(text)) +
+                                             static_cast<std::uint32_t>(delta));
+  char digits[12];
+  int n = 0;
+  std::uint32_t magnitude = sum < 0 ? 0u - static_cast<std::uint32_t>(sum) : static_cast<std::uint32_t>(sum);
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  char* out = text;
+  if (sum < 0) *out++ = '-';
+  while (n > 0) *out++ = digits[--n];
+  *out = 0;
 }
 
 void Trim(char* text) {

@@ -22,17 +22,19 @@ namespace {
 
 namespace fmt = vask::format;
 
-// Every assigned built-in, in number order; `exported` once this engine build carries it.
+// Every assigned built-in, in number order, with its function once this engine build carries it
+// (and exports it in engine.def).
 struct BuiltInName {
   const char* name;
-  bool exported;
+  BuiltInFunction function;
 };
 constexpr BuiltInName kBuiltIns[] = {
-    {"f0", false},  {"f1", false},  {"f2", false},  {"f3", false},  {"f8", false},  {"f9", false},
-    {"f10", false}, {"f11", true},  {"f12", false}, {"f13", false}, {"f15", true},  {"f16", true},
-    {"f17", true},  {"f19", false}, {"f20", false}, {"f21", false}, {"f22", false}, {"f23", false},
-    {"f25", false}, {"f27", true},  {"f28", true},  {"f29", false}, {"f30", false}, {"f31", false},
-    {"f33", false}, {"f34", false},
+    {"f0", nullptr},  {"f1", nullptr},  {"f2", nullptr},  {"f3", nullptr},  {"f8", nullptr},
+    {"f9", nullptr},  {"f10", nullptr}, {"f11", f11},     {"f12", nullptr}, {"f13", nullptr},
+    {"f15", f15},     {"f16", f16},     {"f17", f17},     {"f19", nullptr}, {"f20", nullptr},
+    {"f21", nullptr}, {"f22", nullptr}, {"f23", nullptr}, {"f25", nullptr}, {"f27", f27},
+    {"f28", f28},     {"f29", nullptr}, {"f30", nullptr}, {"f31", nullptr}, {"f33", nullptr},
+    {"f34", nullptr},
 };
 
 const BuiltInName* FindBuiltIn(const char* name) {
@@ -108,9 +110,9 @@ bool AnswerFileValue(const char* variable, char* out) {
 
 }  // namespace
 
-bool IsBuiltInFunction(const char* name) {
+BuiltInFunction FindBuiltInFunction(const char* name) {
   const BuiltInName* b = FindBuiltIn(name);
-  return b && b->exported;
+  return b ? b->function : nullptr;
 }
 
 bool IsAssignedBuiltIn(const char* name) { return FindBuiltIn(name) != nullptr; }

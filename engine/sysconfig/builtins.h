@@ -10,8 +10,11 @@
 
 namespace vask::engine {
 
-// True for a built-in this engine exports: only those may be called with the built-in convention.
-bool IsBuiltInFunction(const char* name);
+using BuiltInFunction = std::uint32_t(WINAPI*)(vask::format::DllCallInfo44* info);
+
+// The built-in this engine exports under `name` (the same function GetProcAddress would find), or
+// null: only these may be called with the built-in convention.
+BuiltInFunction FindBuiltInFunction(const char* name);
 // True for any assigned built-in number, exported or not yet.
 bool IsAssignedBuiltIn(const char* name);
 

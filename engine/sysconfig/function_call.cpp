@@ -112,9 +112,9 @@ bool CallFunctionByName(const FunctionCall& call, std::uint32_t& result) {
   if (call.builtIn) {
     // Only the built-in functions: the engine's other exports have other signatures, and calling
     // one with this convention would unbalance the stack.
-    if (IsBuiltInFunction(call.function))
-      function = reinterpret_cast<CalledFunction>(
-          reinterpret_cast<void*>(GetProcAddress(g_engine.host.engineInstance, call.function)));
+    // Taken from the engine's own table rather than through the loader, which is slow at it.
+    if (const BuiltInFunction builtIn = FindBuiltInFunction(call.function))
+      function = reinterpret_cast<CalledFunction>(reinterpret_cast<void*>(builtIn));
   } else {
     HMODULE library = nullptr;
     const std::string path = LibraryPath(call.library);

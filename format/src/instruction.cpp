@@ -1,15 +1,25 @@
 #include "vask/format/instruction.h"
+
+#include <array>
 #include "vask/format/instruction_table.h"
 
 #include "vask/format/opcodes.h"
 
 namespace vask::format {
 
-const InstructionDecl* FindInstruction(std::uint8_t opcode) {
-  for (const auto& d : AllInstructions())
-    if (d.opcode == opcode) return &d;
-  return nullptr;
+namespace {
+
+// Declarations by opcode: the interpreter looks one up for every instruction it runs.
+constexpr std::array<const InstructionDecl*, kSizeTableRows> DeclarationsByOpcode() {
+  std::array<const InstructionDecl*, kSizeTableRows> byOpcode{};
+  for (const InstructionDecl& d : kInstructionTable) byOpcode[d.opcode] = &d;
+  return byOpcode;
 }
+constexpr std::array<const InstructionDecl*, kSizeTableRows> kByOpcode = DeclarationsByOpcode();
+
+}  // namespace
+
+const InstructionDecl* FindInstruction(std::uint8_t opcode) { return opcode < kSizeTableRows ? kByOpcode[opcode] : nullptr; }
 
 const InstructionDecl* FindInstruction(std::string_view name) {
   for (const auto& d : AllInstructions())

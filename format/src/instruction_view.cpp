@@ -6,25 +6,31 @@ namespace vask::format {
 
 bool InstructionView::Read(std::uint8_t* image, std::size_t size, std::size_t pos, int languageCount, int language,
                            InstructionView& out) {
-  const std::size_t length = InstructionLength(image, size, pos, languageCount);
-  if (length == 0) return false;
+  if (pos >= size) return false;
   const InstructionDecl* d = FindInstruction(image[pos]);
   if (!d) return false;
   const int langs = InstructionLanguages(languageCount);
   if (langs > 0 && (language < 0 || language >= langs)) return false;
+  const std::size_t fixed = static_cast<std::size_t>(FixedLength(d->opcode, languageCount));
+  if (fixed > size - pos) return false;
 
+  // One walk over the strings resolves them and finds where the instruction ends; a string
+  // without its NUL before `size` makes the instruction truncated.
   InstructionView v;
   v.bytes_ = image + pos;
   v.decl_ = d;
-  v.length_ = length;
-  v.fixed_ = static_cast<std::size_t>(FixedLength(d->opcode, languageCount));
+  v.fixed_ = fixed;
   v.language_ = language < 0 ? 0 : language;
-  // The instruction ends inside `size`, so every string below has its NUL there.
-  const std::size_t end = pos + length;
-  std::size_t at = pos + v.fixed_;
-  auto take = [&] {
+  std::size_t at = pos + fixed;
+  bool truncated = false;
+  auto take = [&]() -> const char* {
+    const std::size_t next = truncated ? 0 : NextStringEnd(image, size, at);
+    if (next == 0) {
+      truncated = true;
+      return "";
+    }
     const char* s = reinterpret_cast<const char*>(image + at);
-    at = NextStringEnd(image, end, at);
+    at = next;
     return s;
   };
   const auto& strings = d->strings;
@@ -45,6 +51,8 @@ bool InstructionView::Read(std::uint8_t* image, std::size_t size, std::size_t po
     if (langs > 0) v.textCount_ += n;
     i += n;
   }
+  if (truncated) return false;
+  v.length_ = at - pos;
   out = v;
   return true;
 }

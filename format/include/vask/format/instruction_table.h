@@ -462,8 +462,10 @@ constexpr bool HasSize(std::uint8_t op) {
   return op < kSizeTableRows && kInstructionSizeTable[op].fixedBytes != 0;
 }
 
-// Fixed bytes of an instruction including Display Billboard's per-language item references.
+// Fixed bytes of an instruction including Display Billboard's per-language item references; 0 for
+// an opcode outside the table.
 constexpr int FixedLength(std::uint8_t op, int languageCount) {
+  if (op >= kSizeTableRows) return 0;
   int n = kInstructionSizeTable[op].fixedBytes;
   if (op == static_cast<std::uint8_t>(Op::DisplayBillboard) && languageCount > 1)
     n += kBillboardLanguageBytes * (languageCount - 1);
