@@ -25,21 +25,28 @@ namespace fmt = vask::format;
 // Every assigned built-in, in number order, with its function once this engine build carries it
 // (and exports it in engine.def).
 struct BuiltInName {
-  const char* name;
+  unsigned number;
   BuiltInFunction function;
 };
 constexpr BuiltInName kBuiltIns[] = {
-    {"f0", nullptr},  {"f1", nullptr},  {"f2", nullptr},  {"f3", nullptr},  {"f8", nullptr},
-    {"f9", nullptr},  {"f10", nullptr}, {"f11", f11},     {"f12", nullptr}, {"f13", nullptr},
-    {"f15", f15},     {"f16", f16},     {"f17", f17},     {"f19", nullptr}, {"f20", nullptr},
-    {"f21", nullptr}, {"f22", nullptr}, {"f23", nullptr}, {"f25", nullptr}, {"f27", f27},
-    {"f28", f28},     {"f29", nullptr}, {"f30", nullptr}, {"f31", nullptr}, {"f33", nullptr},
-    {"f34", nullptr},
+    {0, nullptr},  {1, nullptr},  {2, nullptr},  {3, nullptr},  {8, nullptr},
+    {9, nullptr},  {10, nullptr}, {11, f11},     {12, nullptr}, {13, nullptr},
+    {15, f15},     {16, f16},     {17, f17},     {19, nullptr}, {20, nullptr},
+    {21, nullptr}, {22, nullptr}, {23, nullptr}, {25, nullptr}, {27, f27},
+    {28, f28},     {29, nullptr}, {30, nullptr}, {31, nullptr}, {33, nullptr},
+    {34, nullptr},
 };
 
+// By number: "f" and decimal digits without a leading zero, as the names are written.
 const BuiltInName* FindBuiltIn(const char* name) {
+  if (!name || name[0] != 'f' || name[1] < '0' || name[1] > '9' || (name[1] == '0' && name[2] != 0)) return nullptr;
+  unsigned number = 0;
+  for (const char* p = name + 1; *p; ++p) {
+    if (*p < '0' || *p > '9' || number > 100) return nullptr;
+    number = number * 10 + static_cast<unsigned>(*p - '0');
+  }
   for (const BuiltInName& b : kBuiltIns)
-    if (name && std::strcmp(name, b.name) == 0) return &b;
+    if (b.number == number) return &b;
   return nullptr;
 }
 

@@ -75,8 +75,16 @@ void CopyValue(char* out, std::string_view value) {
 int FindVariable(const VariableTable& table, std::string_view name) {
   char formed[kVariableNameSlot];
   if (!table.allocated() || !FormName(name, formed)) return -1;
-  for (int i = 0; i < SlotsInUse(table); ++i)
-    if (std::strcmp(table.names[i], formed) == 0) return i;
+  // Every name starts with '%': the name's first letter rules out nearly every slot before the
+  // whole name is compared. Scripts look variables up several times per instruction.
+  const std::size_t length = std::strlen(formed) + 1;
+  for (int i = 0; i < SlotsInUse(table); ++i) {
+    const char* slot = table.names[i];
+    if (slot[1] != formed[1]) continue;
+    std::size_t k = 2;
+    while (k < length && slot[k] == formed[k]) ++k;
+    if (k == length) return i;
+  }
   return -1;
 }
 
