@@ -1,4 +1,5 @@
 #include "install/path_prefixes.h"
+#include "install/path_names.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,27 @@ TEST(PathPrefixes, DirectoriesTriedForAPath) {
       {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(Prefixes(c.path), c.tried) << c.path;
+}
+
+TEST(PathNames, FileNamePartAndCutLastComponent) {
+  struct Case {
+    const char* path;
+    const char* name;
+    const char* cut;
+  } cases[] = {
+      {"C:\\APP\\BIN\\X.DLL", "X.DLL", "C:\\APP\\BIN"},
+      {"C:\\X.DLL", "X.DLL", "C:"},
+      {"\\X.DLL", "X.DLL", ""},  // the only backslash is the first character
+      {"X.DLL", "X.DLL", ""},
+      {"C:\\APP\\", "", "C:\\APP"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(FileNamePart(c.path), c.name) << c.path;
+    std::string path = c.path;
+    CutLastComponent(path.data());
+    EXPECT_STREQ(path.c_str(), c.cut) << c.path;
+  }
 }
 
 }  // namespace
