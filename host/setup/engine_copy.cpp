@@ -1,6 +1,8 @@
 // Writing the carried engine into a private directory under %TEMP%, and removing it.
 #include "engine_copy.h"
 
+#include "security_api.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -43,33 +45,37 @@ bool SystemRandom(void* buffer, ULONG length) {
 class PrivateSecurity {
  public:
   bool Build() {
+    const SecurityApi& api = Security();
+    if (!api.complete()) {
+      SetLastError(ERROR_PROC_NOT_FOUND);
+      return false;
+    }
     HANDLE token;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    if (!api.OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
     DWORD length = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &length);
+    api.GetTokenInformation(token, TokenUser, nullptr, 0, &length);
     user_.resize(length);
-    const bool haveUser = length && GetTokenInformation(token, TokenUser, user_.data(), length, &length);
+    const bool haveUser = length && api.GetTokenInformation(token, TokenUser, user_.data(), length, &length);
     CloseHandle(token);
     if (!haveUser) return false;
     PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
-    acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid));
+    acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + api.GetLengthSid(sid));
     auto* acl = reinterpret_cast<PACL>(acl_.data());
     // AddAccessAllowedAce and the flags set by hand: AddAccessAllowedAceEx is Windows 2000's.
     void* ace = nullptr;
-    if (!InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) ||
-        !AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, sid) || !GetAce(acl, 0, &ace)) {
+    if (!api.InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) ||
+        !api.AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, sid) || !api.GetAce(acl, 0, &ace)) {
       return false;
     }
     static_cast<ACE_HEADER*>(ace)->AceFlags = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
-    if (!InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
-        !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE)) {
+    if (!api.InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+        !api.SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE)) {
       return false;
     }
     // Windows 2000 and later merge the parent's inheritable entries unless the DACL is protected.
-    using SetControlFn = BOOL(WINAPI*)(PSECURITY_DESCRIPTOR, SECURITY_DESCRIPTOR_CONTROL, SECURITY_DESCRIPTOR_CONTROL);
-    auto setControl = reinterpret_cast<SetControlFn>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleA("advapi32.dll"), "SetSecurityDescriptorControl")));
-    if (setControl && !setControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) return false;
+    if (api.SetSecurityDescriptorControl &&
+        !api.SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
+      return false;
     attributes_.nLength = sizeof attributes_;
     attributes_.lpSecurityDescriptor = &descriptor_;
     attributes_.bInheritHandle = FALSE;

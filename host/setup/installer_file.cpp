@@ -8,15 +8,14 @@
 
 #include "vask/format/archive.h"
 #include "vask/format/pe_image.h"
+#include "vask/host/file_position.h"
 
 namespace vask::host {
 
 namespace {
 
 bool ReadAt(HANDLE file, std::uint64_t offset, void* buffer, std::size_t size) {
-  LARGE_INTEGER to;
-  to.QuadPart = static_cast<LONGLONG>(offset);
-  if (!SetFilePointerEx(file, to, nullptr, FILE_BEGIN)) return false;
+  if (!SeekFile(file, offset)) return false;
   auto* p = static_cast<std::uint8_t*>(buffer);
   while (size > 0) {
     DWORD got = 0;
@@ -44,9 +43,8 @@ bool OpenInstallerFile(const std::string& path, RunRequest& request, std::string
     return false;
   };
 
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file, &size)) return fail("cannot read " + path);
-  const auto fileSize = static_cast<std::uint64_t>(size.QuadPart);
+  std::uint64_t fileSize = 0;
+  if (!FileSize(file, fileSize)) return fail("cannot read " + path);
 
   // A signed installer ends with its certificate table; the trailer lies just before it.
   std::uint8_t head[format::kPeHeadBytes];

@@ -11,12 +11,15 @@
 #include "command_line.h"
 #include "engine_copy.h"
 #include "installer_file.h"
+#include "security_api.h"
 #include "vask/format/host_params.h"
 #include "vask/host/host_core.h"
 
 namespace {
 
 using vask::host::RunResult;
+using vask::host::Security;
+using vask::host::SecurityApi;
 
 constexpr int kExitFailed = 1603;
 
@@ -45,13 +48,15 @@ std::string DirectoryOf(const std::string& path) {
 // On Windows NT a restart needs the shutdown privilege; the 95 family has no privileges.
 void EnableShutdownPrivilege() {
   if (GetVersion() & 0x80000000u) return;
+  const SecurityApi& api = Security();
+  if (!api.complete()) return;
   HANDLE token;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return;
+  if (!api.OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return;
   TOKEN_PRIVILEGES tp = {};
-  if (LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &tp.Privileges[0].Luid)) {
+  if (api.LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &tp.Privileges[0].Luid)) {
     tp.PrivilegeCount = 1;
     tp.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    AdjustTokenPrivileges(token, FALSE, &tp, 0, nullptr, nullptr);
+    api.AdjustTokenPrivileges(token, FALSE, &tp, 0, nullptr, nullptr);
   }
   CloseHandle(token);
 }

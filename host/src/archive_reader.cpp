@@ -1,5 +1,6 @@
 // readItem and checksum: the host's side of every stored byte the engine reads.
 #include "vask/host/archive_reader.h"
+#include "vask/host/file_position.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,9 +64,7 @@ bool NextVolume(const ReaderSetup& s, bool atEnd) {
     Fail(p, format::kIoReadFailed);
     return false;
   }
-  LARGE_INTEGER to;
-  to.QuadPart = p.archivePosition - p.volumeBase;
-  if (!SetFilePointerEx(AsHandle(p.archiveFile), to, nullptr, FILE_BEGIN)) {
+  if (!SeekFile(AsHandle(p.archiveFile), p.archivePosition - p.volumeBase)) {
     Fail(p, format::kIoReadFailed);
     return false;
   }

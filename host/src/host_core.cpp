@@ -8,6 +8,7 @@
 #include "vask/format/host_params.h"
 #include "vask/format/script_header.h"
 #include "vask/host/archive_reader.h"
+#include "vask/host/file_position.h"
 
 namespace vask::host {
 
@@ -111,10 +112,8 @@ RunResult RunEngine(const RunRequest& request) {
   // Logical positions are file offsets of the open (first) volume: the engine's DataBase is the
   // file position after the support items, and archivePosition must agree with it.
   if (request.archiveFile != INVALID_HANDLE_VALUE) {
-    LARGE_INTEGER zero{}, here{};
-    if (SetFilePointerEx(request.archiveFile, zero, &here, FILE_CURRENT)) {
-      p.archivePosition = static_cast<std::uint32_t>(here.QuadPart);
-    }
+    std::uint64_t here = 0;
+    if (FilePosition(request.archiveFile, here)) p.archivePosition = static_cast<std::uint32_t>(here);
   }
   p.volumeBase = 0;
   p.screenWidth = static_cast<std::uint32_t>(width);
