@@ -57,8 +57,9 @@ std::string LibraryPath(const char* name) {
 
 std::uint32_t LogHandle() { return fmt::kCallNoLog; }  // the installation log is not built yet
 
-void* Fill44() {
-  fmt::DllCallInfo44& b = g_engine.calls.small;
+// The fields both layouts share, at their own offsets and widths.
+template <typename Block>
+Block& FillShared(Block& b) {
   b = {};
   b.size = sizeof b;
   b.mainWindow = As32(g_engine.host.mainWindow);
@@ -68,28 +69,21 @@ void* Fill44() {
   b.variableCount = g_engine.variables.count;
   b.names = As32(g_engine.variables.names);
   b.values = As32(g_engine.variables.values);
-  b.runMode = static_cast<std::uint8_t>(g_engine.host.runMode);
+  b.runMode = static_cast<decltype(b.runMode)>(g_engine.host.runMode);
   b.logHandle = LogHandle();
   b.parameters = As32(g_engine.calls.parameters);
+  return b;
+}
+
+void* Fill44() {
+  fmt::DllCallInfo44& b = FillShared(g_engine.calls.small);
   b.messageTable = As32(g_engine.script.messageTable);
   b.startupFileBackupMask = g_engine.calls.startupFileBackupMask;
   return &b;
 }
 
 void* Fill52() {
-  fmt::DllCallInfo52& b = g_engine.calls.large;
-  b = {};
-  b.size = sizeof b;
-  b.mainWindow = As32(g_engine.host.mainWindow);
-  b.variableCapacity = kVariableSlots;
-  b.nameSlotSize = kVariableNameSlot;
-  b.valueSlotSize = kVariableValueSlot;
-  b.variableCount = g_engine.variables.count;
-  b.names = As32(g_engine.variables.names);
-  b.values = As32(g_engine.variables.values);
-  b.runMode = static_cast<std::uint32_t>(g_engine.host.runMode);
-  b.logHandle = LogHandle();
-  b.parameters = As32(g_engine.calls.parameters);
+  fmt::DllCallInfo52& b = FillShared(g_engine.calls.large);
   b.captionMessage = As32(Message(fmt::MessageId::ErrorTitle));
   b.registryFailureMessage = As32(Message(fmt::MessageId::RegistryWriteFailed));
   return &b;
