@@ -322,3 +322,33 @@ class ProgramsWithMarker(ScriptCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+def documented_examples():
+    """The fenced examples of docs/language.md that start with '# example:': name, script and the
+    texts of their '# shows:' line."""
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    with open(os.path.join(root, "docs", "language.md"), encoding="utf-8") as f:
+        blocks = f.read().split("```")[1::2]
+    examples = []
+    for block in blocks:
+        lines = block.strip("\n").split("\n")
+        if not lines[0].startswith("# example: "):
+            continue
+        shows = next(l for l in lines if l.startswith("# shows: "))[len("# shows: "):]
+        examples.append((lines[0][len("# example: "):], "\n".join(lines), [s.strip() for s in shows.split(" | ")]))
+    return examples
+
+
+class DocumentedExamples(ScriptCase):
+    """The examples that docs/language.md says run, run: a changed rule shows up in the docs."""
+
+    def test_examples_show_what_the_docs_say(self):
+        examples = documented_examples()
+        self.assertGreaterEqual(len(examples), 4)
+        probe = quoted(self.place_probe())
+        for name, script, shows in examples:
+            with self.subTest(example=name):
+                run = self.run_script(script.replace('"ext.dll"', '"%s"' % probe))
+                self.assertEqual(texts(run), shows, run.describe())
+                self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
