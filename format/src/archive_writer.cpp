@@ -213,7 +213,11 @@ std::vector<std::uint8_t> DeflatePiece(std::span<const std::uint8_t> dictionary,
 }
 
 std::uint32_t Crc32Combine(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength) {
-  return static_cast<std::uint32_t>(crc32_combine64(first, second, static_cast<z_off64_t>(secondLength)));
+  // z_off_t is 32 bits in some builds: shift `first` past the length in steps (combining with 0
+  // only moves it), then add `second`.
+  uLong crc = first;
+  for (; secondLength > (1u << 30); secondLength -= 1u << 30) crc = crc32_combine(crc, 0, z_off_t{1} << 30);
+  return static_cast<std::uint32_t>(crc32_combine(crc, second, static_cast<z_off_t>(secondLength)));
 }
 
 std::vector<std::uint8_t> CompressItem(std::span<const std::uint8_t> data, int level) {
