@@ -108,8 +108,9 @@ def main(opts):
             if os.path.exists(vask_exe):
                 os.remove(vask_exe)
             if rc == 0:
-                row["ratio_vask_to_nsis"] = bl.ratio(row["vaskc"]["peak_rss"], row["makensis"]["peak_rss"])
                 row["goal_met"] = row["vaskc"]["peak_rss"] <= GOAL_MIB << 20
+                if row["makensis"]["exit"] == 0:  # it refuses files past 2 GiB
+                    row["ratio_vask_to_nsis"] = bl.ratio(row["vaskc"]["peak_rss"], row["makensis"]["peak_rss"])
         rows.append(row)
     result = {"sizes": rows, "goal_mib": GOAL_MIB, "cores": os.cpu_count(), "missing": tools.missing}
     bl.save_results("memory", result)
