@@ -21,6 +21,7 @@
 #include "vask/format/pe_image.h"
 #include "vask/format/host_params.h"
 #include "vask/format/instruction.h"
+#include "vask/format/layouts.h"
 #include "vask/format/opcodes.h"
 #include "vask/format/script_header.h"
 #include "vask/format/walker.h"
@@ -189,6 +190,63 @@ std::string InstructionText(const format::Instruction& in, const format::Instruc
   return s;
 }
 
+// A name the parser takes as a bare word and keeps as it is (a name in % signs loses them).
+bool PlainVariableName(std::string_view name) {
+  if (name.empty() || name.size() > kMaxVariableName) return false;
+  if (!std::isalpha(static_cast<unsigned char>(name[0])) && name[0] != '_') return false;
+  for (char ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_' && ch != '-' && ch != '.') return false;
+  return true;
+}
+
+// True when no byte of the instruction's fixed part but the opcode and the byte at `flags` is set.
+bool OnlyFlagsSet(const format::Instruction& in, std::size_t flags) {
+  for (std::size_t i = 1; i < in.fixed.size(); ++i)
+    if (i != flags && in.fixed[i]) return false;
+  return true;
+}
+
+// The short form of `in` (set, if/while with an operator, a plain end), when it compiles to the
+// same bytes; empty otherwise. `loops` holds, per block open at this point as the compiler counts
+// them, whether it is a loop: a plain `end` takes its loop field from there.
+std::string ShortForm(const format::Instruction& in, const std::vector<bool>& loops, const CodePage& cp) {
+  namespace L = format::layout;
+  const auto quote = [&cp](std::string_view s) { return QuoteString(s, &cp); };
+  const auto op = static_cast<format::Op>(in.opcode);
+  if (op == format::Op::EndBlock) {
+    const std::size_t at = L::end_block::kLoop.offset;
+    if (at >= in.fixed.size() || !OnlyFlagsSet(in, at)) return {};
+    return in.fixed[at] == (!loops.empty() && loops.back() ? 1 : 0) ? "end" : "";
+  }
+  if (op == format::Op::IfWhile) {
+    const std::size_t at = L::if_while::kFlags.offset;
+    if (at >= in.fixed.size() || !OnlyFlagsSet(in, at) || in.plain.size() != 2) return {};
+    const std::uint8_t flags = in.fixed[at];
+    const bool loop = flags & L::if_while::kWhile;
+    const char* name = ConditionOperatorName(flags & L::if_while::kConditionMask);
+    const std::uint8_t known = L::if_while::kConditionMask | L::if_while::kWhile | (loop ? L::if_while::kFirstPassUntested : 0);
+    if (!name || (flags & ~known) || !PlainVariableName(in.plain[0])) return {};
+    return std::string(loop ? "while " : "if ") + in.plain[0] + " " + name + " " + quote(in.plain[1]) +
+           (flags & L::if_while::kFirstPassUntested ? " first-pass" : "");
+  }
+  if (op == format::Op::CallFunction) {
+    // set NAME = "value" / += : the built-in f16 with flags 0 or 1, the same in every language.
+    const std::size_t at = L::call_function::kFlags.offset;
+    if (at >= in.fixed.size() || !OnlyFlagsSet(in, at) || in.fixed[at] != L::call_function::kBuiltIn) return {};
+    if (in.plain.size() != 2 || !in.plain[0].empty() || in.plain[1] != "f16" || in.language.empty()) return {};
+    for (const auto& l : in.language)
+      if (l.empty() || l[0] != in.language[0][0]) return {};
+    const std::string& params = in.language[0][0];
+    const std::size_t a = params.find('\x7F');
+    const std::size_t b = a == std::string::npos ? a : params.find('\x7F', a + 1);
+    if (b == std::string::npos || params.find('\x7F', b + 1) != std::string::npos) return {};
+    const std::string flag = params.substr(0, a), name = params.substr(a + 1, b - a - 1), value = params.substr(b + 1);
+    if ((flag != "0" && flag != "1") || !PlainVariableName(name) || value.size() > kMaxVariableValue) return {};
+    return "set " + name + (flag == "0" ? " = " : " += ") + quote(value);
+  }
+  return {};
+}
+
 // The sizes of the archive items an instruction refers to, for the comment above it.
 std::string ItemComment(const format::Instruction& in, const format::InstructionDecl& d, int languages) {
   const ItemSlot* slot = FindItemSlot(in.opcode);
@@ -273,6 +331,7 @@ void Disassemble(std::span<const std::uint8_t> image, const DumpContext& ctx, st
     if (off && !at) o << "# warning: the " << name << " handler offset " << off << " is not at an instruction\n";
 
   int depth = 0;
+  std::vector<bool> loops;  // the blocks open, as the compiler counts them: whether each is a loop
   const int languages = static_cast<int>(ids.size());
   auto handlers = [&](std::size_t offset) {
     if (ctx.exitHandlerOffset && ctx.exitHandlerOffset == offset) o << "\nhandler exit\n";
@@ -286,8 +345,12 @@ void Disassemble(std::span<const std::uint8_t> image, const DumpContext& ctx, st
     // Deep nesting is shown to a point: the text stays about as large as the image.
     const std::string indent(static_cast<std::size_t>(2 * std::min(depth, kMaxIndentDepth)), ' ');
     o << indent << "# @" << pos << ", " << len << " bytes" << ItemComment(in, d, languages) << "\n";
-    o << indent << InstructionText(in, d, ids, languages, *cp) << "\n";
-    if (op == format::Op::Else || format::OpensBlock(in) != format::BlockOpening::None) ++depth;
+    const std::string shortForm = ShortForm(in, loops, *cp);
+    o << indent << (shortForm.empty() ? InstructionText(in, d, ids, languages, *cp) : shortForm) << "\n";
+    const auto opening = format::OpensBlock(in);
+    if (op == format::Op::EndBlock && !loops.empty()) loops.pop_back();
+    if (opening != format::BlockOpening::None) loops.push_back(opening == format::BlockOpening::Loop);
+    if (op == format::Op::Else || opening != format::BlockOpening::None) ++depth;
   });
   handlers(image.size());
   if (!failure.empty()) {
