@@ -34,6 +34,10 @@ def nsis_payload(outfile, payload_dir, install_dir):
                              'File /r "%s/*"' % _nsis_path(payload_dir))
 
 
+def nsis_large(outfile, large_file, install_dir):
+    return _nsis_one_section(outfile, install_dir, 'SetOutPath "$INSTDIR"', 'File "%s"' % _nsis_path(large_file))
+
+
 # The interpreter bench: an empty section, a counting loop and a run of no-operations.
 def nsis_empty(outfile, install_dir):
     return _nsis_one_section(outfile, install_dir)
@@ -73,6 +77,17 @@ def vask_payload(payload_dir, install_dir):
     return "\n".join([
         "# build bench: the whole payload directory",
         "install-dir %s to %s" % (_vask_string(os.path.abspath(payload_dir)), _vask_string(install_dir)),
+        "exit",
+        "",
+    ])
+
+
+def vask_large(large_file, install_dir):
+    """A script that installs one large file (the memory bench)."""
+    return "\n".join([
+        "# memory bench: one large file",
+        "install %s to %s" % (_vask_string(os.path.abspath(large_file)),
+                              _vask_string(install_dir + "\\" + os.path.basename(large_file))),
         "exit",
         "",
     ])

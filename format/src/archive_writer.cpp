@@ -187,6 +187,39 @@ bool WriteInstallerFrom(const std::string& stubExePath, std::uint64_t archiveSiz
 
 }  // namespace
 
+std::vector<std::uint8_t> DeflatePiece(std::span<const std::uint8_t> dictionary,
+                                       std::span<const std::uint8_t> data, bool last, int level) {
+  z_stream z{};
+  if (deflateInit2(&z, std::clamp(level, 1, 9), Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  if (!dictionary.empty()) {
+    const auto window = dictionary.last(std::min(dictionary.size(), kDeflateWindow));
+    if (deflateSetDictionary(&z, window.data(), static_cast<uInt>(window.size())) != Z_OK) {
+      deflateEnd(&z);
+      return {};
+    }
+  }
+  // Pieces are small (the packer's chunks): one call with room for the worst case.
+  std::vector<std::uint8_t> out(deflateBound(&z, static_cast<uLong>(data.size())) + 16);
+  z.next_in = const_cast<Bytef*>(data.data());
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+  const bool ok = last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0 && z.avail_out > 0);
+  out.resize(out.size() - z.avail_out);
+  deflateEnd(&z);
+  if (!ok) return {};
+  return out;
+}
+
+std::uint32_t Crc32Combine(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength) {
+  // z_off_t is 32 bits in some builds: shift `first` past the length in steps (combining with 0
+  // only moves it), then add `second`.
+  uLong crc = first;
+  for (; secondLength > (1u << 30); secondLength -= 1u << 30) crc = crc32_combine(crc, 0, z_off_t{1} << 30);
+  return static_cast<std::uint32_t>(crc32_combine(crc, second, static_cast<z_off_t>(secondLength)));
+}
+
 std::vector<std::uint8_t> CompressItem(std::span<const std::uint8_t> data, int level) {
   if (data.empty()) return {};
   if (level > 0) {
@@ -219,6 +252,7 @@ std::optional<ItemRange> ArchiveBuilder::AddItem(std::span<const std::uint8_t> d
 }
 
 std::optional<ItemRange> ArchiveBuilder::AddStoredItem(std::span<const std::uint8_t> stored) {
+  if (dataSource_) return std::nullopt;  // the items are kept elsewhere
   if (std::uint64_t(data_.size()) + stored.size() > 0xFFFFFFFFull) return std::nullopt;
   ItemRange r{static_cast<std::uint32_t>(data_.size()),
               static_cast<std::uint32_t>(data_.size() + stored.size())};
@@ -246,7 +280,17 @@ bool ArchiveBuilder::SetEngine(std::span<const std::uint8_t> dll, int level, std
   return true;
 }
 
-bool ArchiveBuilder::Stream(const Sink& sink, std::string* error) const {
+void ArchiveBuilder::SetDataSource(std::uint32_t size, std::function<bool(const Sink&, std::string*)> stream) {
+  data_.clear();
+  data_.shrink_to_fit();
+  externalSize_ = size;
+  dataSource_ = std::move(stream);
+}
+
+bool ArchiveBuilder::Stream(const Sink& sink, std::string* error) const { return StreamFrom(true, sink, error); }
+bool ArchiveBuilder::StreamRaw(const Sink& sink, std::string* error) const { return StreamFrom(false, sink, error); }
+
+bool ArchiveBuilder::StreamFrom(bool withHead, const Sink& sink, std::string* error) const {
   if (!haveScript_ || header_.scriptLength == 0) {
     SetError(error, "archive has no script");
     return false;
@@ -257,16 +301,25 @@ bool ArchiveBuilder::Stream(const Sink& sink, std::string* error) const {
   }
   std::uint8_t head[kMaxArchiveHeaderSize];
   WriteArchiveHeader(header_, head);
-  bool ok = sink(std::span<const std::uint8_t>(head, header_.HeaderSize())) && sink(script_) && sink(engine_);
+  bool ok = !withHead ||
+            (sink(std::span<const std::uint8_t>(head, header_.HeaderSize())) && sink(script_) && sink(engine_));
   for (const auto& item : support_) ok = ok && sink(item);
-  ok = ok && sink(prompt_) && sink(data_);
-  if (!ok) SetError(error, "cannot write the archive");
-  return ok;
+  ok = ok && sink(prompt_);
+  if (!ok) {
+    SetError(error, "cannot write the archive");
+    return false;
+  }
+  if (dataSource_) return dataSource_(sink, error);
+  if (!sink(data_)) {
+    SetError(error, "cannot write the archive");
+    return false;
+  }
+  return true;
 }
 
 bool ArchiveBuilder::Build(std::vector<std::uint8_t>& out, std::string* error) const {
   out.clear();
-  out.reserve(static_cast<std::size_t>(DataBaseOffset() + data_.size()));
+  out.reserve(static_cast<std::size_t>(DataBaseOffset() + DataSize()));
   return Stream([&](std::span<const std::uint8_t> piece) {
     out.insert(out.end(), piece.begin(), piece.end());
     return true;
@@ -274,10 +327,11 @@ bool ArchiveBuilder::Build(std::vector<std::uint8_t>& out, std::string* error) c
 }
 
 bool ArchiveBuilder::BuildRaw(std::vector<std::uint8_t>& out, std::string* error) const {
-  std::vector<std::uint8_t> image;
-  if (!Build(image, error)) return false;
-  out.assign(image.begin() + static_cast<std::ptrdiff_t>(header_.SupportStart()), image.end());
-  return true;
+  out.clear();
+  return StreamRaw([&](std::span<const std::uint8_t> piece) {
+    out.insert(out.end(), piece.begin(), piece.end());
+    return true;
+  }, error);
 }
 
 bool WriteInstaller(const std::string& stubExePath, const ArchiveBuilder& archive,

@@ -1,10 +1,13 @@
 #include "disassembler.h"
 
 #include <cctype>
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include "code_page.h"
@@ -18,6 +21,7 @@
 #include "vask/format/pe_image.h"
 #include "vask/format/host_params.h"
 #include "vask/format/instruction.h"
+#include "vask/format/layouts.h"
 #include "vask/format/opcodes.h"
 #include "vask/format/script_header.h"
 #include "vask/format/walker.h"
@@ -186,6 +190,63 @@ std::string InstructionText(const format::Instruction& in, const format::Instruc
   return s;
 }
 
+// A name the parser takes as a bare word and keeps as it is (a name in % signs loses them).
+bool PlainVariableName(std::string_view name) {
+  if (name.empty() || name.size() > kMaxVariableName) return false;
+  if (!std::isalpha(static_cast<unsigned char>(name[0])) && name[0] != '_') return false;
+  for (char ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_' && ch != '-' && ch != '.') return false;
+  return true;
+}
+
+// True when no byte of the instruction's fixed part but the opcode and the byte at `flags` is set.
+bool OnlyFlagsSet(const format::Instruction& in, std::size_t flags) {
+  for (std::size_t i = 1; i < in.fixed.size(); ++i)
+    if (i != flags && in.fixed[i]) return false;
+  return true;
+}
+
+// The short form of `in` (set, if/while with an operator, a plain end), when it compiles to the
+// same bytes; empty otherwise. `loops` holds, per block open at this point as the compiler counts
+// them, whether it is a loop: a plain `end` takes its loop field from there.
+std::string ShortForm(const format::Instruction& in, const std::vector<bool>& loops, const CodePage& cp) {
+  namespace L = format::layout;
+  const auto quote = [&cp](std::string_view s) { return QuoteString(s, &cp); };
+  const auto op = static_cast<format::Op>(in.opcode);
+  if (op == format::Op::EndBlock) {
+    const std::size_t at = L::end_block::kLoop.offset;
+    if (at >= in.fixed.size() || !OnlyFlagsSet(in, at)) return {};
+    return in.fixed[at] == (!loops.empty() && loops.back() ? 1 : 0) ? "end" : "";
+  }
+  if (op == format::Op::IfWhile) {
+    const std::size_t at = L::if_while::kFlags.offset;
+    if (at >= in.fixed.size() || !OnlyFlagsSet(in, at) || in.plain.size() != 2) return {};
+    const std::uint8_t flags = in.fixed[at];
+    const bool loop = flags & L::if_while::kWhile;
+    const char* name = ConditionOperatorName(flags & L::if_while::kConditionMask);
+    const std::uint8_t known = L::if_while::kConditionMask | L::if_while::kWhile | (loop ? L::if_while::kFirstPassUntested : 0);
+    if (!name || (flags & ~known) || !PlainVariableName(in.plain[0])) return {};
+    return std::string(loop ? "while " : "if ") + in.plain[0] + " " + name + " " + quote(in.plain[1]) +
+           (flags & L::if_while::kFirstPassUntested ? " first-pass" : "");
+  }
+  if (op == format::Op::CallFunction) {
+    // set NAME = "value" / += : the built-in f16 with flags 0 or 1, the same in every language.
+    const std::size_t at = L::call_function::kFlags.offset;
+    if (at >= in.fixed.size() || !OnlyFlagsSet(in, at) || in.fixed[at] != L::call_function::kBuiltIn) return {};
+    if (in.plain.size() != 2 || !in.plain[0].empty() || in.plain[1] != "f16" || in.language.empty()) return {};
+    for (const auto& l : in.language)
+      if (l.empty() || l[0] != in.language[0][0]) return {};
+    const std::string& params = in.language[0][0];
+    const std::size_t a = params.find('\x7F');
+    const std::size_t b = a == std::string::npos ? a : params.find('\x7F', a + 1);
+    if (b == std::string::npos || params.find('\x7F', b + 1) != std::string::npos) return {};
+    const std::string flag = params.substr(0, a), name = params.substr(a + 1, b - a - 1), value = params.substr(b + 1);
+    if ((flag != "0" && flag != "1") || !PlainVariableName(name) || value.size() > kMaxVariableValue) return {};
+    return "set " + name + (flag == "0" ? " = " : " += ") + quote(value);
+  }
+  return {};
+}
+
 // The sizes of the archive items an instruction refers to, for the comment above it.
 std::string ItemComment(const format::Instruction& in, const format::InstructionDecl& d, int languages) {
   const ItemSlot* slot = FindItemSlot(in.opcode);
@@ -210,7 +271,7 @@ std::string ItemComment(const format::Instruction& in, const format::Instruction
 
 }  // namespace
 
-std::string Disassemble(std::span<const std::uint8_t> image, const DumpContext& ctx, std::string* partial) {
+void Disassemble(std::span<const std::uint8_t> image, const DumpContext& ctx, std::ostream& o) {
   format::ScriptHeader h;
   format::HeaderLayout layout;
   std::string err;
@@ -222,90 +283,127 @@ std::string Disassemble(std::span<const std::uint8_t> image, const DumpContext& 
   const auto cp = CodePage::Open(ctx.codePage, &cpError);
   if (!cp) throw std::runtime_error(cpError);
 
-  // Decode everything first: block balance decides whether the text needs allow-open-blocks.
-  struct Item {
-    std::size_t offset, length;
+  // Two walks over the instructions, neither of which keeps them (an image of 64 MiB holds tens of
+  // millions): the first counts them and sees whether the blocks balance (which decides whether
+  // the text needs allow-open-blocks) and where the handlers lie; the second writes them.
+  const auto walk = [&](const auto& visit) -> std::string {
     format::Instruction in;
-  };
-  std::vector<Item> items;
-  std::string failure;
-  for (std::size_t pos = layout.length; pos < image.size();) {
-    const std::size_t len = format::InstructionLength(image.data(), image.size(), pos, langs);
-    format::ByteReader r(image.data(), image.size(), pos);
-    Item it{pos, len, {}};
-    if (len == 0 || !format::DecodeInstruction(r, langs, it.in)) {
-      failure = "undecodable instruction (opcode " + std::to_string(image[pos]) + ") at offset " + std::to_string(pos);
-      break;
+    for (std::size_t pos = layout.length; pos < image.size();) {
+      const std::size_t len = format::InstructionLength(image.data(), image.size(), pos, langs);
+      format::ByteReader r(image.data(), image.size(), pos);
+      if (len == 0 || !format::DecodeInstruction(r, langs, in))
+        return "undecodable instruction (opcode " + std::to_string(image[pos]) + ") at offset " + std::to_string(pos);
+      visit(pos, len, in);
+      pos += len;
     }
-    items.push_back(std::move(it));
-    pos += len;
-  }
-  int depth = 0;
+    return {};
+  };
+  std::size_t count = 0;
   bool unbalanced = false;
   std::vector<bool> sawElse;  // per open block
-  for (const auto& it : items) {
-    const auto op = static_cast<format::Op>(it.in.opcode);
+  bool exitAt = ctx.exitHandlerOffset == image.size(), abortAt = ctx.abortHandlerOffset == image.size();
+  const std::string failure = walk([&](std::size_t pos, std::size_t, const format::Instruction& in) {
+    ++count;
+    exitAt |= ctx.exitHandlerOffset == pos;
+    abortAt |= ctx.abortHandlerOffset == pos;
+    const auto op = static_cast<format::Op>(in.opcode);
     if (op == format::Op::EndBlock) {
       if (sawElse.empty()) unbalanced = true; else sawElse.pop_back();
     } else if (op == format::Op::Else) {
       if (sawElse.empty() || sawElse.back()) unbalanced = true;  // a second else needs it too
       if (!sawElse.empty()) sawElse.back() = true;
-    } else if (format::OpensBlock(it.in) != format::BlockOpening::None) {
+    } else if (format::OpensBlock(in) != format::BlockOpening::None) {
       sawElse.push_back(false);
     }
-  }
+  });
   unbalanced |= !sawElse.empty();
 
-  std::ostringstream o;
   o << "# vaskdump of " << ctx.source << "\n";
-  o << "# ScriptImage " << image.size() << " bytes; header " << layout.length << " bytes, "
-    << items.size() << " instructions\n";
+  o << "# ScriptImage " << image.size() << " bytes; header " << layout.length << " bytes, " << count
+    << " instructions\n";
   if (langs < 1) o << "# warning: the image declares " << langs << " languages; the script below has one\n";
   if (unbalanced) o << "allow-open-blocks\n";
-  Header(o, h, ids, ctx, *cp);
-  o << "\n";
+  std::ostringstream head;
+  Header(head, h, ids, ctx, *cp);
+  o << head.str() << "\n";
+  for (auto [name, off, at] : {std::tuple{"exit", ctx.exitHandlerOffset, exitAt},
+                               std::tuple{"abort", ctx.abortHandlerOffset, abortAt}})
+    if (off && !at) o << "# warning: the " << name << " handler offset " << off << " is not at an instruction\n";
 
-  std::set<std::uint32_t> boundaries;
-  for (const auto& it : items) boundaries.insert(static_cast<std::uint32_t>(it.offset));
-  boundaries.insert(static_cast<std::uint32_t>(image.size()));
-  for (auto [name, off] : {std::pair{"exit", ctx.exitHandlerOffset}, std::pair{"abort", ctx.abortHandlerOffset}})
-    if (off && !boundaries.count(off))
-      o << "# warning: the " << name << " handler offset " << off << " is not at an instruction\n";
-
-  depth = 0;
+  int depth = 0;
+  std::vector<bool> loops;  // the blocks open, as the compiler counts them: whether each is a loop
   const int languages = static_cast<int>(ids.size());
   auto handlers = [&](std::size_t offset) {
     if (ctx.exitHandlerOffset && ctx.exitHandlerOffset == offset) o << "\nhandler exit\n";
     if (ctx.abortHandlerOffset && ctx.abortHandlerOffset == offset) o << "\nhandler abort\n";
   };
-  for (const auto& it : items) {
-    handlers(it.offset);
-    const format::InstructionDecl& d = *format::FindInstruction(it.in.opcode);
-    const auto op = static_cast<format::Op>(it.in.opcode);
+  walk([&](std::size_t pos, std::size_t len, const format::Instruction& in) {
+    handlers(pos);
+    const format::InstructionDecl& d = *format::FindInstruction(in.opcode);
+    const auto op = static_cast<format::Op>(in.opcode);
     if ((op == format::Op::EndBlock || op == format::Op::Else) && depth > 0) --depth;
-    const std::string indent(static_cast<std::size_t>(2 * depth), ' ');
-    o << indent << "# @" << it.offset << ", " << it.length << " bytes" << ItemComment(it.in, d, languages) << "\n";
-    o << indent << InstructionText(it.in, d, ids, languages, *cp) << "\n";
-    if (op == format::Op::Else || format::OpensBlock(it.in) != format::BlockOpening::None) ++depth;
-  }
+    // Deep nesting is shown to a point: the text stays about as large as the image.
+    const std::string indent(static_cast<std::size_t>(2 * std::min(depth, kMaxIndentDepth)), ' ');
+    o << indent << "# @" << pos << ", " << len << " bytes" << ItemComment(in, d, languages) << "\n";
+    const std::string shortForm = ShortForm(in, loops, *cp);
+    o << indent << (shortForm.empty() ? InstructionText(in, d, ids, languages, *cp) : shortForm) << "\n";
+    const auto opening = format::OpensBlock(in);
+    if (op == format::Op::EndBlock && !loops.empty()) loops.pop_back();
+    if (opening != format::BlockOpening::None) loops.push_back(opening == format::BlockOpening::Loop);
+    if (op == format::Op::Else || opening != format::BlockOpening::None) ++depth;
+  });
   handlers(image.size());
   if (!failure.empty()) {
-    if (partial) *partial = o.str();
+    o.flush();
     throw std::runtime_error(failure);
+  }
+}
+
+std::string Disassemble(std::span<const std::uint8_t> image, const DumpContext& ctx, std::string* partial) {
+  std::ostringstream o;
+  try {
+    Disassemble(image, ctx, o);
+  } catch (const std::runtime_error&) {
+    if (partial) *partial = o.str();
+    throw;
   }
   return o.str();
 }
 
-InstallerScript ReadInstallerScript(std::span<const std::uint8_t> file, const std::string& source) {
-  if (file.size() < format::kTrailerSize) throw std::runtime_error(source + ": too short for an installer");
-  format::ArchiveTrailer trailer;
+namespace {
+
+// Reads `size` bytes at `offset` of the installer file into `out`; false when the file has fewer.
+using ReadAt = std::function<bool(std::uint64_t offset, std::size_t size, std::uint8_t* out)>;
+
+// Only the PE headers, the trailer, the archive header and the script item are read, each after
+// what leads to it has been checked: the payload is never touched.
+InstallerScript ReadScriptFrom(std::uint64_t fileSize, const ReadAt& read, const std::string& source) {
+  if (fileSize < format::kTrailerSize) throw std::runtime_error(source + ": too short for an installer");
+  const auto bytes = [&](std::uint64_t offset, std::size_t size) {
+    std::vector<std::uint8_t> out(size);
+    if (!read(offset, size, out.data())) throw std::runtime_error(source + ": cannot read the file");
+    return out;
+  };
   std::string err;
   // Through the certificate table when the installer is signed.
-  if (!format::LocateTrailer(file, trailer, &err))
-    throw std::runtime_error(source + ": " + err + " (for a bare ScriptImage use --raw)");
-  InstallerScript out;
+  format::InstallerEnd where;
+  format::ArchiveTrailer trailer;
+  const auto head = bytes(0, static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, format::kPeHeadBytes)));
+  bool found = format::FindInstallerEnd(head, fileSize, where, &err);
+  if (found) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(where.end, format::kTrailerSearchBytes));
+    found = format::ParseTrailerBefore(bytes(where.end - n, n), where, trailer, &err);
+  }
+  if (!found) throw std::runtime_error(source + ": " + err + " (for a bare ScriptImage use --raw)");
+  // The header first: it bounds the script item before that is read.
   format::ArchiveHeader header;
-  if (!format::ReadArchiveStart(file.subspan(trailer.archiveOffset, trailer.archiveLength), header, out.image, &err))
+  const auto headBytes =
+      bytes(trailer.archiveOffset, std::min<std::size_t>(trailer.archiveLength, format::kMaxArchiveHeaderSize));
+  if (!format::ParseArchiveHeader(headBytes, header, &err)) throw std::runtime_error(source + ": " + err);
+  if (header.ScriptEnd() > trailer.archiveLength) throw std::runtime_error(source + ": archive ends inside the script");
+  InstallerScript out;
+  if (!format::ReadArchiveStart(bytes(trailer.archiveOffset, static_cast<std::size_t>(header.ScriptEnd())), header,
+                                out.image, &err))
     throw std::runtime_error(source + ": " + err);
   out.context.source = source;
   out.context.options = header.options;
@@ -314,17 +412,28 @@ InstallerScript ReadInstallerScript(std::span<const std::uint8_t> file, const st
   return out;
 }
 
+}  // namespace
+
+InstallerScript ReadInstallerScript(std::span<const std::uint8_t> file, const std::string& source) {
+  return ReadScriptFrom(file.size(), [&](std::uint64_t offset, std::size_t size, std::uint8_t* out) {
+    if (offset > file.size() || size > file.size() - offset) return false;
+    std::copy_n(file.data() + offset, size, out);
+    return true;
+  }, source);
+}
+
 InstallerScript ReadInstallerScript(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open '" + path + "'");
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
   if (size < 0) throw std::runtime_error(path + ": cannot read the file");
-  std::vector<std::uint8_t> file(static_cast<std::size_t>(size));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
-  if (!in) throw std::runtime_error(path + ": cannot read the file");
-  return ReadInstallerScript(file, path);
+  return ReadScriptFrom(static_cast<std::uint64_t>(size), [&](std::uint64_t offset, std::size_t n, std::uint8_t* out) {
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(offset));
+    in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
+    return static_cast<bool>(in);
+  }, path);
 }
 
 }  // namespace vask::tools

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,12 +23,18 @@ struct DumpContext {
   int codePage = kDefaultCodePage;
 };
 
-// Returns the script text; throws std::runtime_error for an image that cannot be read (the text
-// printed so far is in the message's companion `partial` when non-null).
+// Writes the script text to `out` as it is made (the text of a large image is large); throws
+// std::runtime_error for an image that cannot be read, after writing the text up to that point.
+void Disassemble(std::span<const std::uint8_t> image, const DumpContext& context, std::ostream& out);
+// The same into a string (the text written so far is in `partial`, when non-null, on a throw).
 std::string Disassemble(std::span<const std::uint8_t> image, const DumpContext& context,
                         std::string* partial = nullptr);
 
-// Reads an installer file: the ScriptImage and the archive header's settings. Throws
+// Blocks nested deeper than this are indented as this deep.
+inline constexpr int kMaxIndentDepth = 20;
+
+// Reads an installer file's ScriptImage and the archive header's settings, and nothing of the
+// payload (the headers and the script item only, each bounded by what leads to it). Throws
 // std::runtime_error with a readable message.
 struct InstallerScript {
   std::vector<std::uint8_t> image;

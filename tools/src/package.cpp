@@ -1,21 +1,20 @@
 #include "package.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <chrono>
-#include <condition_variable>
+#include <csignal>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
 #include "outputs.h"
 #include "vask/format/archive.h"
@@ -30,27 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) { error = "cannot open payload file '" + path + "': " + std::strerror(errno); return false; }
-  // The size the file system reports; reading then checks that the file still has it.
-  std::error_code ec;
-  const std::uint64_t size = fs::file_size(path, ec);
-  if (ec) { error = "cannot read payload file '" + path + "': " + ec.message(); return false; }
-  if (size > 0xFFFFFFFFull) { error = "payload file '" + path + "' is larger than 4 GiB"; return false; }
-  out.resize(static_cast<std::size_t>(size));
-  if (size && !in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size))) {
-    error = in.eof() ? "payload file '" + path + "' changed size while it was read (it became shorter)"
-                     : "cannot read payload file '" + path + "': " + std::strerror(errno);
-    return false;
-  }
-  if (in.peek() != std::char_traits<char>::eof()) {
-    error = "payload file '" + path + "' changed size while it was read (it grew)";
-    return false;
-  }
-  return true;
-}
-
 // Deletes a temporary file or directory unless released.
 struct TempGuard {
   fs::path path;
@@ -61,6 +39,45 @@ struct TempGuard {
   }
 };
 
+volatile std::sig_atomic_t gSignal = 0;
+extern "C" void OnBuildSignal(int sig) { gSignal = sig; }
+
+// SIGINT and SIGTERM only set a flag while the output is being made; the build stops at its next
+// check and removes what it wrote.
+class SignalScope {
+ public:
+  SignalScope() {
+    struct sigaction sa {};
+    sa.sa_handler = OnBuildSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int i = 0; i < 2; ++i) ::sigaction(kSignals[i], &sa, &old_[i]);
+  }
+  ~SignalScope() {
+    for (int i = 0; i < 2; ++i) ::sigaction(kSignals[i], &old_[i], nullptr);
+  }
+  SignalScope(const SignalScope&) = delete;
+  SignalScope& operator=(const SignalScope&) = delete;
+  static constexpr int kSignals[2] = {SIGINT, SIGTERM};
+
+ private:
+  struct sigaction old_[2];
+};
+
+// Blocks the two signals while the outputs are renamed into place, so that all or none move.
+class SignalBlock {
+ public:
+  SignalBlock() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : SignalScope::kSignals) sigaddset(&set, s);
+    ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~SignalBlock() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+
+ private:
+  sigset_t old_;
+};
+
 std::string SelfDir(const std::string& argv0) {
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -69,6 +86,8 @@ std::string SelfDir(const std::string& argv0) {
 }
 
 }  // namespace
+
+bool BuildInterrupted() { return gSignal != 0; }
 
 std::vector<std::uint8_t> BitmapToStoredPicture(const std::vector<std::uint8_t>& bmp, std::string* error) {
   // A bitmap file: "BM", u32 file size, u32 reserved, u32 offset of the bits; then the packed DIB.
@@ -101,91 +120,6 @@ std::vector<std::uint8_t> BitmapToStoredPicture(const std::vector<std::uint8_t>&
   w.u16(used);
   w.bytes(bmp.data() + kFileHeader, bmp.size() - kFileHeader);
   return std::move(w.buffer());
-}
-
-PreparedItem PrepareItem(const PayloadFile& file, int level) {
-  PreparedItem out;
-  std::vector<std::uint8_t> data;
-  if (!ReadWholeFile(file.path, data, out.error)) return out;
-  struct stat st {};
-  if (::stat(file.path.c_str(), &st) == 0) out.facts.time = format::DosDateTimeFromLocalTime(st.st_mtime);
-  if (file.kind == PayloadKind::Picture) {
-    data = BitmapToStoredPicture(data, &out.error);
-    if (!out.error.empty()) {
-      out.error = file.path + ": " + out.error;
-      return out;
-    }
-  }
-  if (data.size() >= 2 && data[0] == 'M' && data[1] == 'Z') out.facts.version = format::ReadFixedVersion(data);
-  out.facts.size = static_cast<std::uint32_t>(data.size());
-  out.facts.checksum = format::Crc32(data);
-  out.stored = format::CompressItem(data, level);
-  return out;
-}
-
-std::vector<PayloadFacts> PackPayload(const Program& program, format::ArchiveBuilder& archive, int level,
-                                      unsigned threads,
-                                      const std::function<void(std::size_t, std::size_t)>& progress) {
-  const std::size_t total = program.payloads.size();
-  std::vector<PayloadFacts> facts(total);
-  if (total == 0) return facts;
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  threads = static_cast<unsigned>(std::min<std::size_t>(threads, total));
-
-  // Workers take items in order; the calling thread appends finished items in order as soon as
-  // the next one is ready, so the archive is built while compression goes on and every stored
-  // buffer is released once it is copied.
-  std::vector<std::optional<PreparedItem>> ready(total);
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> stop{false};
-  std::mutex m;
-  std::condition_variable cv;
-  std::vector<std::thread> pool;
-  for (unsigned t = 0; t < threads; ++t) {
-    pool.emplace_back([&] {
-      for (;;) {
-        const std::size_t i = next.fetch_add(1);
-        if (i >= total || stop) return;
-        PreparedItem item = PrepareItem(program.payloads[i], level);
-        {
-          std::lock_guard<std::mutex> lock(m);
-          ready[i] = std::move(item);
-        }
-        cv.notify_one();
-      }
-    });
-  }
-  std::string failure;
-  SourceLoc failureLoc;
-  for (std::size_t i = 0; i < total; ++i) {
-    PreparedItem item;
-    {
-      std::unique_lock<std::mutex> lock(m);
-      cv.wait(lock, [&] { return ready[i].has_value(); });
-      item = std::move(*ready[i]);
-      ready[i].reset();
-    }
-    if (!item.error.empty()) {
-      failure = item.error;
-      failureLoc = program.payloads[i].loc;
-      stop = true;
-      break;
-    }
-    auto range = archive.AddStoredItem(item.stored);
-    if (!range) {
-      failure = "the payload passes 4 GiB";
-      failureLoc = program.payloads[i].loc;
-      stop = true;
-      break;
-    }
-    facts[i] = item.facts;
-    facts[i].start = range->start;
-    facts[i].end = range->end;
-    if (progress) progress(i + 1, total);
-  }
-  for (auto& th : pool) th.join();
-  if (!failure.empty()) throw CompileError(failureLoc, failure);
-  return facts;
 }
 
 namespace {
@@ -253,7 +187,15 @@ std::string FindEngine(const std::string& given, const std::string& stub) {
   return {};
 }
 
-std::vector<std::string> Build(const BuildSettings& s) {
+namespace {
+
+std::string Mib(std::uint64_t bytes) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(bytes) / (1 << 20));
+  return buf;
+}
+
+std::vector<std::string> BuildOutputs(const BuildSettings& s) {
   using Clock = std::chrono::steady_clock;
   CheckWritable(s.output, s.raw ? "image" : "output");
   if (!s.rawArchive.empty()) CheckWritable(s.rawArchive, "archive");
@@ -263,6 +205,8 @@ std::vector<std::string> Build(const BuildSettings& s) {
                  program.payloads.size(), program.languages.size());
 
   std::string stub, engine;
+  std::uint64_t stubSize = 0;
+  std::error_code ec;
   if (!s.raw) {
     CheckItemsStored(program);
     stub = FindStub(s.stub, s.argv0);
@@ -288,6 +232,8 @@ std::vector<std::string> Build(const BuildSettings& s) {
     if (!exe)
       program.warnings.add(warn::kOutputExtension, {}, "the installer '" + s.output +
                                                           "' does not end in .exe, which Windows needs to run it");
+    stubSize = fs::file_size(stub, ec);
+    if (ec) throw std::runtime_error("cannot read the host program '" + stub + "': " + ec.message());
   }
   if (s.verbosity >= 1 || s.warningsAsErrors)
     for (const auto& w : program.warnings.list()) std::fprintf(stderr, "%s\n", w.formatted().c_str());
@@ -307,18 +253,48 @@ std::vector<std::string> Build(const BuildSettings& s) {
   if (!s.rawArchive.empty() && fs::weakly_canonical(s.rawArchive) == fs::weakly_canonical(s.output))
     throw std::runtime_error("the image and the archive are both '" + s.output + "'");
 
+  // Everything goes to a temporary directory beside the output and is renamed into place at the
+  // end, so that a failed or interrupted build leaves no partial file. The stored items wait in a
+  // spill file there until the script, which comes before them, is known.
+  const fs::path out = fs::absolute(s.output);
+  const fs::path dir = out.parent_path();
+  SignalScope signals;
+  TempGuard tmp{dir / ("." + out.filename().string() + ".vaskc-" + std::to_string(::getpid()))};
+  fs::create_directory(tmp.path, ec);
+  if (ec) {
+    tmp.path.clear();
+    throw std::runtime_error("cannot create a temporary directory in '" + dir.string() + "': " + ec.message());
+  }
+
   format::ArchiveBuilder archive;
   auto last = Clock::now() - std::chrono::seconds(1);
-  auto progress = [&](std::size_t done, std::size_t total) {
+  auto progress = [&](std::size_t files, std::size_t totalFiles, std::uint64_t bytes, std::uint64_t totalBytes) {
     if (!s.progress) return;
+    const bool end = files == totalFiles && bytes == totalBytes;
     auto now = Clock::now();
-    if (done != total && now - last < std::chrono::milliseconds(100)) return;
+    if (!end && now - last < std::chrono::milliseconds(100)) return;
     last = now;
-    std::fprintf(stderr, "\rvaskc: compressing %zu/%zu files (%zu%%)", done, total, done * 100 / total);
-    if (done == total) std::fprintf(stderr, "\n");
+    std::fprintf(stderr, "\rvaskc: compressing %zu/%zu files, %s/%s MiB (%d%%)", files, totalFiles,
+                 Mib(bytes).c_str(), Mib(totalBytes).c_str(),
+                 totalBytes ? static_cast<int>(bytes * 100 / totalBytes) : 100);
+    if (end) std::fprintf(stderr, "\n");
   };
+  // The engine first: the room the payload has depends on its size.
+  if (!s.raw && s.engineMode == EngineMode::kCarry) {
+    CarryEngine(archive, engine, s.level ? s.level : 9);
+    if (s.verbosity >= 2) std::fprintf(stderr, "vaskc: engine %s carried in the archive\n", engine.c_str());
+  }
+  PackOptions pack;
+  pack.spillPath = (tmp.path / "items").string();
+  // Room for the host program, the archive header and engine (DataBaseOffset so far), the script
+  // (its length does not depend on the items' facts; stored, it is one byte longer at most) and
+  // the trailer.
+  const std::uint64_t scriptRoom = EncodeProgram(program, {}).bytes.size() + 1;
+  const std::uint64_t fixed = stubSize + archive.DataBaseOffset() + scriptRoom +
+                              (s.raw ? 0 : format::kTrailerSize);
+  pack.limit = fixed < 0xFFFFFFFFull ? 0xFFFFFFFFull - fixed : 0;
   const auto t0 = Clock::now();
-  std::vector<PayloadFacts> facts = PackPayload(program, archive, s.level, s.threads, progress);
+  std::vector<PayloadFacts> facts = PackPayload(program, archive, s.level, s.threads, progress, pack);
   if (s.verbosity >= 2)
     std::fprintf(stderr, "vaskc: payload compressed to %u bytes in %.2f s\n", archive.DataSize(),
                  std::chrono::duration<double>(Clock::now() - t0).count());
@@ -327,31 +303,27 @@ std::vector<std::string> Build(const BuildSettings& s) {
   archive.SetOptions(program.options);
   archive.SetHandlerOffsets(image.exitHandlerOffset, image.abortHandlerOffset);
   archive.SetScript(image.bytes, s.level ? s.level : 9);
-  if (!s.raw && s.engineMode == EngineMode::kCarry) {
-    CarryEngine(archive, engine, s.level ? s.level : 9);
-    if (s.verbosity >= 2) std::fprintf(stderr, "vaskc: engine %s carried in the archive\n", engine.c_str());
-  }
-
-  // Everything goes to a temporary directory beside the output and is renamed into place at the
-  // end, so that a failed build leaves no partial file.
-  const fs::path out = fs::absolute(s.output);
-  const fs::path dir = out.parent_path();
-  TempGuard tmp{dir / ("." + out.filename().string() + ".vaskc-" + std::to_string(::getpid()))};
-  std::error_code ec;
-  fs::create_directory(tmp.path, ec);
-  if (ec) throw std::runtime_error("cannot create a temporary directory in '" + dir.string() + "': " + ec.message());
 
   std::vector<std::pair<fs::path, fs::path>> moves;  // temporary -> final
   std::string err;
+  auto check = [&](bool ok) {
+    if (BuildInterrupted()) throw BuildInterruption();
+    if (!ok) throw std::runtime_error(err);
+  };
   if (s.raw) {
     const fs::path t = tmp.path / "image";
-    if (!format::WriteBytesToFile(t.string(), image.bytes, &err)) throw std::runtime_error(err);
+    check(format::WriteBytesToFile(t.string(), image.bytes, &err));
     moves.push_back({t, out});
     if (!s.rawArchive.empty()) {
-      std::vector<std::uint8_t> raw;
-      if (!archive.BuildRaw(raw, &err)) throw std::runtime_error(err);
       const fs::path ta = tmp.path / "archive";
-      if (!format::WriteBytesToFile(ta.string(), raw, &err)) throw std::runtime_error(err);
+      std::FILE* f = std::fopen(ta.c_str(), "wb");
+      if (!f) throw std::runtime_error("cannot create " + ta.string() + ": " + std::strerror(errno));
+      bool ok = archive.StreamRaw([&](std::span<const std::uint8_t> piece) {
+        return piece.empty() || std::fwrite(piece.data(), 1, piece.size(), f) == piece.size();
+      }, &err);
+      ok = (std::fclose(f) == 0) && ok;
+      if (!ok && err.empty()) err = "cannot write " + ta.string();
+      check(ok);
       moves.push_back({ta, fs::absolute(s.rawArchive)});
     }
   } else {
@@ -362,8 +334,8 @@ std::vector<std::string> Build(const BuildSettings& s) {
     if (volumes.MultiVolume()) {
       // The first volume holds the host program, the archive header, the script and the support
       // items; say how much that is, so that a volume size can be chosen.
-      const std::uint64_t need = fs::file_size(stub, ec) + archive.DataBaseOffset();
-      if (!ec && need > format::VolumeEndFor(volumes, 1))
+      const std::uint64_t need = stubSize + archive.DataBaseOffset();
+      if (need > format::VolumeEndFor(volumes, 1))
         throw std::runtime_error("volume-size " + std::to_string(volumes.volumeSize) +
                                  " is too small: the first volume must hold the host program, script and support items (" +
                                  std::to_string(need) + " bytes with first-volume-offset " +
@@ -378,8 +350,7 @@ std::vector<std::string> Build(const BuildSettings& s) {
     std::vector<std::string> written;
     const fs::path firstVolume = tmp.path / out.filename();
     const fs::path unsignedPath = s.sign.certificate.empty() ? firstVolume : tmp.path / "unsigned";
-    if (!format::WriteInstaller(levelStub, archive, unsignedPath.string(), volumes, &err, &written))
-      throw std::runtime_error(err);
+    check(format::WriteInstaller(levelStub, archive, unsignedPath.string(), volumes, &err, &written));
     if (!s.sign.certificate.empty()) {
       SignInstaller(unsignedPath.string(), firstVolume.string(), s.sign);
       written.front() = firstVolume.string();
@@ -395,14 +366,35 @@ std::vector<std::string> Build(const BuildSettings& s) {
   }
   for (const auto& [from, to] : moves) inputs.check(to.string());
   std::vector<std::string> result;
-  for (const auto& [from, to] : moves) {
-    fs::rename(from, to, ec);
-    if (ec) throw std::runtime_error("cannot move the output into place as '" + to.string() + "': " + ec.message());
-    result.push_back(to.string());
+  {
+    SignalBlock block;
+    check(true);
+    for (const auto& [from, to] : moves) {
+      fs::rename(from, to, ec);
+      if (ec) throw std::runtime_error("cannot move the output into place as '" + to.string() + "': " + ec.message());
+      result.push_back(to.string());
+    }
   }
   if (s.verbosity >= 2)
     for (std::size_t i = 1; i < result.size(); ++i) std::fprintf(stderr, "vaskc: wrote %s\n", result[i].c_str());
   return result;
+}
+
+}  // namespace
+
+std::vector<std::string> Build(const BuildSettings& s) {
+  gSignal = 0;
+  try {
+    return BuildOutputs(s);
+  } catch (...) {
+    // The temporary directory is gone by now; end as the signal would have ended the program.
+    if (const int sig = gSignal) {
+      std::fprintf(stderr, "\nvaskc: interrupted; no output written\n");
+      std::signal(sig, SIG_DFL);
+      std::raise(sig);
+    }
+    throw;
+  }
 }
 
 }  // namespace vask::tools

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,23 +31,35 @@ struct BuildSettings {
   std::string argv0;          // for finding the stub next to the program
 };
 
-// One payload file read, converted where needed, checksummed and compressed.
-struct PreparedItem {
-  std::vector<std::uint8_t> stored;
-  PayloadFacts facts;
-  std::string error;  // empty on success
-};
-PreparedItem PrepareItem(const PayloadFile& file, int level);
-
 // The engine's stored picture form of a .bmp file's bytes (the file header replaced by the
 // picture's own 10-byte header); the bytes unchanged when they are not a bitmap file.
 std::vector<std::uint8_t> BitmapToStoredPicture(const std::vector<std::uint8_t>& bmp, std::string* error);
 
-// Compresses every payload of `program` on `threads` threads, adds the items to `archive` in
-// payload order and returns their facts. `progress(done, total)` is called from the calling thread.
+// Where PackPayload keeps the stored items, and how much room they have.
+struct PackOptions {
+  std::string spillPath;                // a file for the stored items; empty = memory
+  std::uint64_t limit = 0xFFFFFFFFull;  // most bytes the data items may take
+  std::size_t chunkSize = 1 << 20;      // bytes of a file deflated as one piece
+};
+// Called from the calling thread: files and bytes done, of the totals (after identical files are
+// merged, the bytes count each content once).
+using PackProgress = std::function<void(std::size_t files, std::size_t totalFiles, std::uint64_t bytes,
+                                        std::uint64_t totalBytes)>;
+
+// Compresses every payload of `program` on `threads` threads in chunks, stores the items in
+// payload order (identical contents once) and gives them to `archive` as its data; returns their
+// facts. Throws CompileError (a file's error, or a payload too large, before any compression) or
+// BuildInterruption.
 std::vector<PayloadFacts> PackPayload(const Program& program, format::ArchiveBuilder& archive, int level,
-                                      unsigned threads,
-                                      const std::function<void(std::size_t, std::size_t)>& progress);
+                                      unsigned threads, const PackProgress& progress,
+                                      const PackOptions& options = {});
+
+// SIGINT or SIGTERM arrived while a build was under way (see Build): the work stops, the
+// temporary files go, and the signal is raised again.
+bool BuildInterrupted();
+struct BuildInterruption : std::runtime_error {
+  BuildInterruption() : std::runtime_error("interrupted") {}
+};
 
 // Compiles and writes; throws CompileError or std::runtime_error. Returns the files written.
 std::vector<std::string> Build(const BuildSettings& settings);

@@ -40,9 +40,6 @@ constexpr std::size_t kMaxHeaderString = 255;
 constexpr std::size_t kMaxMessage = 1023;
 constexpr int kMaxLanguages = 127;
 constexpr int kMaxIncludeDepth = 32;
-// The engine keeps a variable's name as "%NAME%" in a 17-byte slot and its value in 256 bytes.
-constexpr std::size_t kMaxVariableName = 14;
-constexpr std::size_t kMaxVariableValue = 255;
 constexpr int kMaxConditionDepth = 64;
 const std::string kBuiltInList = BuiltInList();
 

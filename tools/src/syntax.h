@@ -13,6 +13,10 @@
 
 namespace vask::tools {
 
+// The engine keeps a variable's name as "%NAME%" in a 17-byte slot and its value in 256 bytes.
+inline constexpr std::size_t kMaxVariableName = 14;
+inline constexpr std::size_t kMaxVariableValue = 255;
+
 struct NamedValue {
   const char* name;
   std::uint32_t value;

@@ -1,6 +1,12 @@
 // vaskdump: prints an installer's or a raw ScriptImage's script in the script language.
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -24,9 +30,18 @@ const char kUsage[] =
     "  -o PATH      write to PATH instead of standard output\n"
     "  --help, --version\n";
 
+const char* gTemp = nullptr;  // the partial output, removed if a signal ends the dump
+
+extern "C" void RemoveTempAndDie(int sig) {
+  if (gTemp) ::unlink(gTemp);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);  // the dump goes through std::cout, help and errors through stdio
   using namespace vask::tools;
   bool raw = false;
   int codePage = kDefaultCodePage;
@@ -51,7 +66,24 @@ int main(int argc, char** argv) {
     else { std::fprintf(stderr, "vaskdump: more than one file given\n%s", kUsage); return 2; }
   }
   if (file.empty()) { std::fprintf(stderr, "vaskdump: no file given\n%s", kUsage); return 2; }
-  std::string text, partial;
+
+  // With -o the text goes to a temporary file beside OUT, renamed when the dump is complete, so
+  // that a failed or interrupted dump leaves no partial file.
+  std::ofstream toFile;
+  std::string temp;
+  if (!out.empty()) {
+    const std::size_t slash = out.find_last_of('/');
+    temp = out.substr(0, slash == std::string::npos ? 0 : slash + 1) + "." +
+           out.substr(slash == std::string::npos ? 0 : slash + 1) + ".vaskdump-" + std::to_string(::getpid());
+    gTemp = temp.c_str();
+    for (int sig : {SIGINT, SIGTERM}) std::signal(sig, RemoveTempAndDie);
+    toFile.open(temp, std::ios::binary | std::ios::trunc);
+    if (!toFile) {
+      std::fprintf(stderr, "vaskdump: cannot create '%s': %s\n", temp.c_str(), std::strerror(errno));
+      return 1;
+    }
+  }
+  std::ostream& o = out.empty() ? std::cout : toFile;
   int rc = 0;
   try {
     InstallerScript s;
@@ -64,18 +96,26 @@ int main(int argc, char** argv) {
       s = ReadInstallerScript(file);
     }
     s.context.codePage = codePage;
-    text = Disassemble(s.image, s.context, &partial);
+    Disassemble(s.image, s.context, o);
   } catch (const std::exception& e) {
+    o.flush();
     std::fprintf(stderr, "vaskdump: %s\n", e.what());
-    text = partial;
     rc = 1;
   }
+  o.flush();
   if (out.empty()) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-  } else if (!text.empty()) {
-    std::ofstream o(out, std::ios::binary);
-    o << text;
-    if (!o) { std::fprintf(stderr, "vaskdump: cannot write '%s'\n", out.c_str()); return 1; }
+    if (!o) { std::fprintf(stderr, "vaskdump: cannot write the dump\n"); return 1; }
+    return rc;
   }
+  toFile.close();
+  if (rc == 0 && !toFile) {
+    std::fprintf(stderr, "vaskdump: cannot write '%s'\n", temp.c_str());
+    rc = 1;
+  }
+  if (rc == 0 && std::rename(temp.c_str(), out.c_str()) != 0) {
+    std::fprintf(stderr, "vaskdump: cannot write '%s': %s\n", out.c_str(), std::strerror(errno));
+    rc = 1;
+  }
+  if (rc != 0) std::remove(temp.c_str());
   return rc;
 }

@@ -91,6 +91,81 @@ TEST_F(Package, ExplicitFieldsWin) {
   EXPECT_EQ(FindFieldDecl(*d, "fileSize")->field.get(in.fixed.data()), 1037u);
 }
 
+// Files larger than a chunk are deflated in pieces on several threads; each item must still be
+// one stream that expands to the file, the same whatever the thread count, stored when deflate
+// does not help, and identical contents must share one item.
+TEST_F(Package, ChunkedItemsExpandToTheirFilesAndIdenticalContentsShareOne) {
+  std::string text, noise;
+  std::uint32_t seed = 7;
+  for (int i = 0; i < 300000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    text += "line " + std::to_string(i % 977) + (i % 5 ? " of text\n" : " more\n");
+    noise += static_cast<char>(seed >> 24);
+  }
+  std::ofstream(dir / "text.txt", std::ios::binary) << text;
+  std::ofstream(dir / "noise.bin", std::ios::binary) << noise;
+  std::ofstream(dir / "copy.txt", std::ios::binary) << text;
+  std::ofstream(dir / "empty.txt", std::ios::binary);
+  std::ofstream(dir / "c.vsk") << "install \"text.txt\" to \"a\"\ninstall \"empty.txt\" to \"e\"\n"
+                                  "install \"noise.bin\" to \"b\"\ninstall \"copy.txt\" to \"c\"\n";
+  struct Case {
+    unsigned threads;
+    int level;
+  };
+  std::vector<std::uint8_t> firstRaw;
+  for (const Case c : {Case{1, 9}, Case{8, 9}, Case{3, 0}}) {
+    Program prog = ParseProgram((dir / "c.vsk").string(), {});
+    format::ArchiveBuilder archive;
+    PackOptions options;
+    options.chunkSize = 40000;
+    options.spillPath = c.threads == 8 ? (dir / "spill").string() : "";
+    auto facts = PackPayload(prog, archive, c.level, c.threads, nullptr, options);
+    archive.SetScript(EncodeProgram(prog, facts).bytes);
+    std::vector<std::uint8_t> raw;
+    ASSERT_TRUE(archive.BuildRaw(raw));
+    const std::size_t base = archive.Header().SupportBytes();
+    ASSERT_EQ(facts.size(), 4u);
+    const std::string* contents[] = {&text, nullptr, &noise, &text};
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+      const std::string want = contents[i] ? *contents[i] : "";
+      std::vector<std::uint8_t> data;
+      ASSERT_EQ(format::ExpandItem(std::span(raw).subspan(base + facts[i].start, facts[i].end - facts[i].start), data,
+                                   1 << 24),
+                format::ItemStatus::kDone)
+          << i;
+      EXPECT_EQ(std::string(data.begin(), data.end()), want) << i;
+      EXPECT_EQ(facts[i].size, want.size());
+      EXPECT_EQ(facts[i].checksum, format::Crc32(data));
+    }
+    EXPECT_EQ(facts[3].start, facts[0].start) << "identical contents stored twice";
+    EXPECT_EQ(facts[3].end, facts[0].end);
+    EXPECT_EQ(facts[2].end - facts[2].start, noise.size() + 1) << "incompressible data not stored";
+    if (c.level == 9) {
+      EXPECT_LT(facts[0].end - facts[0].start, text.size() / 4);
+      if (firstRaw.empty()) firstRaw = raw;
+      EXPECT_EQ(raw, firstRaw) << "output depends on the thread count or the store";
+    }
+  }
+}
+
+TEST_F(Package, APayloadOverTheLimitIsRefusedBeforeCompression) {
+  std::ofstream(dir / "l.vsk") << "install \"p/f1.txt\" to \"a\"\ninstall \"p/f2.txt\" to \"b\"\n";
+  Program prog = ParseProgram((dir / "l.vsk").string(), {});
+  format::ArchiveBuilder archive;
+  PackOptions options;
+  options.limit = 2000;  // f1 (1037 bytes) fits, f2 (1074 more) does not
+  bool progressed = false;
+  try {
+    PackPayload(prog, archive, 9, 2, [&](std::size_t, std::size_t, std::uint64_t, std::uint64_t) { progressed = true; },
+                options);
+    FAIL() << "no error";
+  } catch (const CompileError& e) {
+    EXPECT_EQ(e.loc().line, 2);
+    EXPECT_NE(std::string(e.what()).find("passes 4 GiB"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(progressed) << "compression started before the limit was checked";
+}
+
 TEST(Picture, BitmapFileBecomesStoredPicture) {
   // A 2 x 1, 8-bit bitmap with a two-entry colour table.
   std::vector<std::uint8_t> bmp(14 + 40 + 8 + 4, 0);

@@ -51,6 +51,41 @@ TEST(ShortForms, ConditionOperatorsCoverAllThirteenTypes) {
   }
 }
 
+// The dump prints the short form where it gives the same bytes and the generic form where not;
+// either way the dump compiles back to the same image.
+TEST(ShortForms, DumpUsesThemWhereTheBytesAllow) {
+  struct Case { const char* source; const char* printed; } cases[] = {
+      {"set MAINDIR = \"C:\\\\App\"", "set MAINDIR = \"C:\\\\App\""},
+      {"set X += \"\\\\TEMP\"", "set X += \"\\\\TEMP\""},
+      {"call f16 \"5\" \"N\" \"\"", "call flags=call|built-in"},                // flags 5: not set
+      {"set %X% = \"a\"", "set X = \"a\""},                                        // the % signs go
+      {"call built-in function=\"f16\" parameters=\"0\\x7F%X%\\x7Fa\"", "call flags=call|built-in"},  // kept
+      {"call built-in function=\"f16\" parameters=\"0\\x7FX\"", "call flags=call|built-in"},  // two fields
+      {"call built-in|close-progress function=\"f16\" parameters=\"0\\x7FX\\x7Fa\"", "call flags="},
+      {"if X ==i \"a\"\nend", "if X ==i \"a\""},
+      {"while N < \"10\" first-pass\nend", "while N < \"10\" first-pass"},
+      {"if X length-is \"3\"\nend", "if X length-is \"3\""},
+      {"if flags=first-pass variable=\"X\" operand=\"a\"\nend", "if flags=equal|first-pass"},  // if: generic
+      {"if flags=run-marker variable=\"X\" operand=\"a\"\nend", "if flags="},
+      {"if flags=13 variable=\"X\" operand=\"a\"\nend", "if flags=0xD"},                // no operator
+      {"if variable=\"%X%\" operand=\"a\"\nend", "if flags="},
+      {"if variable=\"A LONG NAME HERE\" operand=\"a\"\nend", "if flags="},
+      {"while N < \"3\"\nend", "\nend\n"},                                          // end loop=1
+      {"if N < \"3\"\nend loop=1", "end loop=1"},                                   // not the usual
+      {"allow-open-blocks\nend loop=1", "end loop=1"},
+      {"allow-open-blocks\nend", "\nend\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> image;
+    ASSERT_NO_THROW(image = test::CompileText(c.source)) << c.source;
+    const std::string dump = test::Dump(image);
+    EXPECT_NE(dump.find(c.printed), std::string::npos) << c.source << "\n" << dump;
+    std::vector<std::uint8_t> again;
+    ASSERT_NO_THROW(again = test::CompileText(dump)) << dump;
+    EXPECT_EQ(again, image) << c.source;
+  }
+}
+
 class TempDir : public ::testing::Test {
  protected:
   void SetUp() override {

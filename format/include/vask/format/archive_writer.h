@@ -46,7 +46,14 @@ class ArchiveBuilder {
   // Data items, appended in call order after DataBase. nullopt when the data would pass 4 GiB.
   std::optional<ItemRange> AddItem(std::span<const std::uint8_t> data, int level);
   std::optional<ItemRange> AddStoredItem(std::span<const std::uint8_t> stored);
-  std::uint32_t DataSize() const { return static_cast<std::uint32_t>(data_.size()); }
+  std::uint32_t DataSize() const {
+    return static_cast<std::uint32_t>(dataSource_ ? externalSize_ : data_.size());
+  }
+
+  // The data items kept elsewhere (a spill file, for payloads larger than memory): `size` bytes
+  // that `stream` gives to the sink in order, in pieces. Replaces the items added above.
+  using Sink = std::function<bool(std::span<const std::uint8_t>)>;
+  void SetDataSource(std::uint32_t size, std::function<bool(const Sink&, std::string*)> stream);
 
   // The engine DLL carried in the archive (header version 2), so that the installer is one file.
   // False with `error` when it is empty or larger than kMaxEngineSize.
@@ -62,8 +69,9 @@ class ArchiveBuilder {
 
   // The archive image (header to the last data item), given to `sink` in pieces; false when the sink
   // fails or the archive is not complete (no script).
-  bool Stream(const std::function<bool(std::span<const std::uint8_t>)>& sink,
-              std::string* error = nullptr) const;
+  bool Stream(const Sink& sink, std::string* error = nullptr) const;
+  // The raw archive form streamed (see BuildRaw).
+  bool StreamRaw(const Sink& sink, std::string* error = nullptr) const;
   bool Build(std::vector<std::uint8_t>& out, std::string* error = nullptr) const;
 
   // The raw archive form for the test host: the bytes from the first support item to the end (the
@@ -80,7 +88,22 @@ class ArchiveBuilder {
   std::vector<std::uint8_t> prompt_;
   std::vector<std::uint8_t> engine_;  // stored engine item; empty = none
   std::vector<std::uint8_t> data_;
+  std::function<bool(const Sink&, std::string*)> dataSource_;
+  std::uint32_t externalSize_ = 0;
+  bool StreamFrom(bool withHead, const Sink& sink, std::string* error) const;
 };
+
+// One piece of an item's raw deflate stream, so that a large item can be compressed in parallel
+// pieces and still be one stream that any inflater reads: `data` deflated with the 32 KiB before it
+// (`dictionary`, empty for the first piece) as the window, ended by a sync flush, or by the end of
+// the stream when `last`. The pieces of an item concatenated, behind kMethodDeflate, are the item.
+// An item of one piece is exactly the deflated form CompressItem gives. Empty on failure.
+std::vector<std::uint8_t> DeflatePiece(std::span<const std::uint8_t> dictionary,
+                                       std::span<const std::uint8_t> data, bool last, int level);
+inline constexpr std::size_t kDeflateWindow = 32768;
+
+// CRC-32 of two pieces of data from the CRCs of each (the second `secondLength` bytes long).
+std::uint32_t Crc32Combine(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength);
 
 // Writes the installer: the host program `stubExePath`, the archive, the trailer. With a
 // multi-volume layout, volume 1 is `outPath` cut at V - F (the trailer follows), and the rest goes
