@@ -5,6 +5,7 @@
 #include <string>
 
 #include "install/path_prefixes.h"
+#include "log/install_log.h"
 
 namespace vask::engine {
 
@@ -13,9 +14,7 @@ void MakeDirectories(const char* path) {
   const std::string text(path);
   for (std::size_t length : DirectoryPrefixLengths(text)) {
     const std::string directory = text.substr(0, length);
-    if (CreateDirectoryA(directory.c_str(), nullptr)) {
-      // The installation log's Made Dir record for `directory` goes here.
-    }
+    if (CreateDirectoryA(directory.c_str(), nullptr)) LogMadeDir(directory.c_str());
   }
 }
 

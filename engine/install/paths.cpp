@@ -2,19 +2,19 @@
 
 #include <windows.h>
 
+#include "install/find_entry.h"
 #include "install/path_forms.h"
 #include "lifecycle/host_state.h"
 
 namespace vask::engine {
 namespace {
 
-bool FindEntry(const std::string& path, FoundEntry& entry) {
-  WIN32_FIND_DATAA data;
-  const HANDLE search = FindFirstFileA(path.c_str(), &data);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  FindClose(search);
-  entry.longName = data.cFileName;
-  entry.shortName = data.cAlternateFileName;
+bool LookUp(const std::string& path, FoundEntry& entry) {
+  FindEntry found;
+  if (FindEntryFirst(path.c_str(), 0, found) != 0) return false;
+  FindEntryEnd(found);
+  entry.longName = found.name;
+  entry.shortName = found.data.cAlternateFileName;
   return true;
 }
 
@@ -26,7 +26,7 @@ std::string CurrentDirectory() {
   return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
 }
 
-void Convert(char* path, PathForm form) { ConvertPathForm(path, kPathBuffer, form, CurrentDirectory(), FindEntry); }
+void Convert(char* path, PathForm form) { ConvertPathForm(path, kPathBuffer, form, CurrentDirectory(), LookUp); }
 
 }  // namespace
 

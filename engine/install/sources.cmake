@@ -3,9 +3,18 @@ list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/path_forms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_prefixes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/temp_name_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/backup_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/volume_rules.cpp
 )
 list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/make_directories.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_missing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_io.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/temp_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/find_entry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/drives.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/executable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/copy_file_data.cpp
 )

@@ -3,8 +3,10 @@
 // member here and keeps the type in its folder.
 #pragma once
 
+#include "install/file_state.h"
 #include "lifecycle/host_state.h"
 #include "lifecycle/work_buffer.h"
+#include "log/log_state.h"
 #include "script/script_state.h"
 #include "sysconfig/call_state.h"
 #include "ui/ui_state.h"
@@ -21,6 +23,8 @@ struct Engine {
   WorkBuffer work;
   CallState calls;
   DdeState dde;
+  FileLayerState files;
+  LogState log;
 };
 
 extern Engine g_engine;

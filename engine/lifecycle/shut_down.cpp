@@ -5,6 +5,8 @@
 #include "lifecycle/engine.h"
 #include "lifecycle/lifecycle.h"
 #include "lifecycle/update_screen.h"
+#include "log/install_log.h"
+#include "script/messages.h"
 #include "ui/dialog_helpers.h"
 #include "variables/dde_server.h"
 #include "variables/variable_table.h"
@@ -53,13 +55,15 @@ void FreeScriptMemory() {
 }  // namespace
 
 int ShutDown(bool success, std::uint32_t runOutcome) {
-  (void)success;  // the log record of an abandoned end and the status file will need it
   vask::format::HostParams* params = g_engine.host.params;
-  // 1. Log the abandoned end / run the self-registration queue: not built.
+  // 1. A run that did not end normally says so in the log (message 1); the self-registration
+  // queue of a normal end: not built.
+  if (!success && MessagesLoaded()) LogWriteLine(Message(vask::format::MessageId::NotCompleted));
   // 2. Progress window: not built.
   // 3.
   CloseArchive();
-  // 4. Installation log: not built.
+  // 4. Deliver the installation log.
+  CloseInstallLog();
   // 5. Sounds: not built.
   // 6. Status file: not built.
   // 7. Completion and restart: not built (outAction stays 1).

@@ -9,6 +9,7 @@
 #include "lifecycle/command_line.h"
 #include "lifecycle/engine.h"
 #include "lifecycle/lifecycle.h"
+#include "log/install_log.h"
 #include "script/header.h"
 #include "ui/errors.h"
 #include "variables/dde_server.h"
@@ -198,7 +199,8 @@ StartUpResult StartUp(fmt::HostParams* params, const char* commandLine, DWORD* o
   }
   // 20.
   if (ParseScriptHeader() != StepResult::Continue) return StartUpResult::Abandoned;
-  // 21. Installation log: not built.
+  // 21. The temporary installation log (none in a test run or when the header turns it off).
+  StartInstallLog();
   // 22. Status file for an abnormal end: not built.
   // 23.
   params->bytesDone = 0;

@@ -1,6 +1,7 @@
 // The installation log: what an uninstaller reads to undo the installation. Records go first to a
 // temporary file and are appended to the final log (INSTALL.LOG by default) when it is closed.
 // Every writer below does nothing while no log is open or logging is paused, unless it says so.
+// The record texts are in log/log_records.h; docs/install-log.md describes the file.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +10,18 @@
 
 namespace vask::engine {
 
-// Start of the run: opens the run's temporary log unless the run is a test or the header turns
-// the log off.
+// Start of the run: the final path starts as the header's log name; opens the run's temporary
+// log ("NPG" in the temporary directory) unless the run is a test or the header turns the log off.
 void StartInstallLog();
+// Creates (or empties) `tempPath` as the open log and writes the Start record and, when the
+// header's uninstall MIF name expands to a text, the Uninstall MIF record. A file that cannot be
+// created leaves no log open; nothing is reported.
+void OpenInstallLog(const char* tempPath);
 // Delivers the open log (appended to the final file) and closes it; nothing when none is open.
+// The log is delivered when the final path (expanded now) is not empty, the run is not a test and
+// logging is not paused; otherwise it is discarded. When the final file cannot be opened, created
+// or fully written, it keeps what it held before and the temporary log is kept as the only copy:
+// LastErrorText then names both files.
 void CloseInstallLog();
 
 // The record of the running instruction, chosen by its opcode. The arguments mean:
@@ -28,12 +37,36 @@ void CloseInstallLog();
 void WriteLogRecord(const vask::format::InstructionView& running, const char* first, const char* second,
                     const char* third, const char* fourth, const char* fifth);
 
-// `text` and CR LF.
+// `text` and CR LF (the text as it stands).
 void LogWriteLine(const char* text);
 // "Made Dir: path".
 void LogMadeDir(const char* path);
 
 // True while a log is open and logging is not paused.
 bool LogWritable();
+// The open log's handle (for extension functions, which may append with FileWrite), or
+// INVALID_HANDLE_VALUE; paused or not.
+void* OpenLogHandle();
+
+// Log Control: pause or resume; start a new log (the open one is delivered first) whose final
+// path is `targetPath`, in a new temporary file ("NPI"), not paused. Both in every run mode.
+void PauseInstallLog(bool paused);
+void StartNewInstallLog(const char* targetPath);
+
+// For Install File: the final path, when still empty, becomes INSTALL.LOG beside the file about to
+// be installed (not in a test run, not when the header turns the log off; paused or not). The
+// caller leaves support files out.
+void LogChooseTarget(const char* installedPath);
+// In Use, Date/Time and Version records (see log_records.h); null path: a shared, counted file.
+void LogInUse(const char* path);
+void LogDateRefusal(const char* pathOrNull);
+void LogVersionRefusal(bool sharedCounted);
+
+// For the other instructions' records.
+void LogIniCreated();  // "INI New: Created INI", not in the AskDirectories run mode
+void LogSelfRegister(bool registered, const char* path);
+void LogFileEdit(const char* edited, const char* backup);  // written even while paused
+void LogAddDevice(const char* driverPath);
+void LogDirectX(int error);
 
 }  // namespace vask::engine

@@ -1,4 +1,7 @@
 # The installation log.
+list(APPEND VASK_ENGINE_PORTABLE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/log_records.cpp
+)
 list(APPEND VASK_ENGINE_WIN32_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/install_log_pending.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/install_log.cpp
 )

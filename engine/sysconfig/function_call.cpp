@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lifecycle/engine.h"
+#include "log/install_log.h"
 #include "script/messages.h"
 #include "sysconfig/builtins.h"
 #include "ui/errors.h"
@@ -55,7 +56,11 @@ std::string LibraryPath(const char* name) {
   return len > 0 && len < sizeof found ? std::string(found, len) : std::string();
 }
 
-std::uint32_t LogHandle() { return fmt::kCallNoLog; }  // the installation log is not built yet
+// The open installation log, to which the function may append raw text with FileWrite.
+std::uint32_t LogHandle() {
+  const HANDLE log = OpenLogHandle();
+  return log == INVALID_HANDLE_VALUE ? fmt::kCallNoLog : As32(log);
+}
 
 // The fields both layouts share, at their own offsets and widths.
 template <typename Block>

@@ -69,6 +69,16 @@ std::int64_t UnixFromDosDateTime(DosDateTime d, std::int32_t utcOffsetSeconds) {
          utcOffsetSeconds;
 }
 
+std::uint64_t FileTimeFromDosDateTime(DosDateTime d) {
+  const std::int64_t seconds = UnixFromDosDateTime(d, 0) + kFileTimeEpochToUnixSeconds;
+  return static_cast<std::uint64_t>(seconds) * kFileTimeTicksPerSecond;
+}
+
+DosDateTime DosDateTimeFromFileTime(std::uint64_t ticks) {
+  const auto seconds = static_cast<std::int64_t>(ticks / kFileTimeTicksPerSecond);
+  return DosDateTimeFromUnix(seconds - kFileTimeEpochToUnixSeconds, 0);
+}
+
 DosDateTime DosDateTimeFromLocalTime(std::time_t t) {
   const std::tm* tm = std::localtime(&t);
   if (!tm) return ToDosDateTime(CivilTime{});

@@ -5,6 +5,16 @@
 #include <algorithm>
 
 namespace vask::format {
+
+bool IsDosSignature(std::span<const std::uint8_t> b) { return b.size() >= 2 && b[0] == 'M' && b[1] == 'Z'; }
+
+std::uint32_t PeOffsetFrom(std::span<const std::uint8_t> b) {
+  if (b.size() < kPeOffsetBytes) return 0;
+  return b[0] | (b[1] << 8) | (b[2] << 16) | (std::uint32_t(b[3]) << 24);
+}
+
+bool IsPeSignature(std::span<const std::uint8_t> b) { return b.size() >= 2 && b[0] == 'P' && b[1] == 'E'; }
+
 namespace {
 
 void SetError(std::string* error, const char* text) {

@@ -59,6 +59,26 @@ TEST(DosTime, FromUnixTimeAtAnOffset) {
   EXPECT_EQ(UnixFromDosDateTime(DosDateTimeFromUnix(1709251199, -7200), -7200), 1709251198);
 }
 
+TEST(DosTime, FileTimesOfTheSameZone) {
+  struct Case {
+    const char* what;
+    std::uint64_t ticks;
+    CivilTime dos;         // what the MS-DOS form holds
+    std::uint64_t back;    // its file time again
+  } cases[] = {
+      {"2000-01-01", 125911584000000000ULL, {2000, 1, 1, 0, 0, 0}, 125911584000000000ULL},
+      {"1980-01-01, the first moment", 119600064000000000ULL, {1980, 1, 1, 0, 0, 0}, 119600064000000000ULL},
+      {"odd second and ticks below a second drop", 125911584000000000ULL + 15 * 10000000ULL + 9999999ULL,
+       {2000, 1, 1, 0, 0, 14}, 125911584000000000ULL + 14 * 10000000ULL},
+      {"before 1980 clamps", 0, {1980, 1, 1, 0, 0, 0}, 119600064000000000ULL},
+  };
+  for (const Case& c : cases) {
+    const DosDateTime d = DosDateTimeFromFileTime(c.ticks);
+    EXPECT_EQ(FromDosDateTime(d), c.dos) << c.what;
+    EXPECT_EQ(FileTimeFromDosDateTime(d), c.back) << c.what;
+  }
+}
+
 TEST(DosTime, CivilCalendarAgreesBothWays) {
   for (std::int64_t s : {0LL, 68169600LL, 951782400LL, 4107542399LL, -86400LL}) {
     const CivilTime t = CivilFromUnix(s);

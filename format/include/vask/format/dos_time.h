@@ -44,6 +44,14 @@ std::int64_t UnixFromDosDateTime(DosDateTime d, std::int32_t utcOffsetSeconds);
 // The moment in this machine's local time zone (std::localtime).
 DosDateTime DosDateTimeFromLocalTime(std::time_t t);
 
+// Windows file times: 100-nanosecond ticks since 1601-01-01. These two convert between the MS-DOS
+// form and a file time of the same zone (a local file time); the platform turns that into UTC.
+// A file time before 1980 or after 2107 clamps as above; ticks below a second are dropped.
+inline constexpr std::uint64_t kFileTimeTicksPerSecond = 10000000;
+inline constexpr std::int64_t kFileTimeEpochToUnixSeconds = 11644473600;  // 1601-01-01 to 1970-01-01
+std::uint64_t FileTimeFromDosDateTime(DosDateTime d);
+DosDateTime DosDateTimeFromFileTime(std::uint64_t ticks);
+
 // Civil-calendar arithmetic used by the conversions (proleptic Gregorian).
 std::int64_t DaysFromCivil(int year, int month, int day);
 CivilTime CivilFromUnix(std::int64_t unixSeconds);

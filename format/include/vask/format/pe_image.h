@@ -13,6 +13,17 @@
 
 namespace vask::format {
 
+// ---- Recognising 32-bit Windows executables, a few bytes at a time ----
+// A DOS header starts with "MZ"; its 4-byte little-endian field at kPeOffsetField gives the file
+// offset of the "PE" signature.
+inline constexpr std::size_t kDosSignatureBytes = 2;
+inline constexpr std::size_t kPeOffsetField = 0x3C;
+inline constexpr std::size_t kPeOffsetBytes = 4;
+inline constexpr std::size_t kPeSignatureBytes = 2;
+bool IsDosSignature(std::span<const std::uint8_t> first);       // "MZ"
+std::uint32_t PeOffsetFrom(std::span<const std::uint8_t> field);  // the 4 bytes at kPeOffsetField
+bool IsPeSignature(std::span<const std::uint8_t> at);           // "PE"
+
 // ---- Resources ----
 inline constexpr std::uint32_t kResourceTypeManifest = 24;  // RT_MANIFEST
 

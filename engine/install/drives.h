@@ -1,0 +1,17 @@
+// Drives and volumes: type, serial number, free space.
+#pragma once
+
+#include <cstdint>
+
+namespace vask::engine {
+
+// The platform's drive type of the root of drive A plus `driveIndex` (DRIVE_NO_ROOT_DIR outside
+// A to Z).
+unsigned DriveType(int driveIndex);
+// The volume serial number of drive `driveNumber` (1 = A); 0 when it cannot be read.
+std::uint32_t VolumeSerial(int driveNumber);
+// Free kilobytes available to the caller on the volume of `path`, or with no path of drive A plus
+// `driveIndex`; 0 when it cannot be read. Saturates at 0xFFFFFFFF.
+std::uint32_t FreeKilobytes(const char* path, int driveIndex);
+
+}  // namespace vask::engine

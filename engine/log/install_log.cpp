@@ -1,0 +1,189 @@
+// The installation log's file: opening, the records, pausing, delivery to the final file.
+#include "log/install_log.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "install/copy_file_data.h"
+#include "install/file_io.h"
+#include "install/temp_names.h"
+#include "lifecycle/engine.h"
+#include "log/log_records.h"
+#include "sysconfig/admin_rights.h"
+#include "variables/variables.h"
+#include "vask/format/layouts.h"
+#include "vask/format/script_header.h"
+
+namespace vask::engine {
+namespace {
+
+namespace fmt = vask::format;
+
+LogState& Log() { return g_engine.log; }
+bool Open() { return Log().handle != INVALID_HANDLE_VALUE; }
+std::string_view Text(const char* s) { return s ? std::string_view(s) : std::string_view(); }
+
+// One record, as one write; a write that fails loses the record, nothing more.
+void Put(const std::string& record) {
+  if (Open() && !record.empty()) FileWrite(Log().handle, record.data(), static_cast<DWORD>(record.size()));
+}
+
+void PutWritable(const std::string& record) {
+  if (LogWritable()) Put(record);
+}
+
+const char* StatusField(int i) {
+  const char* s = g_engine.script.header.statusFields[i];
+  return s ? s : "";
+}
+
+fmt::CivilTime Now() {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
+// Tells what was kept and where, in LastErrorText, after any reason the run already gave.
+void NoteUndelivered(const char* finalPath) {
+  char note[kPathBuffer];
+  std::snprintf(note, sizeof note, "The installation log could not be added to %s; it is kept as %s", finalPath,
+                Log().tempPath);
+  char* text = g_engine.ui.lastErrorText;
+  const std::size_t used = std::strlen(text);
+  if (used == 0)
+    std::snprintf(text, kPathBuffer, "%s", note);
+  else if (used + 2 < static_cast<std::size_t>(kPathBuffer))
+    std::snprintf(text + used, kPathBuffer - used, "; %s", note);
+}
+
+// Appends the temporary log to the final file; false when it did not all get there (the final
+// file then holds what it held before).
+bool Deliver(const char* finalPath) {
+  fmt::HostParams* p = g_engine.host.params;
+  // A cancelled or failed run still gets its log: the copy must not stop for the run's state.
+  const std::uint32_t cancel = p ? p->cancelRequested : 0;
+  const std::uint8_t ioError = p ? p->ioError : 0;
+  if (p) {
+    p->cancelRequested = 0;
+    p->ioError = 0;
+  }
+  char source[kPathBuffer];
+  std::strcpy(source, Log().tempPath);
+  const CopyResult result = CopyFileData(source, finalPath, false, 0, true, nullptr, nullptr);
+  if (p) {
+    p->cancelRequested = cancel;
+    p->ioError = ioError;
+  }
+  return result == CopyResult::Copied;
+}
+
+}  // namespace
+
+void StartInstallLog() {
+  std::strcpy(Log().targetPath, g_engine.script.header.logFileName);
+  if (g_engine.host.runMode == RunMode::Test || g_engine.script.header.noLog) return;
+  char temp[kPathBuffer];
+  if (SystemTempFile(temp, "NPG")) OpenInstallLog(temp);
+}
+
+void OpenInstallLog(const char* tempPath) {
+  LogState& log = Log();
+  std::snprintf(log.tempPath, sizeof log.tempPath, "%s", tempPath);
+  log.handle = FileOpen(tempPath, FileMode::Write, true);
+  if (!Open()) return;
+  Put(StartRecord(Now(), g_engine.script.header.windowTitle, g_engine.host.hostPath));
+  char mif[kPathBuffer];
+  Expand(mif, StatusField(fmt::kStatusMifName), sizeof mif);
+  if (mif[0] != 0)
+    Put(UninstallMifRecord({mif, StatusField(fmt::kStatusManufacturer), StatusField(fmt::kStatusProduct),
+                            StatusField(fmt::kStatusVersion), StatusField(fmt::kStatusSerial)}));
+}
+
+void CloseInstallLog() {
+  LogState& log = Log();
+  if (!Open()) return;
+  if (g_engine.host.platform.windowsNT && UserHasAdministratorRights()) Put(UserRightsRecord());
+  CloseHandle(log.handle);
+  log.handle = INVALID_HANDLE_VALUE;
+  char finalPath[kPathBuffer];
+  Expand(finalPath, log.targetPath, sizeof finalPath);
+  bool keep = false;
+  if (finalPath[0] != 0 && g_engine.host.runMode != RunMode::Test && !log.paused && !Deliver(finalPath)) {
+    keep = true;  // the temporary file is now the only copy of the records
+    NoteUndelivered(finalPath);
+  }
+  if (!keep) DeleteFileA(log.tempPath);
+  log.tempPath[0] = 0;
+}
+
+void WriteLogRecord(const fmt::InstructionView& running, const char* first, const char* second, const char* third,
+                    const char* fourth, const char* fifth) {
+  if (!LogWritable()) return;
+  switch (running.op()) {
+    case fmt::Op::InstallFile:
+    case fmt::Op::InstallFileFromSource:
+      Put(second ? BackupRecord(Text(first)) : FileRecord(third != nullptr, Text(first)));
+      break;
+    case fmt::Op::ProgramManagerCommand:
+      Put(ProgmanRecord(Text(first)));
+      break;
+    case fmt::Op::EditIni:
+      Put(IniRecord(Text(first), Text(second), Text(third), Text(fourth), Text(fifth)));
+      break;
+    case fmt::Op::EditRegistry: {
+      namespace er = fmt::layout::edit_registry;
+      const std::uint32_t root = running.get(er::kRoot);
+      if (root & er::kDeleteKey)
+        Put(RemoveKeyRecord(Text(first)));
+      else
+        Put(RegistryValueRecord(Text(first), Text(second), third, Text(fourth), fifth, root));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void LogWriteLine(const char* text) {
+  if (LogWritable()) Put(std::string(Text(text)) + "\r\n");
+}
+
+void LogMadeDir(const char* path) { PutWritable(MadeDirRecord(Text(path))); }
+
+bool LogWritable() { return Open() && !Log().paused; }
+
+void* OpenLogHandle() { return Log().handle; }
+
+void PauseInstallLog(bool paused) { Log().paused = paused; }
+
+void StartNewInstallLog(const char* targetPath) {
+  CloseInstallLog();
+  std::snprintf(Log().targetPath, kPathBuffer, "%s", targetPath);
+  char temp[kPathBuffer];
+  if (SystemTempFile(temp, "NPI")) OpenInstallLog(temp);
+  Log().paused = false;
+}
+
+void LogChooseTarget(const char* installedPath) {
+  if (Log().targetPath[0] != 0 || g_engine.host.runMode == RunMode::Test || g_engine.script.header.noLog) return;
+  const std::string target = LogTargetBeside(Text(installedPath));
+  if (target.size() < static_cast<std::size_t>(kPathBuffer)) std::strcpy(Log().targetPath, target.c_str());
+}
+
+void LogInUse(const char* path) { PutWritable(InUseRecord(Text(path))); }
+void LogDateRefusal(const char* pathOrNull) { PutWritable(DateRefusalRecord(pathOrNull)); }
+void LogVersionRefusal(bool sharedCounted) { PutWritable(VersionRefusalRecord(sharedCounted)); }
+
+void LogIniCreated() {
+  if (g_engine.host.runMode != RunMode::AskDirectories) PutWritable(IniNewRecord());
+}
+
+void LogSelfRegister(bool registered, const char* path) { PutWritable(SelfRegisterRecord(registered, Text(path))); }
+void LogFileEdit(const char* edited, const char* backup) { Put(FileEditRecord(Text(edited), Text(backup))); }
+void LogAddDevice(const char* driverPath) { PutWritable(AddDeviceRecord(Text(driverPath))); }
+void LogDirectX(int error) { PutWritable(DirectXRecord(error)); }
+
+}  // namespace vask::engine

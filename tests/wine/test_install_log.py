@@ -1,0 +1,208 @@
+"""The installation log from outside: the bytes of the INSTALL.LOG a run delivers into the prefix,
+its Start and Uninstall MIF records, runs that append to one log, Log Control's pause, resume and
+new log, test runs, the record of a run that did not end normally, and the temporary log that is
+kept when the final file cannot be made. Scripts are compiled with vaskc."""
+import glob
+import os
+import re
+
+from resource_ids import IDC_BOX_TEXT
+from vaskwine import (BIN_DIR, OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control,
+                      host_exe_name, unix_path, windows_path, not_built_yet)
+
+START = (rb"\*\*\*  Installation Started (?P<month>\d\d)/(?P<day>\d\d)/\d\d (?P<hour>\d{1,2}):\d\d  \*\*\*\r\n"
+         rb"Title: Widget Setup\r\nSource: (?P<source>[^\r\n]*)\r\n")
+NOT_COMPLETED = "Setup did not finish."
+
+
+def quoted(path):
+    """A Windows path as a vaskc string."""
+    return '"%s"' % path.replace("\\", "\\\\")
+
+
+class LogCase(WineTestCase):
+    def script(self, body, header=""):
+        return ('language en "English"\ntitle "Widget Setup"\nmessage-text 1 "%s"\n%s\n%s\nexit\n'
+                % (NOT_COMPLETED, header, body))
+
+    def run_script(self, body, header="", answers="press 1\n" * 10, **kwargs):
+        image = self.compile(self.script(body, header))
+        run = self.run_host(image, answers=answers, **kwargs)
+        self.assertRanCleanly(run)
+        return run
+
+    def log_path(self, name="INSTALL.LOG"):
+        return windows_path(self.path(name))
+
+    def read(self, name="INSTALL.LOG"):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def split_logs(self, data):
+        """The logs one after the other in a final file: [(start match, body bytes)]."""
+        starts = list(re.finditer(START, data))
+        self.assertTrue(starts, data)
+        self.assertEqual(starts[0].start(), 0, data)
+        logs = []
+        for i, m in enumerate(starts):
+            end = starts[i + 1].start() if i + 1 < len(starts) else len(data)
+            logs.append((m, data[m.end():end]))
+        return logs
+
+    def temp_dir(self):
+        """The engine's TEMP directory (a Unix path), as a script sees it."""
+        run = self.run_script('message title="t" text="%TEMP%"', header="no-log")
+        return unix_path(control(run.dialogs[0], IDC_BOX_TEXT)["text"])
+
+    def temp_logs(self, temp):
+        return {p for p in glob.glob(os.path.join(temp, "*")) if re.match(r"NP[GI].*\.tmp$", os.path.basename(p), re.I)}
+
+
+class Delivery(LogCase):
+    def test_start_record_and_script_text(self):
+        run = self.run_script('log-text text="hello %LANG%\\r\\n"', header="log-file " + quoted(self.log_path()))
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+        [(start, body)] = self.split_logs(self.read())
+        self.assertEqual(start.group("source").decode().lower(),
+                         (BIN_DIR + "\\" + host_exe_name()).lower())
+        self.assertTrue(1 <= int(start.group("month")) <= 12 and 1 <= int(start.group("day")) <= 31)
+        self.assertEqual(body, b"hello English\r\n")
+
+    def test_uninstall_mif_record_expands_only_its_name(self):
+        header = ("log-file %s\nstatus mif=\"%%LANG%%.MIF\" manufacturer=\"Acme %%LANG%%\" product=\"Widget\" "
+                  "version=\"2.1\" serial=\"123\"" % quoted(self.log_path()))
+        self.run_script("", header=header)
+        [(_, body)] = self.split_logs(self.read())
+        self.assertEqual(body, b"Uninstall MIF: English.MIF\r\nManufacturer: Acme %LANG%\r\nProduct: Widget\r\n"
+                               b"Version Number: 2.1\r\nSerial Number: 123\r\n")
+
+    def test_runs_append_to_one_log(self):
+        with open(self.path("INSTALL.LOG"), "wb") as f:
+            f.write(b"EARLIER INSTALLATION\r\n")
+        header = "log-file " + quoted(self.log_path())
+        for text in ("first", "second"):
+            self.run_script('log-text text="%s\\r\\n"' % text, header=header)
+        data = self.read()
+        self.assertTrue(data.startswith(b"EARLIER INSTALLATION\r\n"), data)
+        logs = self.split_logs(data[len(b"EARLIER INSTALLATION\r\n"):])
+        self.assertEqual([body for _, body in logs], [b"first\r\n", b"second\r\n"])
+
+    def test_final_path_is_expanded_at_close_and_its_directories_made(self):
+        header = "log-file \"%DEST%\\\\logs\\\\INSTALL.LOG\""
+        self.run_script('set DEST = %s\nlog-text text="x"' % quoted(windows_path(self.path("app"))), header=header)
+        [(_, body)] = self.split_logs(self.read(os.path.join("app", "logs", "INSTALL.LOG")))
+        self.assertEqual(body, b"x")
+
+    def test_log_in_ask_directories_mode(self):
+        run = self.run_script('log-text text="asked"', header="log-file " + quoted(self.log_path()), cmdline="/M")
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+        [(_, body)] = self.split_logs(self.read())
+        self.assertEqual(body, b"asked")
+
+    def test_final_file_that_cannot_be_made_keeps_the_temporary_log(self):
+        # A file where the log's directory would have to be; a directory where the log would be.
+        with open(self.path("BLOCKED"), "wb") as f:
+            f.write(b"a file, not a directory")
+        os.makedirs(self.path(os.path.join("dir", "INSTALL.LOG")))
+        for final in (windows_path(self.path("BLOCKED")) + "\\INSTALL.LOG", windows_path(self.path("dir")) + "\\INSTALL.LOG"):
+            with self.subTest(final):
+                run = self.run_script('log-text text="kept\\r\\n"', header="log-file " + quoted(final))
+                self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+                m = re.fullmatch(r"The installation log could not be added to (.*); it is kept as (.*)", run.last_error)
+                self.assertTrue(m, run.describe())
+                self.assertEqual(m.group(1), final)
+                kept = unix_path(m.group(2))
+                self.addCleanup(lambda k=kept: os.path.exists(k) and os.remove(k))
+                self.assertTrue(re.fullmatch(r"NPG.*\.tmp", os.path.basename(kept), re.I), kept)
+                with open(kept, "rb") as f:
+                    [(_, body)] = self.split_logs(f.read())
+                self.assertEqual(body, b"kept\r\n")
+
+
+class Control(LogCase):
+    # (what, header, body, {final file: its logs' bodies, or None when it must not exist})
+    CASES = [
+        ("pause and resume", "", 'log-text text="A"\nlog mode=pause\nlog-text text="B"\nlog mode=resume\n'
+         'log-text text="C"', {"INSTALL.LOG": [b"AC"]}),
+        ("paused at close discards the log", "", 'log-text text="A"\nlog mode=pause', {"INSTALL.LOG": None}),
+        ("a new log delivers the first", "", 'log-text text="A"\nlog mode=new-log path=SECOND\nlog-text text="B"',
+         {"INSTALL.LOG": [b"A"], "SECOND.LOG": [b"B"]}),
+        ("a new log while paused: the first is discarded, the new one is not paused", "",
+         'log mode=pause\nlog-text text="A"\nlog mode=new-log path=SECOND\nlog-text text="B"',
+         {"INSTALL.LOG": None, "SECOND.LOG": [b"B"]}),
+        ("a header without a log: only the new one", "no-log",
+         'log-text text="A"\nlog mode=new-log path=SECOND\nlog-text text="B"',
+         {"INSTALL.LOG": None, "SECOND.LOG": [b"B"]}),
+        ("mode 7 is a new log too", "", 'log-text text="A"\nlog mode=7 path=SECOND\nlog-text text="B"',
+         {"INSTALL.LOG": [b"A"], "SECOND.LOG": [b"B"]}),
+    ]
+
+    def test_log_control(self):
+        for i, (what, header, body, files) in enumerate(self.CASES):
+            with self.subTest(what):
+                names = {name: "%d-%s" % (i, name) for name in files}
+                second = quoted(windows_path(self.path(names.get("SECOND.LOG", "unused"))))
+                run = self.run_script(body.replace("path=SECOND", "path=" + second),
+                                      header="log-file %s\n%s" % (quoted(self.log_path(names["INSTALL.LOG"])), header))
+                self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+                for name, bodies in files.items():
+                    if bodies is None:
+                        self.assertFalse(os.path.exists(self.path(names[name])), name)
+                    else:
+                        self.assertEqual([b for _, b in self.split_logs(self.read(names[name]))], bodies, name)
+
+
+class TestRun(LogCase):
+    def test_test_run_leaves_no_log(self):
+        temp = self.temp_dir()
+        before = self.temp_logs(temp)
+        probe = quoted(self.place_probe())
+        body = ('log-text text="A"\ncall %s Probe ""\nlog mode=new-log path=%s\nlog-text text="B"\ncall %s Probe ""'
+                % (probe, quoted(self.log_path("SECOND.LOG")), probe))
+        run = self.run_script(body, header="log-file " + quoted(self.log_path()), cmdline="/T")
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+        self.assertFalse(os.path.exists(self.path("INSTALL.LOG")))
+        self.assertFalse(os.path.exists(self.path("SECOND.LOG")))
+        self.assertEqual(self.temp_logs(temp), before)
+        # Log Control still runs: the new log is open (and discarded at the end).
+        first, second = self.probe_calls()
+        self.assertEqual(first["logHandle"], "0xFFFFFFFF")
+        self.assertNotEqual(second["logHandle"], "0xFFFFFFFF")
+
+    def test_extension_functions_get_the_open_log(self):
+        run = self.run_script('call %s Probe ""' % quoted(self.place_probe()), header="log-file " + quoted(self.log_path()))
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+        [call] = self.probe_calls()
+        self.assertNotEqual(call["logHandle"], "0xFFFFFFFF")
+
+
+class Endings(LogCase):
+    # (what, body, answers, outcome, whether the log ends with the unsuccessful-end record)
+    CASES = [
+        ("normal end", 'log-text text="x\\r\\n"', "", OUTCOME_SUCCESS, False),
+        ("cancelled", 'log-text text="x\\r\\n"\nmessage two-answers title="q" text="Q"\nend', "press 2\npress 1\n",
+         OUTCOME_CANCELLED, True),
+        ("failed", 'log-text text="x\\r\\n"\ncall PROBE Probe "result=1" or-abandon', "", OUTCOME_FAILED, True),
+    ]
+
+    def test_unsuccessful_end_record(self):
+        probe = quoted(self.place_probe())
+        for i, (what, body, answers, outcome, record) in enumerate(self.CASES):
+            with self.subTest(what):
+                name = "%d.LOG" % i
+                run = self.run_script(body.replace("PROBE", probe), header="log-file " + quoted(self.log_path(name)),
+                                      answers=answers + "press 1\n" * 5)
+                self.assertEqual(run.outcome, outcome, run.describe())
+                [(_, log)] = self.split_logs(self.read(name))
+                self.assertEqual(log, b"x\r\n" + (NOT_COMPLETED.encode() + b"\r\n" if record else b""))
+                if what == "failed":
+                    self.assertEqual(len(self.probe_calls()), 1)
+
+
+class NotBuiltYet(LogCase):
+    @not_built_yet("Create Directory")
+    def test_made_dir_records(self):
+        made = windows_path(self.path("new")) + "\\sub\\"
+        self.run_script("mkdir path=%s" % quoted(made), header="log-file " + quoted(self.log_path()))
+        [(_, body)] = self.split_logs(self.read())
+        self.assertEqual(body, ("Made Dir: %s\r\nMade Dir: %s\r\n" % (made[:-5], made[:-1])).encode())
