@@ -7,6 +7,7 @@
 #include "lifecycle/host_state.h"
 #include "lifecycle/work_buffer.h"
 #include "log/log_state.h"
+#include "modules/module_state.h"
 #include "script/script_state.h"
 #include "sysconfig/call_state.h"
 #include "ui/ui_state.h"
@@ -25,6 +26,7 @@ struct Engine {
   DdeState dde;
   FileLayerState files;
   LogState log;
+  ModuleState modules;
 };
 
 extern Engine g_engine;
