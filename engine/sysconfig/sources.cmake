@@ -2,6 +2,10 @@
 list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/builtin_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/line_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ini_entries.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/registry_forms.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/registry_tree.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/whole_expansion.cpp
 )
 list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/builtins.cpp
