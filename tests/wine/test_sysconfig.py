@@ -7,13 +7,11 @@ import re
 import stat
 
 from resource_ids import IDC_BOX_TEXT
-from vaskwine import (OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control, not_built_yet, reg_delete, run_wine,
-                      unix_path, windows_path)
+from vaskwine import OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control, reg_delete, run_wine, unix_path, windows_path
 
 # vaskc's English default of message 44.
 REGISTRY_WRITE_FAILED = "Unable to write to the registry."
 D = "%D%"  # the work directory in scripts (SysconfigCase.compile_script)
-LOG_NOT_BUILT = "the installation log"
 PERSONALITIES = (None, "win95", "nt40")
 LONG = "L" * 255  # a variable value at its limit
 
@@ -269,14 +267,14 @@ class IniEditing(SysconfigCase):
         self.assertFalse(self.key_exists("HKCU\\%s\\T" % self.key))
         self.assertTrue(self.key_exists("HKCU\\%s\\Keep" % self.key))
 
-    @not_built_yet(LOG_NOT_BUILT)
     def test_log_records(self):
         self.file("old.ini", b"[S]\r\nA=0\r\n")
         log = self.path("install.log")
-        run = self.run_script(("log-file '%s\\install.log'\n" % self.wwork) +
-                              "ini file='%s\\new.ini' section=\"S\" entries=\"K=v\"\n" % D +
-                              "ini file='%s\\old.ini' section=\"S\" entries=\"A=1\\r\\nA\"\n" % D +
-                              "ini file='%s\\old.ini' section=\"S\" entries=\"\"" % D)
+        script = ("log-file '%s\\install.log'\n" % self.wwork +
+                  "ini file='%D%\\new.ini' section=\"S\" entries=\"K=v\"\n"
+                  "ini file='%D%\\old.ini' section=\"S\" entries=\"A=1\\r\\nA\"\n"
+                  "ini file='%D%\\old.ini' section=\"S\" entries=\"\"")
+        run = self.run_script(script)
         self.assertEqual(run.outcome, OUTCOME_SUCCESS)
         text = self.read(log) or b""
         new, old = (self.wwork + "\\new.ini").encode(), (self.wwork + "\\old.ini").encode()
@@ -284,6 +282,14 @@ class IniEditing(SysconfigCase):
                       b"INI File: " + old + b"\r\nINI Sect: S\r\nINI Item: A\r\nINI Val: 1\r\nINI Old: 0\r\n"
                       b"INI File: " + old + b"\r\nINI Sect: S\r\nINI Item: A\r\nINI Val: \r\nINI Old: 1\r\n", text)
         self.assertEqual(text.count(b"INI File:"), 3, text)  # the section's deletion writes no record
+        # Asking for the directories (/M), the file's creation is not logged; its entries are.
+        os.remove(log)
+        os.remove(self.path("new.ini"))
+        run = self.run_script(script, cmdline="/M")
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+        text = self.read(log) or b""
+        self.assertNotIn(b"INI New", text)
+        self.assertIn(b"INI File: " + new + b"\r\nINI Sect: S\r\nINI Item: K\r\nINI Val: v\r\n", text)
 
 
 class RegistryEditing(SysconfigCase):
@@ -455,13 +461,16 @@ class RegistryEditing(SysconfigCase):
         ]
         for what, line, detail in cases:
             with self.subTest(what):
-                run = self.run_script('set L = "%s"\n' % LONG + line.replace("{key}", self.key) + '\nmessage title="r" text="after"')
+                log = self.path("install.log")
+                run = self.run_script("log-file '%s\\install.log'\n" % self.wwork + 'set L = "%s"\n' % LONG +
+                                      line.replace("{key}", self.key) + '\nmessage title="r" text="after"')
                 self.assertEqual(texts(run), [REGISTRY_WRITE_FAILED], run.describe())
                 self.assertEqual(run.outcome, OUTCOME_FAILED)
                 self.assertTrue(run.last_error.startswith(detail), run.describe())
                 self.assertFalse(self.key_exists("HKCU\\%s\\F" % self.key))
+                self.assertIsNotNone(self.read(log), "the log of the failed run is delivered")
+                self.assertNotIn(b"RegDB", self.read(log))  # no record of a value not written
 
-    @not_built_yet(LOG_NOT_BUILT)
     def test_log_records(self):
         self.reg_import('[HKEY_CURRENT_USER\\%s\\Log]\n"s"="old"\n"m"=hex(7):41,00,00,00,42,00,00,00,43,00,00,00,00,00'
                         '\n"n"=dword:00000007' % self.key)
