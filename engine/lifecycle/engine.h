@@ -10,6 +10,7 @@
 #include "modules/module_state.h"
 #include "script/script_state.h"
 #include "sysconfig/call_state.h"
+#include "sysconfig/sysconfig_state.h"
 #include "ui/ui_state.h"
 #include "variables/dde_state.h"
 #include "variables/variable_table.h"
@@ -23,6 +24,7 @@ struct Engine {
   VariableTable variables;
   WorkBuffer work;
   CallState calls;
+  SysconfigState sysconfig;
   DdeState dde;
   FileLayerState files;
   LogState log;

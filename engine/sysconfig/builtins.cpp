@@ -6,15 +6,19 @@
 #include <cstring>
 #include <string>
 
+#include "install/path_names.h"
 #include "install/paths.h"
 #include "lifecycle/engine.h"
 #include "script/messages.h"
 #include "sysconfig/builtin_rules.h"
+#include "sysconfig/ini_profile.h"
 #include "sysconfig/line_reader.h"
+#include "sysconfig/registry_access.h"
 #include "ui/errors.h"
 #include "ui/message_format.h"
 #include "variables/expand.h"
 #include "variables/variables.h"
+#include "vask/format/layouts.h"
 #include "vask/format/parameter_string.h"
 
 namespace vask::engine {
@@ -29,8 +33,8 @@ struct BuiltInName {
   BuiltInFunction function;
 };
 constexpr BuiltInName kBuiltIns[] = {
-    {0, nullptr},  {1, nullptr},  {2, nullptr},  {3, nullptr},  {8, nullptr},
-    {9, nullptr},  {10, nullptr}, {11, f11},     {12, nullptr}, {13, nullptr},
+    {0, nullptr},  {1, nullptr},  {2, nullptr},  {3, nullptr},  {8, f8},
+    {9, f9},       {10, nullptr}, {11, f11},     {12, nullptr}, {13, nullptr},
     {15, f15},     {16, f16},     {17, f17},     {19, nullptr}, {20, nullptr},
     {21, nullptr}, {22, nullptr}, {23, nullptr}, {25, nullptr}, {27, f27},
     {28, f28},     {29, nullptr}, {30, nullptr}, {31, nullptr}, {33, nullptr},
@@ -59,6 +63,13 @@ class Fields {
   }
   // The next field into `out` (`size` bytes).
   void Next(char* out, std::size_t size) { rest_ = fmt::NextField(out, size, rest_); }
+  // The same, false when the field was cut to fit: a cut key or path would name another one.
+  bool NextWhole(char* out, std::size_t size) {
+    std::size_t length = 0;
+    while (rest_[length] != 0 && rest_[length] != fmt::kFieldSeparator) ++length;
+    Next(out, size);
+    return length < size;
+  }
   std::int32_t Number() {
     char field[kVariableValueSlot];
     Next(field, sizeof field);
@@ -128,6 +139,55 @@ bool IsAssignedBuiltIn(const char* name) { return FindBuiltIn(name) != nullptr; 
 
 using namespace vask::engine;
 namespace fmt = vask::format;
+
+// f8: fields option, variable, INI file, section, key, default. The variable receives the value
+// (its directory part unless the option is "0"), or the default as it stands when the value is
+// empty. The file goes to the profile function as it is (a bare name lies in the Windows
+// directory).
+extern "C" std::uint32_t WINAPI f8(fmt::DllCallInfo44* info) {
+  Fields fields(info);
+  char option[kVariableValueSlot], name[kVariableValueSlot], path[kPathBuffer], section[kVariableValueSlot],
+      key[kVariableValueSlot], fallback[kVariableValueSlot];
+  fields.Next(option, sizeof option);
+  fields.Next(name, sizeof name);
+  bool whole = fields.NextWhole(path, sizeof path);
+  whole = fields.NextWhole(section, sizeof section) && whole;
+  whole = fields.NextWhole(key, sizeof key) && whole;
+  fields.Next(fallback, sizeof fallback);
+  char value[kVariableValueSlot] = {};
+  if (whole) ReadIniValue(path, section, key, value, sizeof value);
+  if (value[0])
+    ApplyOptionCharacter(option, value);
+  else
+    CopyCut(value, sizeof value, fallback);
+  SetVariable(name, value);
+  return 0;
+}
+
+// f9: fields mode, variable, key path, default, and the value name: the rest of the text. Mode
+// bit 0 asks for the directory part of the value; the mode shifted right by one is the root key
+// index. The variable receives the value's text form, or the default as it stands when it cannot
+// be read.
+extern "C" std::uint32_t WINAPI f9(fmt::DllCallInfo44* info) {
+  Fields fields(info);
+  const auto mode = static_cast<std::uint32_t>(fields.Number());
+  char name[kVariableValueSlot], key[vask::format::layout::edit_registry::kKeyLimit], fallback[kVariableValueSlot],
+      valueName[kVariableValueSlot];
+  fields.Next(name, sizeof name);
+  const bool keyWhole = fields.NextWhole(key, sizeof key);
+  fields.Next(fallback, sizeof fallback);
+  const bool nameWhole = std::strlen(fields.rest()) < sizeof valueName;
+  CopyCut(valueName, sizeof valueName, fields.rest());
+  char value[kVariableValueSlot];
+  char digit = '0';
+  if (keyWhole && nameWhole && ReadRegistryValue(mode >> 1, key, value, valueName, digit, sizeof value, false)) {
+    if (mode & 1) CutLastComponent(value);
+  } else {
+    CopyCut(value, sizeof value, fallback);
+  }
+  SetVariable(name, value);
+  return 0;
+}
 
 // f11: field 1 variable. The variable receives the Windows system directory.
 extern "C" std::uint32_t WINAPI f11(fmt::DllCallInfo44* info) {

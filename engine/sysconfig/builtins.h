@@ -22,6 +22,8 @@ bool IsAssignedBuiltIn(const char* name);
 
 // Each takes the 44-byte DllCallInfo and returns 0, or 1 for a failure already reported.
 extern "C" {
+std::uint32_t WINAPI f8(vask::format::DllCallInfo44* info);
+std::uint32_t WINAPI f9(vask::format::DllCallInfo44* info);
 std::uint32_t WINAPI f11(vask::format::DllCallInfo44* info);
 std::uint32_t WINAPI f15(vask::format::DllCallInfo44* info);
 std::uint32_t WINAPI f16(vask::format::DllCallInfo44* info);

@@ -115,8 +115,8 @@ class Interpreter(WineTestCase):
     def test_why_a_run_stopped_is_recorded(self):
         # Both show message 7; LastErrorText tells an instruction not built from a damaged script.
         cases = [
-            ("not built", 'insn registry key="Software" data="1"\n',
-             "The instruction registry (opcode 10) is not supported by this engine build"),
+            ("not built", 'insn odbc-driver\n',
+             "The instruction odbc-driver (opcode 25) is not supported by this engine build"),
             ("damaged", "raw 01\n", "Damaged script: undefined instruction (byte 0x01 at offset "),
             ("cut short", "raw 0c 00 41\n", "Damaged script: instruction runs past the end of the script"),
         ]

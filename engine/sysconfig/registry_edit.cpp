@@ -1,0 +1,70 @@
+#include "sysconfig/registry_edit.h"
+
+#include <cstdio>
+
+#include "lifecycle/engine.h"
+#include "log/install_log.h"
+#include "script/messages.h"
+#include "sysconfig/registry_access.h"
+#include "sysconfig/registry_forms.h"
+#include "sysconfig/whole_expansion.h"
+#include "ui/errors.h"
+#include "vask/format/layouts.h"
+
+namespace vask::engine {
+namespace {
+
+namespace reg = vask::format::layout::edit_registry;
+
+// The previous value, as text, for the log.
+constexpr std::uint16_t kPreviousValueSize = 1024;
+
+bool TooLong(const char* what, unsigned limit) {
+  ReportFailureText(Message(vask::format::MessageId::RegistryWriteFailed),
+                    "The registry %s is longer than %u characters once expanded", what, limit - 1);
+  return false;
+}
+
+}  // namespace
+
+bool EditRegistry(const vask::format::InstructionView& running, char* work, std::size_t workSize) {
+  const VariableTable& variables = g_engine.variables;
+  const auto rootByte = static_cast<std::uint8_t>(running.get(reg::kRoot));
+  const unsigned root = rootByte & reg::kRootMask;
+  const unsigned typeIndex = running.get(reg::kValueType);
+  char key[reg::kKeyLimit], name[reg::kNameLimit];
+  const bool keyFits = ExpandWhole(variables, key, running.plain(0), sizeof key);
+  const bool nameFits = ExpandWhole(variables, name, running.plain(2), sizeof name);
+  // A multi-string gets one more NUL after its own when the buffer has room for it; it lies outside
+  // the value's bytes.
+  const std::size_t dataSize = workSize < reg::kDataLimit ? workSize : reg::kDataLimit;
+  const bool dataFits = ExpandWhole(variables, work, running.plain(1), dataSize);
+
+  if (rootByte & reg::kDeleteKey) {
+    // Like a key that is not there: nothing is deleted and nothing logged.
+    if (!keyFits || !DeleteRegistryTree(key, root)) return true;
+    WriteLogRecord(running, key, "", "", "", "");
+    return true;
+  }
+
+  if (!keyFits) return TooLong("key path", reg::kKeyLimit);
+  if (!nameFits) return TooLong("value name", reg::kNameLimit);
+  if (!dataFits) return TooLong("value data", static_cast<unsigned>(dataSize));
+
+  char previous[kPreviousValueSize];
+  char previousDigit[2] = {'0', 0};
+  if (!ReadRegistryValue(root, key, previous, name, previousDigit[0], sizeof previous, false)) {
+    previous[0] = 0;
+    previous[1] = 0;
+  }
+  g_engine.sysconfig.settingsChanged = true;
+  const std::uint32_t number = RegistryNumberOf(work);
+  const std::size_t count = EncodeRegistryData(typeIndex, work, dataSize);
+  if (!WriteRegistryValue(root, key, name, typeIndex, work, static_cast<std::uint32_t>(count), true)) return false;
+  // The log shows a number as its decimal text.
+  if (typeIndex == kRegistryTypeNumber) std::snprintf(work, workSize, "%lu", static_cast<unsigned long>(number));
+  WriteLogRecord(running, key, work, previous, name, previousDigit);
+  return true;
+}
+
+}  // namespace vask::engine

@@ -1,0 +1,12 @@
+// What the system-configuration instructions keep for the run.
+#pragma once
+
+namespace vask::engine {
+
+struct SysconfigState {
+  // Set by the INI and registry edits; the end of the run then tells the other programs that
+  // settings changed. Never cleared during the run.
+  bool settingsChanged = false;
+};
+
+}  // namespace vask::engine
