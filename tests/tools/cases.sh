@@ -55,6 +55,9 @@ printf 'volume-size 4000\ninstall "noise.bin" to "%%MAINDIR%%\\\\noise.bin"\n' >
 printf 'install "/proc/version" to "%%MAINDIR%%\\\\v.txt"\n' > proc.vsk
 mkdir -p outdir
 "$vaskc" -q tree.vsk -o built.exe --stub stub.exe --no-engine && "$vaskdump" built.exe > dump.vsk
+"$vaskc" -q wild.vsk -o built2.exe --stub stub.exe --no-engine && "$vaskdump" built2.exe > dump2.vsk
+printf 'install-list to "%%MAINDIR%%"\n  "a" 0 0 23958 16800 0 0\n  "b" 0 0 23958 61440 0 0\nend\n' > listtime.vsk
+printf 'install-list to "%%MAINDIR%%"\n  "a" 0 0 23958 16800 0 0\n' > listopen.vsk
 # A compiler in a folder that is no build tree must not take a host program from a tree nearby.
 mkdir -p lone/tools unrelated/host/setup && cp "$vaskc" lone/tools/vaskc && printf 'MZ' > unrelated/host/setup/vasksetup.exe
 
@@ -83,7 +86,15 @@ row() {
   done
   [ "$ok" = 1 ] || failures=$((failures + 1))
 }
-dest() { "$vaskdump" --raw out.img | grep -o 'destination="[^"]*"'; }
+# The destinations of the dump of out.img as destination="...", also those of install-list rows
+# (the directory, a backslash, the row's name).
+dest() {
+  "$vaskdump" --raw out.img | awk '
+    /^ *install-list to "/ { match($0, /to "[^"]*"/); dir = substr($0, RSTART + 4, RLENGTH - 5); list = 1; next }
+    list && /^ *end$/ { list = 0; next }
+    list { match($0, /"[^"]*"/); print "destination=\"" dir "\\\\" substr($0, RSTART + 1, RLENGTH - 2) "\""; next }
+    match($0, /destination="[^"]*"/) { print substr($0, RSTART, RLENGTH) }'
+}
 
 C=("$vaskc" --raw)
 I=("$vaskc" --stub stub.exe --no-engine)
@@ -102,9 +113,15 @@ row tree-empty      0 "empty.vsk:1:13: warning 3: install-dir 'empty' installs n
 row wildcard        0 ''                                                   '+out.img' -- "${C[@]}" wild.vsk -o out.img
 dest | grep -qF 'destination="%MAINDIR%\\docs\\a.txt"' || { echo "FAIL wildcard: a.txt not installed" >&2; failures=$((failures + 1)); }
 row wildcard-none   1 "no payload file matches 'tree/*.none'"              '-out.img' -- "${C[@]}" wildnone.vsk -o out.img
-# a dump keeps no payload: an installer from it is refused, the raw image still round-trips
-row dump-installer  1 "'install' names no file=\"...\" but its dataStart/dataEnd" '-out.exe' -- "${I[@]}" dump.vsk -o out.exe
+# a dump keeps no payload: an installer from it is refused (the tree's dump is a listing, the two
+# files' are two instructions), the raw image still round-trips
+row dump-installer  1 "dump.vsk:12:3: this install-list row's data (dataStart 0 to dataEnd" '-out.exe' -- "${I[@]}" dump.vsk -o out.exe
+row dump2-installer 1 "'install' names no file=\"...\" but its dataStart/dataEnd" '-out.exe' -- "${I[@]}" dump2.vsk -o out.exe
 row dump-raw        0 ''                                                   '+out.img' -- "${C[@]}" dump.vsk -o out.img
+row dump2-raw       0 ''                                                   '+out.img' -- "${C[@]}" dump2.vsk -o out.img
+# install-list written by hand: errors at their place
+row list-time       1 "listtime.vsk:3:17: fileTime 61440 is no time of day: 30:00:00" '-out.img' -- "${C[@]}" listtime.vsk -o out.img
+row list-open       1 "listopen.vsk:1:1: 'install-list' is not closed (missing 'end')" '-out.img' -- "${C[@]}" listopen.vsk -o out.img
 # outputs that are inputs
 row out-is-script   1 "the output 'tree.vsk' is the script"                '+tree.vsk' -- "${C[@]}" tree.vsk -o tree.vsk
 row out-is-payload  1 "is the payload file"                                '+tree/a.txt' -- "${C[@]}" tree.vsk -o tree/a.txt

@@ -23,6 +23,10 @@ mkdir same
 for i in $(seq 50); do cp one.bin "same/copy$i.bin"; done
 cp one.bin same/near.bin && printf 'x' | dd of=same/near.bin bs=1 seek=1048575 conv=notrunc status=none
 printf 'install-dir "same" to "%%MAINDIR%%"\nexit\n' > same.vsk
+# A tree of 2,000 small files in 20 folders, which a dump lists in about as many lines.
+mkdir -p many/d{0..19}
+for i in $(seq 2000); do echo "$i" > "many/d$((i % 20))/f$i.txt"; done
+printf 'install-dir "many" to "%%MAINDIR%%\\\\App" date-newer description="files"\nexit\n' > many.vsk
 # Payloads past 4 GiB, alone, together and in volumes (volumes do not lift the limit).
 truncate -s 4G huge.bin
 truncate -s 3G big.bin
@@ -78,8 +82,27 @@ M='-v 262144'  # 256 MiB of address space: a program that loads a payload or a l
 row same            0 ''                                               '+out-same.exe' '' -- "${I[@]}" same.vsk -o out-same.exe
 [ "$(stat -c %s out-same.exe)" -lt 2300000 ] || fail "same: 51 files of 2 contents made a $(stat -c %s out-same.exe)-byte installer"
 row same-dump       0 ''                                               '' '' -- "$vaskdump" out-same.exe
-[ "$(grep -c '^install ' stdout.txt)" = 51 ] || fail "same-dump: not all 51 files installed"
-[ "$(grep '^install ' stdout.txt | grep -o 'dataStart=[0-9]*' | sort -u | wc -l)" = 2 ] || fail "same-dump: not two items"
+# The rows of the dump's listings ("name" dataStart dataEnd ...).
+rows() { awk '/^ *install-list /{l=1;next} l&&/^ *end$/{l=0;next} l' "$1"; }
+[ "$(grep -c '^install-list ' stdout.txt)" = 1 ] || fail "same-dump: the 51 files are not one listing"
+[ "$(rows stdout.txt | wc -l)" = 51 ] || fail "same-dump: not all 51 files installed"
+[ "$(rows stdout.txt | awk '{print $2}' | sort -u | wc -l)" = 2 ] || fail "same-dump: not two items"
+# a 2,000-file tree dumps as one listing, in about 2,000 lines, and compiles back byte for byte
+row many-raw        0 ''                                               '+out-many.img' '' -- "$vaskc" -q --raw many.vsk -o out-many.img --archive out-many.arc
+row many-dump       0 ''                                               '+out-many.vsk' "$M" -- "$vaskdump" --raw out-many.img -o out-many.vsk
+lines=$(wc -l < out-many.vsk)
+[ "$lines" -le 2020 ] || fail "many-dump: 2,000 files take $lines lines"
+[ "$(grep -c '^install-list to "%MAINDIR%\\\\App" fileFlags=date-newer sourceFlags=0 description="files"' out-many.vsk)" = 1 ] ||
+  fail "many-dump: not one listing of the tree"
+[ "$(rows out-many.vsk | wc -l)" = 2000 ] || fail "many-dump: not 2,000 rows"
+row many-again      0 ''                                               '+out.img' '' -- "$vaskc" -q --raw out-many.vsk -o out.img
+cmp -s out.img out-many.img || fail "many-again: the listing does not compile back to the same image"
+# the same from the installer (whose dump has an options line), which the dump cannot rebuild
+row many-exe        0 ''                                               '+out-many.exe' '' -- "${I[@]}" many.vsk -o out-many.exe
+row many-exe-dump   0 ''                                               '+out-many2.vsk' "$M" -- "$vaskdump" out-many.exe -o out-many2.vsk
+row many-exe-again  0 ''                                               '+out.img' '' -- "$vaskc" -q --raw out-many2.vsk -o out.img
+cmp -s out.img out-many.img || fail "many-exe-again: the installer's listing does not compile back to its image"
+row many-rebuild    1 "out-many2.vsk:12:3: this install-list row's data" '-out.exe' '' -- "${I[@]}" out-many2.vsk -o out.exe
 # the 4 GiB limit, before any compression (in far less memory than the payload)
 row limit-file      1 "huge.vsk:1:9: payload file 'huge.bin' is 4294967296 bytes: an installer holds at most 4 GiB" '-out.exe' "$M" -- "${I[@]}" huge.vsk -o out.exe
 row limit-sum       1 "sum.vsk:2:9: the payload passes 4 GiB with 'more.bin'" '-out.exe' "$M" -- "${I[@]}" sum.vsk -o out.exe

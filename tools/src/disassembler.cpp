@@ -1,6 +1,7 @@
 #include "disassembler.h"
 
 #include <cctype>
+#include <cstdio>
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "code_page.h"
 #include "default_messages.h"
 #include "lexer.h"
+#include "listing.h"
 #include "program.h"
 #include "stock_messages.h"
 #include "syntax.h"
@@ -148,10 +150,12 @@ void Header(std::ostringstream& o, const format::ScriptHeader& h, const std::vec
   }
 }
 
+std::string StringArguments(const format::Instruction& in, const format::InstructionDecl& d,
+                            const std::vector<std::string>& ids, const CodePage& cp, std::string_view skip);
+
 // One instruction in the generic form: every field, every string.
 std::string InstructionText(const format::Instruction& in, const format::InstructionDecl& d,
                             const std::vector<std::string>& ids, int languages, const CodePage& cp) {
-  const auto quote = [&cp](std::string_view s) { return QuoteString(s, &cp); };
   std::string s = d.name;
   std::vector<bool> covered(in.fixed.size(), false);
   covered[0] = true;
@@ -171,10 +175,20 @@ std::string InstructionText(const format::Instruction& in, const format::Instruc
     for (const auto& f : d.perLanguageFixed) field(f, l);
   for (std::size_t i = 1; i < in.fixed.size(); ++i)
     if (!covered[i] && in.fixed[i]) s += " fixed[" + std::to_string(i) + "]=" + FormatNumber(in.fixed[i], true);
+  return s + StringArguments(in, d, ids, cp, {});
+}
+
+// The instruction's strings as arguments (a per-language one once when every language has the
+// same text), but the one named `skip`.
+std::string StringArguments(const format::Instruction& in, const format::InstructionDecl& d,
+                            const std::vector<std::string>& ids, const CodePage& cp, std::string_view skip) {
+  const auto quote = [&cp](std::string_view s) { return QuoteString(s, &cp); };
+  std::string s;
   std::size_t plain = 0, lang = 0;
   for (const auto& sd : d.strings) {
     if (sd.kind == StringKind::Plain) {
-      s += std::string(" ") + sd.name + "=" + quote(in.plain[plain++]);
+      if (sd.name != skip) s += std::string(" ") + sd.name + "=" + quote(in.plain[plain]);
+      ++plain;
       continue;
     }
     bool same = true;
@@ -269,6 +283,122 @@ std::string ItemComment(const format::Instruction& in, const format::Instruction
   return out;
 }
 
+// ---- listings ------------------------------------------------------------------------------
+namespace inf = format::layout::install_file;
+
+// Where the folders of `dest` are separated: its backslashes that are characters of their own,
+// the text read as QuoteString reads it (in a double-byte code page the byte 0x5C can be the
+// second byte of a character).
+std::vector<std::size_t> Separators(std::string_view dest, const CodePage& cp) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < dest.size();) {
+    char32_t ch = 0;
+    std::size_t n = 0;
+    if (static_cast<unsigned char>(dest[i]) >= 0x80 && (n = cp.decode(dest.substr(i), ch)) != 0 && IsVisible(ch)) {
+      i += n;
+      continue;
+    }
+    if (dest[i] == '\\') out.push_back(i);
+    ++i;
+  }
+  return out;
+}
+
+// An Install File instruction that a listing row gives back exactly: one that passes the
+// compiler's checks of a row.
+bool FitsRow(const format::Instruction& in, std::uint32_t options) {
+  if (in.opcode != static_cast<std::uint8_t>(format::Op::InstallFile) || in.fixed.size() != inf::kFixedBytes ||
+      in.plain.size() != 2 || in.plain[0].size() >= inf::kPathLimit)
+    return false;
+  const std::uint8_t* p = in.fixed.data();
+  if (!ValidDosDate(inf::kFileDate.get(p)) || !ValidDosTime(inf::kFileTime.get(p))) return false;
+  return inf::kDataEnd.get(p) >= inf::kDataStart.get(p) ||
+         !HasArchiveRange(inf::kFileFlags.get(p), inf::kSourceFlags.get(p), options);
+}
+
+// A run of Install File instructions that one listing can hold: the same flags, description and
+// hook, and destinations below one directory. Kept until the run ends (at most kMaxListingRows).
+class ListingRun {
+ public:
+  struct Entry {
+    std::size_t pos, len;
+    format::Instruction in;
+  };
+
+  // Takes the instruction into the run; false when it does not fit (the run is then to be
+  // written, and a new one tried).
+  bool add(std::size_t pos, std::size_t len, const format::Instruction& in, const CodePage& cp) {
+    const std::string& dest = in.plain[0];
+    if (entries_.empty()) {
+      // The directories a listing may name: every separator but the last character, that leaves
+      // the directory not ending in a separator (the compiler drops one there).
+      const std::vector<std::size_t> seps = Separators(dest, cp);
+      cuts_.clear();
+      for (std::size_t i = 0; i < seps.size(); ++i) {
+        const std::size_t at = seps[i];
+        const bool endsInSeparator = at > 0 && (dest[at - 1] == '/' || (i > 0 && seps[i - 1] == at - 1));
+        if (at + 1 < dest.size() && !endsInSeparator) cuts_.push_back(at);
+      }
+      if (cuts_.empty()) return false;
+    } else {
+      const format::Instruction& first = entries_[0].in;
+      if (entries_.size() >= kMaxListingRows || in.fixed[1] != first.fixed[1] || in.fixed[2] != first.fixed[2] ||
+          in.plain[1] != first.plain[1] || in.language != first.language)
+        return false;
+      std::size_t n = cuts_.size();
+      const auto below = [&](std::size_t at) {
+        return dest.size() > at + 1 && dest.compare(0, at + 1, first.plain[0], 0, at + 1) == 0;
+      };
+      while (n > 0 && !below(cuts_[n - 1])) --n;
+      if (n == 0) return false;
+      cuts_.resize(n);
+    }
+    entries_.push_back({pos, len, in});
+    return true;
+  }
+
+  const std::vector<Entry>& entries() const { return entries_; }
+  std::size_t cut() const { return cuts_.back(); }  // the directory is the text before it
+  void clear() { entries_.clear(); }
+
+ private:
+  std::vector<Entry> entries_;
+  std::vector<std::size_t> cuts_;  // the directories all destinations share, shortest first
+};
+
+// The listing of a run: a comment with its offsets, the header, one row per instruction, end.
+void WriteListing(std::ostream& o, const ListingRun& run, const std::string& indent,
+                  const std::vector<std::string>& ids, const CodePage& cp) {
+  const auto& entries = run.entries();
+  const format::InstructionDecl& d = *format::FindInstruction(static_cast<std::uint8_t>(format::Op::InstallFile));
+  const format::Instruction& first = entries.front().in;
+  const std::size_t cut = run.cut();
+  const auto field = [&](const format::Instruction& in, const char* name) {
+    return FindFieldDecl(d, name)->field.get(in.fixed.data());
+  };
+  o << indent << "# @" << entries.front().pos << " to " << entries.back().pos + entries.back().len << ", "
+    << entries.size() << " install instructions\n";
+  o << indent << "install-list to " << QuoteString(std::string_view(first.plain[0]).substr(0, cut), &cp);
+  for (const char* name : {"fileFlags", "sourceFlags"})
+    o << " " << name << "=" << FormatFlags(field(first, name), FindFieldDecl(d, name)->flags);
+  o << StringArguments(first, d, ids, cp, "destination") << "\n";
+  for (const auto& e : entries) {
+    o << indent << "  " << QuoteString(std::string_view(e.in.plain[0]).substr(cut + 1), &cp);
+    for (const char* name : kListingColumns) {
+      const std::uint32_t v = field(e.in, name);
+      char checksum[16];
+      std::snprintf(checksum, sizeof checksum, "0x%08X", v);  // a CRC reads best in full hexadecimal
+      o << " " << (std::string_view(name) == "checksum" && v ? checksum : FormatNumber(v, false));
+    }
+    const std::uint32_t high = field(e.in, "versionHigh"), low = field(e.in, "versionLow");
+    if (high || low) o << " version=\"" << FormatFileVersion(high, low) << "\"";
+    for (const auto& k : kListingVersionKeys)
+      if (const std::uint32_t v = field(e.in, k.field)) o << " " << k.key << "=" << FormatNumber(v, v > 0xFFFF);
+    o << "\n";
+  }
+  o << indent << "end\n";
+}
+
 }  // namespace
 
 void Disassemble(std::span<const std::uint8_t> image, const DumpContext& ctx, std::ostream& o) {
@@ -337,13 +467,14 @@ void Disassemble(std::span<const std::uint8_t> image, const DumpContext& ctx, st
     if (ctx.exitHandlerOffset && ctx.exitHandlerOffset == offset) o << "\nhandler exit\n";
     if (ctx.abortHandlerOffset && ctx.abortHandlerOffset == offset) o << "\nhandler abort\n";
   };
-  walk([&](std::size_t pos, std::size_t len, const format::Instruction& in) {
-    handlers(pos);
+  const auto indentation = [&] { return std::string(static_cast<std::size_t>(2 * std::min(depth, kMaxIndentDepth)), ' '); };
+  // One instruction in its short or generic form.
+  const auto single = [&](std::size_t pos, std::size_t len, const format::Instruction& in) {
     const format::InstructionDecl& d = *format::FindInstruction(in.opcode);
     const auto op = static_cast<format::Op>(in.opcode);
     if ((op == format::Op::EndBlock || op == format::Op::Else) && depth > 0) --depth;
     // Deep nesting is shown to a point: the text stays about as large as the image.
-    const std::string indent(static_cast<std::size_t>(2 * std::min(depth, kMaxIndentDepth)), ' ');
+    const std::string indent = indentation();
     o << indent << "# @" << pos << ", " << len << " bytes" << ItemComment(in, d, languages) << "\n";
     const std::string shortForm = ShortForm(in, loops, *cp);
     o << indent << (shortForm.empty() ? InstructionText(in, d, ids, languages, *cp) : shortForm) << "\n";
@@ -351,7 +482,32 @@ void Disassemble(std::span<const std::uint8_t> image, const DumpContext& ctx, st
     if (op == format::Op::EndBlock && !loops.empty()) loops.pop_back();
     if (opening != format::BlockOpening::None) loops.push_back(opening == format::BlockOpening::Loop);
     if (op == format::Op::Else || opening != format::BlockOpening::None) ++depth;
+  };
+  // Install File instructions wait in a run until it ends; a long enough run becomes a listing.
+  ListingRun run;
+  const std::uint32_t options = ctx.options.value_or(0);
+  const auto flush = [&] {
+    if (run.entries().size() >= kMinListingRun) {
+      WriteListing(o, run, indentation(), ids, *cp);
+    } else {
+      for (const auto& e : run.entries()) single(e.pos, e.len, e.in);
+    }
+    run.clear();
+  };
+  walk([&](std::size_t pos, std::size_t len, const format::Instruction& in) {
+    const bool handler = (ctx.exitHandlerOffset && ctx.exitHandlerOffset == pos) ||
+                         (ctx.abortHandlerOffset && ctx.abortHandlerOffset == pos);
+    if (handler) flush();
+    handlers(pos);
+    if (FitsRow(in, options)) {
+      if (run.add(pos, len, in, *cp)) return;
+      flush();
+      if (run.add(pos, len, in, *cp)) return;
+    }
+    flush();
+    single(pos, len, in);
   });
+  flush();
   handlers(image.size());
   if (!failure.empty()) {
     o.flush();

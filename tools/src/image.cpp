@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "listing.h"
 #include "program.h"
 #include "vask/format/host_params.h"
 #include "vask/format/layouts.h"
@@ -50,14 +51,10 @@ void CheckItemsStored(const Program& program) {
     const format::InstructionDecl* d = format::FindInstruction(pi.insn.opcode);
     const std::uint8_t* p = pi.insn.fixed.data();
     const bool install = pi.insn.opcode == static_cast<std::uint8_t>(format::Op::InstallFile);
-    if (install) {
-      // Files from the target machine and package items have no data in this archive.
-      if (L::install_file::kFileFlags.get(p) & L::install_file::kFromSource) continue;
-      const auto source = L::install_file::kSourceFlags.get(p);
-      if ((program.options & format::options::kPackageItems) &&
-          !(source & (L::install_file::kNoPackage | L::install_file::kNoPackageUncounted)))
-        continue;
-    }
+    // Files from the target machine and package items have no data in this archive.
+    if (install && !HasArchiveRange(L::install_file::kFileFlags.get(p), L::install_file::kSourceFlags.get(p),
+                                    program.options))
+      continue;
     const bool perLanguage = pi.insn.opcode == static_cast<std::uint8_t>(format::Op::DisplayBillboard);
     const int languages = perLanguage ? program.header.languageCount : 1;
     for (int l = 0; l < std::max(languages, 1); ++l) {
@@ -70,6 +67,12 @@ void CheckItemsStored(const Program& program) {
       const std::uint32_t start = get(slot->startField), end = get(slot->endField), size = get(slot->sizeField);
       const bool hasData = perLanguage ? static_cast<std::int32_t>(size) > 0 : (end != start || size != 0);
       if (!hasData) continue;
+      if (pi.listingRow)
+        throw CompileError(pi.loc, "this install-list row's data (dataStart " + std::to_string(start) + " to dataEnd " +
+                                       std::to_string(end) + ") lie in another archive: the installer would lack "
+                                       "them. Rows name no payload files: install them with install or install-dir, "
+                                       "or compile with --raw (a dump compiles back to its installer's script image "
+                                       "only with --raw)");
       throw CompileError(pi.loc, std::string("'") + d->name + "' names no " + slot->key + "=\"...\" but its " +
                                      slot->startField + "/" + slot->endField + " (" + std::to_string(start) + " to " +
                                      std::to_string(end) + ") point into another archive: the installer would lack "

@@ -9,11 +9,13 @@
 #include <sstream>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fnmatch.h>
 
 #include "builtins.h"
 #include "default_messages.h"
+#include "listing.h"
 #include "program.h"
 #include "stock_messages.h"
 #include "suggest.h"
@@ -98,6 +100,21 @@ struct OpenBlock {
   bool loop = false;
   bool sawElse = false;
   int id = 0;
+};
+
+// An install-list being read: the instruction its header describes, which each row completes.
+struct OpenListing {
+  SourceLoc loc;
+  ProgramInstruction proto;
+  std::string directory;  // joined to each row's name with a backslash
+  std::size_t rows = 0;
+};
+
+// A row whose dataEnd lies before its dataStart: an error unless the file turns out to come from
+// a package (the `options` that say so may follow the row).
+struct RangeCheck {
+  std::size_t instruction;
+  SourceLoc loc;
 };
 
 // An open ifdef/ifndef: whether its current branch is read, and the instruction blocks open
@@ -320,9 +337,14 @@ class Parser {
     for (;;) {
       lex.setSkipping(!reading());
       if (!lex.next(st)) break;
+      if (listing_) {
+        listingLine(st);
+        continue;
+      }
       if (conditional(st)) continue;
       if (reading()) statement(st, depth);
     }
+    if (listing_) throw CompileError(listing_->loc, "'install-list' is not closed (missing 'end')");
     if (conditions_.size() > conditions)
       throw CompileError(conditions_.back().loc, "'" + conditionWord_.back() + "' is not closed (missing 'endif')");
     sourceStack_.pop_back();
@@ -355,7 +377,7 @@ class Parser {
     OpenCondition& top = conditions_.back();
     if (!top.reading) {
       // A skipped branch: count the blocks it opens, so that their `else` and `end` stay theirs.
-      if (w == "if" || w == "while") ++top.skippedBlocks;
+      if (w == "if" || w == "while" || w == "install-list") ++top.skippedBlocks;
       else if (w == "message" && std::any_of(st.begin(), st.end(), [](const Token& t) {
                  return t.kind == TokenKind::Word && t.text.find("two-answers") != std::string::npos;
                }))
@@ -940,15 +962,23 @@ class Parser {
     return p;
   }
 
-  void lint(const ProgramInstruction& pi) {
+  // `sharedChecked`: a later row of an install-list, whose strings but the destination are the
+  // first row's (and were checked with it).
+  void lint(const ProgramInstruction& pi, bool sharedChecked) {
     namespace L = format::layout;
     const InstructionDecl* d = format::FindInstruction(pi.insn.opcode);
     const auto op = static_cast<format::Op>(pi.insn.opcode);
     // Texts the engine expands.
     std::size_t plain = 0, lang = 0;
     for (const auto& sd : d->strings) {
+      const bool check = !sharedChecked || std::string_view(sd.name) == "destination";
       if (sd.kind == StringKind::Plain) {
-        lonePercent(pi, sd.name, pi.insn.plain[plain++]);
+        if (check) lonePercent(pi, sd.name, pi.insn.plain[plain]);
+        ++plain;
+        continue;
+      }
+      if (!check) {
+        ++lang;
         continue;
       }
       std::string given, empty;
@@ -1073,9 +1103,9 @@ class Parser {
                                                "); this call gives " + std::to_string(count));
   }
 
-  void emit(ProgramInstruction pi) {
+  void emit(ProgramInstruction pi, bool sharedChecked = false) {
     namespace L = format::layout;
-    lint(pi);
+    lint(pi, sharedChecked);
     const auto op = static_cast<format::Op>(pi.insn.opcode);
     if (op == format::Op::Else) {
       if (blocks_.empty()) {
@@ -1115,6 +1145,7 @@ class Parser {
                                             "': call \"lib.dll\" Function \"field\" ... or call f16 \"field\" ...");
     if (w == "install" && c.peek() && c.peek()->kind == TokenKind::String) return shortInstall(head, c);
     if (w == "install-dir") return installDir(head, c);
+    if (w == "install-list") return openListing(head, c);
     const InstructionDecl* d = format::FindInstruction(std::string_view(w));
     if (!d) throw CompileError(head.loc, "unknown instruction '" + w + "'" + DidYouMean(w, statementNames()));
     ProgramInstruction pi = start(*d, head.loc);
@@ -1123,7 +1154,7 @@ class Parser {
   }
 
   static std::vector<std::string> statementNames() {
-    std::vector<std::string> names = {"set", "install-dir", "include", "define", "undef", "ifdef", "ifndef", "endif",
+    std::vector<std::string> names = {"set", "install-dir", "install-list", "include", "define", "undef", "ifdef", "ifndef", "endif",
                                       "handler", "allow-open-blocks", "codepage", "title", "message-text", "language",
                                       "language-dialog", "log-file", "font", "dialog-position", "no-log",
                                       "display-pacing", "header-flags", "status", "volume-size", "first-volume-offset",
@@ -1411,6 +1442,144 @@ class Parser {
     return out;
   }
 
+  // ---- install-list ----------------------------------------------------------------------------
+  // install-list to "DIR" [fileFlags, sourceFlags, their flag names, description, hook]: what the
+  // rows that follow share.
+  void openListing(const Token& head, Cursor& c) {
+    const InstructionDecl& d = decl(format::Op::InstallFile);
+    const Token& to = c.take(TokenKind::Word, "'to' and the destination directory");
+    if (to.text != "to") throw CompileError(to.loc, "expected 'to' and the destination directory");
+    const Token& dir = c.take(TokenKind::String, "the destination directory");
+    for (std::size_t i = c.i; i < c.t.size(); ++i) {
+      const Token& k = c.t[i];
+      if (k.kind != TokenKind::Word || c.t[i - 1].isOp("=") || c.t[i - 1].isOp("|")) continue;
+      std::string why;
+      if (k.text == "destination")
+        why = "the destinations of an install-list are its directory after 'to' and each row's name";
+      else if (k.text == "file")
+        why = "an install-list names no payload files (its rows say where the data lie): install them with install or "
+              "install-dir";
+      else if (k.text == "fixed")
+        why = "install-list takes no fixed[N]: every byte of the instruction is a field";
+      else if (isRowField(k.text))
+        why = "'" + k.text + "' differs per file: it is a column of the rows (" + kRowForm + ")";
+      if (!why.empty()) throw CompileError(k.loc, why);
+    }
+    ProgramInstruction proto = start(d, head.loc);
+    arguments(proto, d, c);
+    // A trailing separator is dropped, as install-dir drops it (the text as written decides, so
+    // that the second byte of a double-byte character is left alone).
+    std::string directory = dir.text, written = dir.path();
+    while (!written.empty() && (written.back() == '\\' || written.back() == '/') && !directory.empty())
+      written.pop_back(), directory.pop_back();
+    listing_ = OpenListing{head.loc, std::move(proto), std::move(directory), 0};
+  }
+
+  static constexpr const char* kRowForm =
+      "a row is \"name\" dataStart dataEnd fileDate fileTime fileSize checksum [version=\"A.B.C.D\"] [os=N] [type=N] "
+      "[subtype=N]";
+
+  static bool isRowField(std::string_view name) {
+    for (const char* f : kListingColumns)
+      if (name == f) return true;
+    for (const auto& k : kListingVersionKeys)
+      if (name == k.field) return true;
+    return name == "versionHigh" || name == "versionLow";
+  }
+
+  // A line inside an install-list: a row, or the `end` that closes it.
+  void listingLine(const std::vector<Token>& st) {
+    hostPaths_.clear();
+    listingRow(st);
+    checkEncoded(st);
+  }
+
+  void listingRow(const std::vector<Token>& st) {
+    OpenListing& l = *listing_;
+    const Token& head = st[0];
+    if (head.isWord("end")) {
+      Cursor c{st, 1};
+      c.expectEnd();
+      if (l.rows == 0) throw CompileError(head.loc, "the install-list at " + Place(l.loc) + " has no rows");
+      listing_.reset();
+      return;
+    }
+    if (head.kind != TokenKind::String)
+      throw CompileError(head.loc, "the install-list at " + Place(l.loc) + " holds only rows and 'end' (" + kRowForm +
+                                       "); found '" + head.text + "'");
+    if (l.rows >= kMaxListingRows)
+      throw CompileError(head.loc, "the install-list at " + Place(l.loc) + " has more than " +
+                                       std::to_string(kMaxListingRows) + " rows: start another install-list");
+    const InstructionDecl& d = decl(format::Op::InstallFile);
+    ProgramInstruction pi = l.proto;
+    pi.loc = head.loc;
+    pi.listingRow = true;
+    if (head.text.empty()) throw CompileError(head.loc, "the row's name is empty (it is the file's path below the directory)");
+    Token dest = head;
+    dest.text = l.directory + "\\" + head.text;
+    const std::size_t limit = format::layout::install_file::kPathLimit - 1u;
+    if (dest.text.size() > limit)
+      throw CompileError(head.loc, "the destination of this row is " + std::to_string(dest.text.size()) +
+                                       " characters long (with the directory); at most " + std::to_string(limit) + " fit");
+    setString(pi, d, d.strings[0], std::nullopt, dest);
+    Cursor c{st, 1};
+    std::uint32_t values[kListingColumns.size()] = {};
+    for (std::size_t i = 0; i < kListingColumns.size(); ++i) {
+      const char* name = kListingColumns[i];
+      if (c.done())
+        throw CompileError(c.endLoc(), std::string("expected ") + name + " (" + kRowForm + ")");
+      const Token& t = c.t[c.i++];
+      if (t.kind != TokenKind::Number)
+        throw CompileError(t.loc, std::string("expected ") + name + " (a number), found " + KindName(t.kind) + " '" +
+                                      t.text + "' (" + kRowForm + ")");
+      const FieldDecl& f = *FindFieldDecl(d, name);
+      const std::int64_t hi = f.field.width == 2 ? 0xFFFF : 0xFFFFFFFF;
+      const auto v = static_cast<std::uint32_t>(numberIn(t, 0, hi, name));
+      if (std::string_view(name) == "fileDate" && !ValidDosDate(v))
+        throw CompileError(t.loc, "fileDate " + t.text + " is no date: year " + std::to_string(1980 + (v >> 9)) +
+                                      ", month " + std::to_string((v >> 5) & 0xF) +
+                                      ", day " + std::to_string(v & 0x1F) +
+                                      " (an MS-DOS date is day + 32 * month + 512 * (year - 1980), or 0)");
+      if (std::string_view(name) == "fileTime" && !ValidDosTime(v)) {
+        char shown[16];
+        std::snprintf(shown, sizeof shown, "%u:%02u:%02u", v >> 11, (v >> 5) & 0x3F, 2 * (v & 0x1F));
+        throw CompileError(t.loc, "fileTime " + t.text + " is no time of day: " + shown +
+                                      " (an MS-DOS time is seconds / 2 + 32 * minute + 2048 * hour)");
+      }
+      values[i] = v;
+      setField(pi, f, 0, v, t);
+      if (i == 1 && values[1] < values[0]) rowRanges_.push_back({prog_.instructions.size(), t.loc});
+    }
+    std::set<std::string> given;
+    while (!c.done()) {
+      const Token& k = c.take(TokenKind::Word, "version=\"A.B.C.D\", os=, type= or subtype= after the row's numbers");
+      if (!given.insert(k.text).second) throw CompileError(k.loc, "'" + k.text + "' is given twice in this row");
+      std::vector<std::string> keys = {"version"};
+      for (const auto& v : kListingVersionKeys) keys.push_back(v.key);
+      if (std::find(keys.begin(), keys.end(), k.text) == keys.end())
+        throw CompileError(k.loc, "a row takes no '" + k.text + "'" + DidYouMean(k.text, keys) + " (" + kRowForm + ")");
+      if (!c.takeOp("=")) throw CompileError(k.loc, "expected '=' after '" + k.text + "'");
+      if (k.text == "version") {
+        const Token& v = c.take(TokenKind::String, "the file version in quotes (version=\"1.2.3.4\")");
+        std::uint32_t high = 0, low = 0;
+        if (!ParseFileVersion(v.text, high, low))
+          throw CompileError(v.loc, "the file version '" + v.text + "' is not four numbers from 0 to 65535 joined by "
+                                                                  "dots (\"1.2.3.4\")");
+        setField(pi, *FindFieldDecl(d, "versionHigh"), 0, high, v);
+        setField(pi, *FindFieldDecl(d, "versionLow"), 0, low, v);
+        continue;
+      }
+      for (const auto& v : kListingVersionKeys) {
+        if (k.text != v.key) continue;
+        if (c.done()) throw CompileError(c.endLoc(), "expected a number for '" + k.text + "'");
+        const Token& n = c.t[c.i++];
+        setField(pi, *FindFieldDecl(d, v.field), 0, numberIn(n, 0, 0xFFFFFFFF, v.key), n);
+      }
+    }
+    emit(std::move(pi), l.rows > 0);
+    ++l.rows;
+  }
+
   // ---- end of the sources -------------------------------------------------------------------
   // The stock translation of the messages for a language whose code selects one, when the
   // installation's code page can write it.
@@ -1433,6 +1602,14 @@ class Parser {
 
   void finish() {
     freezeLanguages({});
+    namespace F = format::layout::install_file;
+    for (const auto& r : rowRanges_) {
+      const std::uint8_t* p = prog_.instructions[r.instruction].insn.fixed.data();
+      if (HasArchiveRange(F::kFileFlags.get(p), F::kSourceFlags.get(p), prog_.options))
+        throw CompileError(r.loc, "dataEnd " + std::to_string(F::kDataEnd.get(p)) + " lies before dataStart " +
+                                      std::to_string(F::kDataStart.get(p)) + ": a file's stored data end where they "
+                                      "start or after (only a package item's dataEnd is a length)");
+    }
     if (!blocks_.empty() && !allowOpenBlocks_)
       throw CompileError(blocks_.back().loc, "block is not closed (missing 'end')");
     auto& h = prog_.header;
@@ -1498,6 +1675,8 @@ class Parser {
   Program prog_;
   std::vector<std::string> dirStack_;
   std::vector<OpenBlock> blocks_;
+  std::optional<OpenListing> listing_;
+  std::vector<RangeCheck> rowRanges_;
   std::map<std::pair<std::string, PayloadKind>, std::size_t> payloadByPath_;
   std::set<std::size_t> notBitmap_;  // picture payloads that do not start like a BMP file
   int lastBlockId_ = 0;

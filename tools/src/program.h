@@ -49,6 +49,7 @@ struct ProgramInstruction {
   SourceLoc loc;
   std::set<std::string> explicitFields;  // fields the author gave; the compiler never overwrites them
   std::vector<ItemUse> items;
+  bool listingRow = false;  // a row of an install-list (which names no payload file)
 };
 
 struct Program {
