@@ -20,6 +20,18 @@ for sample in "$src/examples/sample/setup.vsk" "$src/examples/complete/setup.vsk
 done
 sample=$src/examples/complete/setup.vsk
 
+# The execution level lives in the host program's manifest, not in the script: a dump must still
+# carry it, or a rebuilt installer would ask for other rights.
+"$fixture_stub" "$work/lvstub.exe"
+for level in highest user; do
+  printf 'execution-level %s\nexit\n' "$level" > "$work/lv.vsk"
+  "$vaskc" -q "$work/lv.vsk" -o "$work/lv.exe" --stub "$work/lvstub.exe" --no-engine
+  "$vaskdump" "$work/lv.exe" > "$work/lv-dump.vsk"
+  grep -qx "execution-level $level" "$work/lv-dump.vsk" || fail "the dump does not keep execution level $level"
+  "$vaskc" -q "$work/lv-dump.vsk" -o "$work/lv2.exe" --stub "$work/lvstub.exe" --no-engine
+  "$vaskdump" "$work/lv2.exe" | grep -qx "execution-level $level" || fail "a rebuilt installer lost level $level"
+done
+
 # Texts: UTF-8 in the script, the code page's bytes in the image, UTF-8 again in the dump.
 "$vaskc" -q --raw "$src/examples/sample/setup.vsk" -o "$work/s.img"
 LC_ALL=C grep -q $'Fran\xE7ais' "$work/s.img" || fail "the sample's French name is not in Windows-1252"

@@ -100,6 +100,9 @@ void Header(std::ostringstream& o, const format::ScriptHeader& h, const std::vec
     if (rest || !*ctx.options) o << " " << FormatNumber(rest, true);
     o << "\n";
   }
+  // The default level (admin) needs no line; the others must survive a dump and a rebuild.
+  if (ctx.executionLevel == format::ExecutionLevel::kHighestAvailable) o << "execution-level highest\n";
+  if (ctx.executionLevel == format::ExecutionLevel::kAsInvoker) o << "execution-level user\n";
   o << "\n";
   for (std::size_t i = 0; i < ids.size(); ++i) {
     const auto& l = i < h.languages.size() ? h.languages[i] : format::LanguageChoice{};
@@ -565,6 +568,12 @@ InstallerScript ReadScriptFrom(std::uint64_t fileSize, const ReadAt& read, const
   out.context.options = header.options;
   out.context.exitHandlerOffset = header.exitHandlerOffset;
   out.context.abortHandlerOffset = header.abortHandlerOffset;
+  // The host program's manifest holds the execution level; a host program is a few hundred KB,
+  // and one past this bound is not ours: its level is then left unsaid.
+  constexpr std::uint64_t kMaxHostProgram = 16u << 20;
+  if (trailer.archiveOffset <= kMaxHostProgram)
+    out.context.executionLevel =
+        format::ReadExecutionLevel(bytes(0, static_cast<std::size_t>(trailer.archiveOffset)));
   return out;
 }
 

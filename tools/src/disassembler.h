@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "code_page.h"
+#include "vask/format/manifest.h"
 
 namespace vask::tools {
 
 struct DumpContext {
   std::string source;                          // named in the opening comment
   std::optional<std::uint32_t> options;        // the host's option bits, when dumping an installer
+  std::optional<format::ExecutionLevel> executionLevel;  // the host program's manifest, likewise
   std::uint32_t exitHandlerOffset = 0;
   std::uint32_t abortHandlerOffset = 0;
   // The installation's code page (the image does not record it): texts are printed in UTF-8 as
