@@ -1,10 +1,16 @@
 // What the file layer keeps for the whole run. Portable.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace vask::engine {
 
 struct FileLayerState {
   unsigned tempNameCounter = 0;  // MakeTempName's next number, from 0 for the run
+  // The files Get Temporary File Name made, deleted at shutdown. It grows as the script asks: a
+  // fixed number of slots would either overrun or leave files behind.
+  std::vector<std::string> temporaryFiles;
 };
 
 }  // namespace vask::engine

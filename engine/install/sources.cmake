@@ -1,4 +1,4 @@
-# The file layer and, later, installing files.
+# The file layer, the file instructions' walker and temporary files, and, later, installing files.
 list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/path_forms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_prefixes.cpp
@@ -6,6 +6,11 @@ list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/temp_name_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/backup_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/volume_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/path_joins.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wildcard_match.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/guard_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/matching_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/attribute_rules.cpp
 )
 list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
@@ -17,4 +22,9 @@ list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/drives.cpp
   ${CMAKE_CURRENT_LIST_DIR}/executable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/copy_file_data.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_walk.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/delete_guard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/temp_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/path_too_long.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rename_entry.cpp
 )

@@ -1,36 +1,115 @@
 // Deleting, creating, naming and renaming files and directories.
 #include "instructions/files.h"
 
+#include <cstdint>
+#include <string>
+
+#include "install/delete_guard.h"
+#include "install/file_walk.h"
+#include "install/make_directories.h"
+#include "install/path_joins.h"
+#include "install/path_names.h"
+#include "install/path_too_long.h"
+#include "install/rename_entry.h"
+#include "install/temp_files.h"
+#include "lifecycle/engine.h"
+#include "ui/errors.h"
+#include "variables/variables.h"
+#include "vask/format/layouts.h"
+
+// The engine state brings in the platform's headers, whose A/W macros share these instructions'
+// names.
+#undef CreateDirectory
+#undef DeleteFile
+#undef GetTempFileName
+
 namespace vask::engine {
 
 using vask::format::Op;
+
+namespace {
+
+bool TestRun() { return g_engine.host.runMode == RunMode::Test; }
+
+// The expanded string `index` into `out` (kExpandedPathRoom bytes); false, after the file error
+// report, when it is longer than a path may be.
+bool ExpandPath(const Step& step, std::size_t index, char* out) {
+  Expand(out, step.insn.plain(index), kExpandedPathRoom);
+  return !RefusedAsTooLong(out);
+}
+
+}  // namespace
 
 // Instruction: Delete File (11)
 // Fields:  deleteFlags: run-in-test 0x01, remove-directories 0x04, subdirectories 0x08
 // Strings: path
 // Does:    deletes the file or the files matching the pattern, with directories and subdirectories as the flags say.
-//          Not built yet: reports it and ends the run as failed.
-template <> StepResult Execute<Op::DeleteFile>(Step& step) { return NotBuilt(step); }
+//          With subdirectories, nothing happens for a pattern in the Windows or system directory or
+//          above them, in a root, or without a directory. With BACKUPDIR set a file is deleted only
+//          once its backup copy is made. Nothing in a test run unless run-in-test; failures are not
+//          reported, but a path longer than 255 characters is (message 26) and ends the run.
+template <>
+StepResult Execute<Op::DeleteFile>(Step& step) {
+  namespace del = vask::format::layout::delete_file;
+  const auto flags = static_cast<std::uint8_t>(step.insn.get(del::kDeleteFlags));
+  if (TestRun() && (flags & del::kRunInTest) == 0) return StepResult::Continue;
+  char path[kExpandedPathRoom];
+  if (!ExpandPath(step, 0, path)) return StepResult::Abandoned;
+  if ((flags & del::kSubdirectories) != 0 && GuardRefuses(path)) return StepResult::Continue;
+  DeleteMatchingFiles(path, flags);
+  if ((flags & del::kRemoveDirectories) != 0)
+    if (const auto directory = DirectoryToRemove(path)) RemoveEmptyDirectory(directory->c_str());
+  return StepResult::Continue;
+}
 
 // Instruction: Create Directory (17)
 // Fields:  none
 // Strings: path
 // Does:    creates every directory of the path before its last backslash, logging each one made.
-//          Not built yet: reports it and ends the run as failed.
-template <> StepResult Execute<Op::CreateDirectory>(Step& step) { return NotBuilt(step); }
+//          Nothing in a test run; a path longer than 255 characters is reported (message 26) and
+//          ends the run.
+template <>
+StepResult Execute<Op::CreateDirectory>(Step& step) {
+  if (TestRun()) return StepResult::Continue;
+  char path[kExpandedPathRoom];
+  if (!ExpandPath(step, 0, path)) return StepResult::Abandoned;
+  MakeDirectories(path);
+  return StepResult::Continue;
+}
 
 // Instruction: Get Temporary File Name (22)
 // Fields:  none
 // Strings: variable
 // Does:    creates a temporary file, names it in the variable and deletes it at shutdown.
-//          Not built yet: reports it and ends the run as failed.
-template <> StepResult Execute<Op::GetTempFileName>(Step& step) { return NotBuilt(step); }
+//          In every run mode. The variable (named as stored) gets the file's name without its
+//          directory, or an empty text when no file could be made; a temporary directory too long
+//          for the name is reported (message 26) and ends the run.
+template <>
+StepResult Execute<Op::GetTempFileName>(Step& step) {
+  char path[kPathBuffer];
+  std::string tooLong;
+  const TempFileResult made = MakeListedTempFile(path, tooLong);
+  if (made == TempFileResult::TooLong) {
+    RefusedAsTooLong(tooLong.c_str());
+    return StepResult::Abandoned;
+  }
+  SetVariable(step.insn.plain(0), made == TempFileResult::Made ? FileNamePart(path) : "");
+  return StepResult::Continue;
+}
 
 // Instruction: Rename File (29)
 // Fields:  none
 // Strings: path, newName
 // Does:    renames the file or directory to newName in the same directory.
-//          Not built yet: reports it and ends the run as failed.
-template <> StepResult Execute<Op::RenameFile>(Step& step) { return NotBuilt(step); }
+//          A newName with a directory in it is not renamed. Nothing in a test run; failures are
+//          not reported, but a path longer than 255 characters is (message 26) and ends the run.
+template <>
+StepResult Execute<Op::RenameFile>(Step& step) {
+  if (TestRun()) return StepResult::Continue;
+  char path[kExpandedPathRoom], newName[kExpandedPathRoom];
+  if (!ExpandPath(step, 0, path) || !ExpandPath(step, 1, newName)) return StepResult::Abandoned;
+  RenameEntry(path, newName);
+  return StepResult::Continue;
+}
 
 }  // namespace vask::engine

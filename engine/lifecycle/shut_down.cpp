@@ -2,6 +2,7 @@
 // are marked "not built" and do nothing.
 #include <windows.h>
 
+#include "install/temp_files.h"
 #include "lifecycle/engine.h"
 #include "lifecycle/lifecycle.h"
 #include "lifecycle/update_screen.h"
@@ -94,7 +95,8 @@ int ShutDown(bool success, std::uint32_t runOutcome) {
   FreeScriptMemory();
   // 21. and 23. Buffers, the disk-prompt block and the MessageTable.
   FreeEngineBuffers();
-  // 22. Temporary-file list: not built.
+  // 22.
+  DeleteTemporaryFiles();
   // 24.
   return result;
 }

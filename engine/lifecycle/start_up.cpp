@@ -159,7 +159,8 @@ StartUpResult StartUp(fmt::HostParams* params, const char* commandLine, DWORD* o
     ReportFailure(Problem::Internal, "No memory for the engine's buffers");
     return StartUpResult::ReturnNow;
   }
-  // Temporary-file list, loop stack, billboard table, self-registration queue: not built.
+  // The temporary-file list starts empty with the engine state. Loop stack, billboard table,
+  // self-registration queue: not built.
   // 5.
   LoadBrowserBitmaps();
   // 6.

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "install/file_walk.h"
 #include "install/path_names.h"
+#include "install/path_too_long.h"
 #include "install/paths.h"
 #include "lifecycle/engine.h"
 #include "script/messages.h"
@@ -35,7 +37,7 @@ struct BuiltInName {
 constexpr BuiltInName kBuiltIns[] = {
     {0, nullptr},  {1, nullptr},  {2, nullptr},  {3, nullptr},  {8, f8},
     {9, f9},       {10, nullptr}, {11, f11},     {12, nullptr}, {13, nullptr},
-    {15, f15},     {16, f16},     {17, f17},     {19, nullptr}, {20, nullptr},
+    {15, f15},     {16, f16},     {17, f17},     {19, nullptr}, {20, f20},
     {21, nullptr}, {22, nullptr}, {23, nullptr}, {25, nullptr}, {27, f27},
     {28, f28},     {29, nullptr}, {30, nullptr}, {31, nullptr}, {33, nullptr},
     {34, nullptr},
@@ -275,6 +277,20 @@ extern "C" std::uint32_t WINAPI f17(fmt::DllCallInfo44* info) {
   char value[kVariableValueSlot];
   F17Value(value, option, exists ? found.c_str() : nullptr, fallback);
   SetVariable(name, value);
+  return 0;
+}
+
+// f20: fields flags, path (wildcards allowed). Sets the attributes of the matching entries, with
+// flags bit 3 through the subdirectories too (not in a test run). A path longer than 255
+// characters is reported (message 26) and gives 1.
+extern "C" std::uint32_t WINAPI f20(fmt::DllCallInfo44* info) {
+  if (TestRun(info)) return 0;
+  Fields fields(info);
+  const std::uint32_t flags = static_cast<std::uint32_t>(fields.Number());
+  char path[kExpandedPathRoom];
+  fields.Next(path, sizeof path);
+  if (RefusedAsTooLong(path)) return 1;
+  SetMatchingAttributes(path, flags);
   return 0;
 }
 

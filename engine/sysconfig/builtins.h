@@ -28,6 +28,7 @@ std::uint32_t WINAPI f11(vask::format::DllCallInfo44* info);
 std::uint32_t WINAPI f15(vask::format::DllCallInfo44* info);
 std::uint32_t WINAPI f16(vask::format::DllCallInfo44* info);
 std::uint32_t WINAPI f17(vask::format::DllCallInfo44* info);
+std::uint32_t WINAPI f20(vask::format::DllCallInfo44* info);
 std::uint32_t WINAPI f27(vask::format::DllCallInfo44* info);
 std::uint32_t WINAPI f28(vask::format::DllCallInfo44* info);
 }

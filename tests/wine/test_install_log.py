@@ -1,6 +1,6 @@
 """The installation log from outside: the bytes of the INSTALL.LOG a run delivers into the prefix,
 its Start and Uninstall MIF records, runs that append to one log, Log Control's pause, resume and
-new log, test runs, the record of a run that did not end normally, and the temporary log that is
+new log, test runs, the Made Dir records of mkdir, the record of a run that did not end normally, and the temporary log that is
 kept when the final file cannot be made. Scripts are compiled with vaskc."""
 import glob
 import os
@@ -8,7 +8,7 @@ import re
 
 from resource_ids import IDC_BOX_TEXT
 from vaskwine import (BIN_DIR, OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control,
-                      host_exe_name, unix_path, windows_path, not_built_yet)
+                      host_exe_name, unix_path, windows_path)
 
 START = (rb"\*\*\*  Installation Started (?P<month>\d\d)/(?P<day>\d\d)/\d\d (?P<hour>\d{1,2}):\d\d  \*\*\*\r\n"
          rb"Title: Widget Setup\r\nSource: (?P<source>[^\r\n]*)\r\n")
@@ -199,8 +199,7 @@ class Endings(LogCase):
                     self.assertEqual(len(self.probe_calls()), 1)
 
 
-class NotBuiltYet(LogCase):
-    @not_built_yet("Create Directory")
+class MadeDirectories(LogCase):
     def test_made_dir_records(self):
         made = windows_path(self.path("new")) + "\\sub\\"
         self.run_script("mkdir path=%s" % quoted(made), header="log-file " + quoted(self.log_path()))

@@ -46,7 +46,7 @@ class CompiledInstaller(WineTestCase):
             # (what, script, exit code)
             ("ends normally", "exit\n", EXIT_SUCCESS),
             ("runs into the end of the script", "skip\nskip\n", EXIT_SUCCESS),
-            ("an instruction this engine does not carry", 'mkdir path="C:\\\\x"\n', EXIT_FAILED),
+            ("an instruction this engine does not carry", 'odbc-driver\n', EXIT_FAILED),
         ]
         for what, script, code in cases:
             with self.subTest(what):

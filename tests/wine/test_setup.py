@@ -24,7 +24,7 @@ def engine():
     return os.path.join(mingw_build(), "engine", "VASK0132.dll")
 
 
-FAILING_SCRIPT = 'mkdir path="C:\\\\x"\n'  # an instruction this engine does not carry
+FAILING_SCRIPT = 'odbc-driver\n'  # an instruction this engine does not carry
 
 
 class SetupTestCase(WineTestCase):
