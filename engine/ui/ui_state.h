@@ -1,4 +1,4 @@
-// State of the engine's dialogs and screen: the shared light font, the 3-D controls entry, the
+// State of the engine's dialogs and screen: the shared light font, the
 // texts of the language and path dialogs, the browser bitmaps, and LastErrorText.
 #pragma once
 
@@ -15,8 +15,6 @@ struct UiState {
   DWORD lastTailRefresh = 0;
   bool lightFontMode = false;
   HFONT lightFont = nullptr;
-  using Ctl3dSubclassDlgExFn = BOOL(WINAPI*)(HWND, DWORD);
-  Ctl3dSubclassDlgExFn ctl3dSubclassDlgEx = nullptr;
   // The text of the last reported error, or why the run stopped (ui/errors.h).
   char lastErrorText[kPathBuffer] = {};
   char pathDialogTitle[64] = {};
