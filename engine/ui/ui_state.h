@@ -1,5 +1,5 @@
-// State of the engine's dialogs and screen: the shared light font, the
-// texts of the language and path dialogs, the browser bitmaps, and LastErrorText.
+// State of the engine's dialogs and screen: the shared light font, the texts of the language and
+// path dialogs, the browser bitmaps, and LastErrorText (the 3-D controls are in ModuleState).
 #pragma once
 
 #include <windows.h>
