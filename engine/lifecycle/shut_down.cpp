@@ -7,6 +7,7 @@
 #include "lifecycle/lifecycle.h"
 #include "lifecycle/update_screen.h"
 #include "log/install_log.h"
+#include "modules/support_modules.h"
 #include "script/messages.h"
 #include "ui/dialog_helpers.h"
 #include "variables/dde_server.h"
@@ -67,7 +68,9 @@ int ShutDown(bool success, std::uint32_t runOutcome) {
   CloseInstallLog();
   // 5. Sounds: not built.
   // 6. Status file: not built.
-  // 7. Completion and restart: not built (outAction stays 1).
+  // 7. Completion and restart: not built (outAction stays 1). The restart programs are then never
+  // handed to the host, so their files go.
+  DeleteRestartPrograms();
   // 8.
   StopDdeNameService();
   // 9.
@@ -76,19 +79,24 @@ int ShutDown(bool success, std::uint32_t runOutcome) {
   TimedWait(250, true);
   // 11.
   DeleteLightFont();
-  // 12. Download module: not built.
+  // 12.
+  ReleaseDownloadModule();
   // 13.
   UninitializeDde();
   // The host takes its exit code from the outcome once its window is gone.
   params->runOutcome = runOutcome;
   // 14. and 15.
   const int result = DestroyMainWindow();
-  // 16. 3-D controls: not built. 17. Support modules: not built.
+  // 16.
+  ReleaseCtl3d();
+  // 17.
+  ReleaseSupportModules();
   // 18. Billboards and video: not built; the billboard palette is the host's to see until now.
   if (params->palette) {
     DeleteObject(reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(params->palette)));
     params->palette = 0;
   }
+  DeleteDownloadModuleFile();
   // 19.
   FreeBrowserBitmaps();
   // 20. The script's memory (dialog-set memory and the companion data copy: not built).

@@ -10,6 +10,7 @@
 #include "lifecycle/engine.h"
 #include "lifecycle/lifecycle.h"
 #include "log/install_log.h"
+#include "modules/support_modules.h"
 #include "script/header.h"
 #include "ui/errors.h"
 #include "variables/dde_server.h"
@@ -49,38 +50,6 @@ void DetectPlatform() {
 void DecideLightFont() {
   const unsigned mode = (g_engine.host.options & fmt::options::kFontModeMask) >> fmt::options::kFontModeShift;
   g_engine.ui.lightFontMode = mode == 2 || (mode == 1 && g_engine.host.platform.windows4OrLater);
-}
-
-void MoveArchiveForward(DWORD bytes) {
-  const HANDLE file = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(g_engine.host.params->archiveFile));
-  if (bytes != 0 && file != INVALID_HANDLE_VALUE) SetFilePointer(file, static_cast<LONG>(bytes), nullptr, FILE_CURRENT);
-}
-
-// Support items 3 to 8 (step 8) and 9, 10 (step 12). This build carries no support modules: the
-// optional 3-D controls libraries and the restart programs are stepped over, so that the items
-// after them are read from the right place; a hook, self-registration, progress or download module
-// would change what the run does, so an installer that carries one is refused.
-bool PassSupportItems(bool restartItems) {
-  const fmt::HostParams* p = g_engine.host.params;
-  const std::uint32_t* sizes = p->supportItemSizes;
-  if (restartItems) {
-    if (g_engine.host.options & fmt::options::kReplaceAtRestart) {
-      MoveArchiveForward(sizes[9 - 3]);
-      MoveArchiveForward(sizes[10 - 3]);
-    }
-    return true;
-  }
-  const bool modules = (g_engine.host.options & (fmt::options::kHookModule | fmt::options::kSelfRegister)) != 0 ||
-                       sizes[6 - 3] != 0 || sizes[7 - 3] != 0;
-  if (modules) {
-    ReportFailure(Problem::Internal, "Support modules are not supported by this engine build");
-    return false;
-  }
-  if (g_engine.host.options & fmt::options::kOwnCtl3d) {
-    MoveArchiveForward(sizes[3 - 3]);
-    MoveArchiveForward(sizes[8 - 3]);
-  }
-  return true;
 }
 
 // Step 13: the built-in disk-prompt dialog item, kept for the disk prompt. False (reported) when
@@ -167,14 +136,16 @@ StartUpResult StartUp(fmt::HostParams* params, const char* commandLine, DWORD* o
   DetectPlatform();
   // 7.
   DecideLightFont();
-  // 8. Support items 3 to 8.
-  if (!PassSupportItems(false)) return StartUpResult::ReturnNow;
+  // 8. Support items 3 to 8 and the modules among them; a failure leaves nothing behind.
+  if (!StartSupportModules()) return StartUpResult::ReturnNow;
   // 9.
   SetErrorMode(SEM_NOOPENFILEERRORBOX);
-  // 10. 3-D controls library: not built.
-  // 11. Progress module dialog subclassing: not built.
+  // 10.
+  LoadCtl3d();
+  // 11.
+  SubclassProgressModuleDialog();
   // 12. Restart program items 9 and 10.
-  if (!PassSupportItems(true)) return StartUpResult::ReturnNow;
+  if (!ExtractRestartPrograms()) return StartUpResult::ReturnNow;
   // 13. Once a start-up step has reported an error the run ends as failed, before any instruction.
   if (!ReadPromptDialog()) return StartUpResult::Abandoned;
   // 14. Without DDEML the engine simply runs without the variable service.

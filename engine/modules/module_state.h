@@ -39,6 +39,9 @@ struct ModuleState {
   Ctl3dFramePaintFn ctl3dDlgFramePaint = nullptr;
   Ctl3dSubclassDlgExFn ctl3dSubclassDlgEx = nullptr;
   bool ctl3dRegisterFailed = false;
+  // COLOR_BTNFACE when the library registered, for the progress dialog's painting; CLR_INVALID
+  // without a 3-D library.
+  COLORREF buttonFace = CLR_INVALID;
 
   HMODULE hook = nullptr;
   char hookFile[kModulePathBytes] = {};

@@ -71,7 +71,7 @@ void PrepareDialog(HWND dialog) {
 }
 
 void Subclass3d(HWND dialog) {
-  if (g_engine.ui.ctl3dSubclassDlgEx) g_engine.ui.ctl3dSubclassDlgEx(dialog, kCtl3dAllControls);
+  if (g_engine.modules.ctl3dSubclassDlgEx) g_engine.modules.ctl3dSubclassDlgEx(dialog, kCtl3dAllControls);
 }
 
 void PumpMessages() {

@@ -1,5 +1,5 @@
-// State of the engine's dialogs and screen: the shared light font, the 3-D controls entry, the
-// texts of the language and path dialogs, the browser bitmaps, and LastErrorText.
+// State of the engine's dialogs and screen: the shared light font, the texts of the language and
+// path dialogs, the browser bitmaps, and LastErrorText (the 3-D controls are in ModuleState).
 #pragma once
 
 #include <windows.h>
@@ -15,8 +15,6 @@ struct UiState {
   DWORD lastTailRefresh = 0;
   bool lightFontMode = false;
   HFONT lightFont = nullptr;
-  using Ctl3dSubclassDlgExFn = BOOL(WINAPI*)(HWND, DWORD);
-  Ctl3dSubclassDlgExFn ctl3dSubclassDlgEx = nullptr;
   // The text of the last reported error, or why the run stopped (ui/errors.h).
   char lastErrorText[kPathBuffer] = {};
   char pathDialogTitle[64] = {};

@@ -132,4 +132,20 @@ if command -v osslsigncode > /dev/null; then
   [ ! -e "$work/out.exe" ] || fail "a failed signing left its output"
 fi
 
+# Support items: in the installer's archive header, printed back by vaskdump; the dump compiles to
+# the same ScriptImage, but not into a new installer (the items' bytes are not in the dump).
+head -c 5000 /dev/urandom > "$work/progress.dll"
+printf 'support progress "progress.dll"\nsupport hook "progress.dll"\nexit\n' > "$work/support.vsk"
+"$vaskc" -q "$work/support.vsk" -o "$work/support.exe" --stub "$work/stub.exe" --no-engine
+"$vaskdump" "$work/support.exe" > "$work/support-dump.vsk"
+grep -q '^support hook stored=[1-9]' "$work/support-dump.vsk" || fail "the dump lacks the hook item"
+grep -q '^support progress stored=[1-9]' "$work/support-dump.vsk" || fail "the dump lacks the progress item"
+"$vaskc" -q --raw "$work/support.vsk" -o "$work/support-a.img"
+"$vaskc" -q --raw "$work/support-dump.vsk" -o "$work/support-b.img"
+cmp -s "$work/support-a.img" "$work/support-b.img" || fail "the dump with support items does not compile back"
+if "$vaskc" -q "$work/support-dump.vsk" -o "$work/support2.exe" --stub "$work/stub.exe" --no-engine 2> "$work/err.txt"; then
+  fail "a dump's support items compiled into an installer without their bytes"
+fi
+grep -q "support hook names no file" "$work/err.txt" || fail "unexpected error text: $(cat "$work/err.txt")"
+
 echo "tools CLI checks passed"

@@ -72,20 +72,22 @@ def engine_path():
     return os.path.join(mingw_build(), "engine", "test", ENGINE_DLL)
 
 
-def wine_env(prefix=None):
+def wine_env(prefix=None, extra=None):
     env = dict(os.environ)
     env["WINEDEBUG"] = "-all"
     env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
     # One locale for every Wine process: Wine rewrites the International key when it changes.
     env["LC_ALL"] = "C.UTF-8"
     env.pop("LANG", None)
+    env.update(extra or {})
     if prefix:
         env["WINEPREFIX"] = prefix
     return env
 
 
-def run_wine(args, prefix=None, timeout=WINE_TIMEOUT, check=False, cwd=None):
-    """Runs `wine ARGS` (or another wine tool when args[0] is one) in its own process group.
+def run_wine(args, prefix=None, timeout=WINE_TIMEOUT, check=False, cwd=None, env=None):
+    """Runs `wine ARGS` (or another wine tool when args[0] is one) in its own process group, with
+    the variables of `env` added to its environment.
 
     Output goes through files, not pipes: the services Wine starts inherit the descriptors and
     outlive the program, so a pipe would not reach its end when the program does."""
@@ -93,7 +95,7 @@ def run_wine(args, prefix=None, timeout=WINE_TIMEOUT, check=False, cwd=None):
     if cmd[0] not in ("wine", "wineboot", "wineserver"):
         cmd = ["wine"] + cmd
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        proc = subprocess.Popen(cmd, env=wine_env(prefix), stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+        proc = subprocess.Popen(cmd, env=wine_env(prefix, env), stdin=subprocess.DEVNULL, stdout=out, stderr=err,
                                 start_new_session=True, cwd=cwd)
         try:
             proc.wait(timeout=timeout)
@@ -226,6 +228,11 @@ TESTBED_PROGRAMS = {
     "vaskmarker.exe": "tests/helpers",
     "vaskdde.exe": "tests/ddeclient",
     "vaskdde-server.exe": "tests/ddeclient",
+    "vaskprogress.dll": "tests/modules",
+    "vaskhook.dll": "tests/modules",
+    "vaskdownload.dll": "tests/modules",
+    "vaskctl3d95.dll": "tests/modules",
+    "vaskctl3dnt.dll": "tests/modules",
 }
 PROBE_DUMP = "vaskprobe.dump"  # what the probe writes beside itself unless told otherwise
 
@@ -463,9 +470,9 @@ class WineTestCase(unittest.TestCase):
 
     def run_host(self, image, answers=None, cmdline=None, options=0, exit_handler=None, abort_handler=None,
                  silent=False, screen=None, personality=None, archive=None, idle_cancel=1000,
-                 timeout=30, extra=(), cwd=None):
+                 timeout=30, extra=(), cwd=None, env=None):
         """Runs the test host on `image` (an Image or a path) and returns a Run; `cwd` (a Unix
-        path) is its current directory."""
+        path) is its current directory, `env` variables added to its environment."""
         tag = "run%d" % len(os.listdir(self.work))
         transcript = self.path(tag + ".jsonl")
         result = self.path(tag + ".result")
@@ -492,7 +499,7 @@ class WineTestCase(unittest.TestCase):
         if idle_cancel is not None:
             args += ["--idle-cancel", str(idle_cancel)]
         args += list(extra)
-        r = run_wine(args, timeout=timeout + 15, cwd=cwd)
+        r = run_wine(args, timeout=timeout + 15, cwd=cwd, env=env)
         return Run(r.returncode, parse_transcript(transcript), parse_result_file(result), r.stdout, r.stderr)
 
     def start_host(self, image, **kwargs):

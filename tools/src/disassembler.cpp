@@ -17,6 +17,7 @@
 #include "listing.h"
 #include "program.h"
 #include "stock_messages.h"
+#include "support_items.h"
 #include "syntax.h"
 #include "vask/format/archive.h"
 #include "vask/format/blocks.h"
@@ -103,6 +104,7 @@ void Header(std::ostringstream& o, const format::ScriptHeader& h, const std::vec
   // The default level (admin) needs no line; the others must survive a dump and a rebuild.
   if (ctx.executionLevel == format::ExecutionLevel::kHighestAvailable) o << "execution-level highest\n";
   if (ctx.executionLevel == format::ExecutionLevel::kAsInvoker) o << "execution-level user\n";
+  if (ctx.options) DumpSupportItems(o, ctx.supportItemSizes, *ctx.options);
   o << "\n";
   for (std::size_t i = 0; i < ids.size(); ++i) {
     const auto& l = i < h.languages.size() ? h.languages[i] : format::LanguageChoice{};
@@ -566,6 +568,7 @@ InstallerScript ReadScriptFrom(std::uint64_t fileSize, const ReadAt& read, const
     throw std::runtime_error(source + ": " + err);
   out.context.source = source;
   out.context.options = header.options;
+  std::copy_n(header.supportItemSizes, 8, out.context.supportItemSizes);
   out.context.exitHandlerOffset = header.exitHandlerOffset;
   out.context.abortHandlerOffset = header.abortHandlerOffset;
   // The host program's manifest holds the execution level; a host program is a few hundred KB,

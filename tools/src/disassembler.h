@@ -18,6 +18,7 @@ struct DumpContext {
   std::string source;                          // named in the opening comment
   std::optional<std::uint32_t> options;        // the host's option bits, when dumping an installer
   std::optional<format::ExecutionLevel> executionLevel;  // the host program's manifest, likewise
+  std::uint32_t supportItemSizes[8] = {};      // stored sizes of support items 3 to 10 (installer)
   std::uint32_t exitHandlerOffset = 0;
   std::uint32_t abortHandlerOffset = 0;
   // The installation's code page (the image does not record it): texts are printed in UTF-8 as

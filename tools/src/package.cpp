@@ -284,6 +284,8 @@ std::vector<std::string> BuildOutputs(const BuildSettings& s) {
     CarryEngine(archive, engine, s.level ? s.level : 9);
     if (s.verbosity >= 2) std::fprintf(stderr, "vaskc: engine %s carried in the archive\n", engine.c_str());
   }
+  // The support items come before the payload in the archive and count towards its room.
+  if (!s.raw || !s.rawArchive.empty()) PackSupportItems(program, archive, s.level);
   PackOptions pack;
   pack.spillPath = (tmp.path / "items").string();
   // Room for the host program, the archive header and engine (DataBaseOffset so far), the script

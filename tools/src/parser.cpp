@@ -683,7 +683,10 @@ class Parser {
       else if (v.text == "highest") prog_.executionLevel = format::ExecutionLevel::kHighestAvailable;
       else if (v.text == "user") prog_.executionLevel = format::ExecutionLevel::kAsInvoker;
       else throw CompileError(v.loc, "unknown execution level '" + v.text + "' (admin, highest, user)");
+    } else if (w == "support") {
+      supportItem(c);
     } else if (w == "options") {
+      optionsLoc_ = head.loc;
       while (!c.done()) {
         const Token& t = c.t[c.i++];
         if (t.kind == TokenKind::Number) {
@@ -706,6 +709,37 @@ class Parser {
     }
     c.expectEnd();
     return true;
+  }
+
+  // support NAME "file" or, as a dump writes it, support NAME stored=N.
+  void supportItem(Cursor& c) {
+    const std::string what = "a support item name (" + SupportItemNameList() + ")";
+    const Token& n = c.take(TokenKind::Word, what.c_str());
+    const SupportItemName* name = FindSupportItemName(n.text);
+    if (!name) {
+      std::vector<std::string> names;
+      for (int item = 3; item <= 10; ++item) names.push_back(SupportItemNameOf(item));
+      throw CompileError(n.loc, "unknown support item '" + n.text + "'" + DidYouMean(n.text, names) + " (" +
+                                    SupportItemNameList() + ")");
+    }
+    SupportFile& f = prog_.support[static_cast<std::size_t>(name->item - 3)];
+    if (f.given) throw CompileError(n.loc, "support " + n.text + " is already given at " + Place(f.loc));
+    f = SupportFile{};
+    f.given = true;
+    f.loc = n.loc;
+    if (c.peek() && c.peek()->kind == TokenKind::Word && c.peek()->text == "stored") {
+      ++c.i;
+      if (!c.takeOp("=")) throw CompileError(c.endLoc(), "expected '=' after 'stored'");
+      if (c.done()) throw CompileError(c.endLoc(), "expected the stored size");
+      f.storedSize = static_cast<std::uint32_t>(numberIn(c.t[c.i++], 0, 0xFFFFFFFF, "stored size"));
+      return;
+    }
+    const Token& file = c.take(TokenKind::String, "the file in quotes");
+    hostPaths_.insert(&file);
+    f.path = resolve(file.path());
+    std::error_code ec;
+    if (fs::is_directory(f.path, ec)) throw CompileError(file.loc, "support file '" + file.path() + "' is a directory");
+    checkPayloadFile(f.path, file.path(), file.loc);
   }
 
   // key=value pairs; `fn` reads the value after the '='.
@@ -1158,7 +1192,8 @@ class Parser {
                                       "handler", "allow-open-blocks", "codepage", "title", "message-text", "language",
                                       "language-dialog", "log-file", "font", "dialog-position", "no-log",
                                       "display-pacing", "header-flags", "status", "volume-size", "first-volume-offset",
-                                      "total-bytes", "package", "header-unused", "header-unused-string", "options"};
+                                      "total-bytes", "package", "header-unused", "header-unused-string", "options",
+                                      "support"};
     for (const auto& d : format::AllInstructions()) names.push_back(d.name);
     return names;
   }
@@ -1602,6 +1637,7 @@ class Parser {
 
   void finish() {
     freezeLanguages({});
+    FinishSupportItems(prog_, optionsLoc_);
     namespace F = format::layout::install_file;
     for (const auto& r : rowRanges_) {
       const std::uint8_t* p = prog_.instructions[r.instruction].insn.fixed.data();
@@ -1671,6 +1707,7 @@ class Parser {
   std::vector<std::string> conditionWord_;
   std::vector<std::pair<std::string, fs::path>> sourceStack_;  // files being read, outermost first
   TextEncoding encoding_;
+  std::optional<SourceLoc> optionsLoc_;  // the last options statement
   std::set<const Token*> hostPaths_;  // strings of the current statement that name build-machine files
   Program prog_;
   std::vector<std::string> dirStack_;

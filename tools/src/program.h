@@ -11,6 +11,7 @@
 
 #include "diagnostics.h"
 #include "lexer.h"
+#include "support_items.h"
 #include "warnings.h"
 #include "vask/format/dos_time.h"
 #include "vask/format/instruction.h"
@@ -58,6 +59,7 @@ struct Program {
   std::vector<ProgramInstruction> instructions;
   std::vector<PayloadFile> payloads;
   std::uint32_t options = 0;             // the host's option bits (archive header)
+  SupportFiles support;                  // the support items (`support` directives)
   std::optional<std::size_t> exitHandler;   // index of the handler's first instruction
   std::optional<std::size_t> abortHandler;
   bool totalBytesExplicit = false;
