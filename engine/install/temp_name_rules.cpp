@@ -8,7 +8,8 @@ namespace vask::engine {
 
 std::string TempNameBeside(const char* beside, unsigned counter, std::size_t size) {
   char name[24];
-  std::snprintf(name, sizeof name, "~NPH%04x.TMP", counter);
+  // Four digits: the counter is 16 bits and wraps, so names never grow past 8.3.
+  std::snprintf(name, sizeof name, "~NPH%04x.TMP", counter & 0xFFFFu);
   std::string out(beside, static_cast<std::size_t>(FileNamePart(beside) - beside));
   out += name;
   return out.size() < size ? out : std::string();

@@ -41,6 +41,7 @@ TEST(TempNames, BesideAPath) {
   EXPECT_EQ(TempNameBeside("C:\\APP\\A.EXE", 0, 256), "C:\\APP\\~NPH0000.TMP");
   EXPECT_EQ(TempNameBeside("C:\\APP\\", 0x2a, 256), "C:\\APP\\~NPH002a.TMP");
   EXPECT_EQ(TempNameBeside("A.EXE", 0xffff, 256), "~NPHffff.TMP");
+  EXPECT_EQ(TempNameBeside("A.EXE", 0x10000, 256), "~NPH0000.TMP");  // the counter wraps at 16 bits
   // A name that would be cut is no name: every counter would give the same one.
   EXPECT_EQ(TempNameBeside("C:\\APP\\A.EXE", 1, 18), "");
   EXPECT_EQ(TempNameBeside("C:\\APP\\A.EXE", 1, 20), "C:\\APP\\~NPH0001.TMP");
