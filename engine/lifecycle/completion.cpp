@@ -137,9 +137,11 @@ void PlaceRestartPrograms(bool ntProgramKept) {
 
 void WriteStatusFile(bool abnormal, bool succeeded) {
   if (!g_engine.script.header.statusFields[fmt::kStatusFileName]) return;  // the header was never read
+  // Taken now even without a status file: the restart program's path depends on it too.
+  const char* windowsDirectory = WindowsDirectory();
   char name[kPathBuffer];
   if (!StatusFileName(name)) return;
-  const std::optional<std::string> path = StatusFilePath(WindowsDirectory(), name);
+  const std::optional<std::string> path = StatusFilePath(windowsDirectory, name);
   if (!path) return;
   WorkBuffer::Lease buffer = g_engine.work.Acquire("status file");
   if (!buffer) return;
@@ -168,7 +170,7 @@ void WriteStatusFile(bool abnormal, bool succeeded) {
 
 void Complete() {
   // 1. SendMessageA would wait for ever on a hung window of any program.
-  if (State().settingsChanged) {
+  if (g_engine.sysconfig.settingsChanged) {
     Broadcast(0);
     Broadcast(reinterpret_cast<LPARAM>("Environment"));
   }

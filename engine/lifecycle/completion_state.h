@@ -1,5 +1,6 @@
-// What the end of the run needs to know: whether settings changed, whether a restart program must
-// be installed, the Windows directory the run started with, and VaskMain's out-parameters.
+// What the end of the run needs to know besides the settings-changed flag (SysconfigState):
+// whether a restart program must be installed, the Windows directory the run started with, and
+// VaskMain's out-parameters.
 #pragma once
 
 #include <windows.h>
@@ -9,8 +10,6 @@
 namespace vask::engine {
 
 struct CompletionState {
-  // Set by the INI and registry edits: the end of the run then tells the other programs.
-  bool settingsChanged = false;
   // Set when a file in use was queued in the restart batch file on a platform that is neither the
   // Windows 95 family nor Windows NT: the restart program for those platforms is installed.
   bool restartProgramMark = false;

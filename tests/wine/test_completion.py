@@ -11,7 +11,7 @@ import time
 
 from resource_ids import IDC_BOX_TEXT, IDD_LANGUAGE, IDD_MESSAGE_BOX
 from vaskwine import (BIN_DIR, EXIT_TIMEOUT, OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, BackgroundRun, WineTestCase,
-                      control, host_exe_name, mingw_build, native_build, not_built_yet, parse_result_file, run_wine, testbed_program, unix_path, windows_path)
+                      control, host_exe_name, mingw_build, native_build, parse_result_file, run_wine, testbed_program, unix_path, windows_path)
 
 WINDOWS = "C:\\windows"
 RESTART_QUESTION = "Restart to finish?"
@@ -268,7 +268,6 @@ class SetupProgram(CompletionCase):
 
 
 class HungWindow(CompletionCase):
-    @not_built_yet("Edit INI, which sets the settings-changed flag")
     def test_a_hung_window_does_not_stop_the_installation(self):
         log, ready = self.path("windows.log"), self.path("windows.ready")
         windows = BackgroundRun(lambda: run_wine([testbed_program("vaskwindows.exe"), "--log", windows_path(log),
