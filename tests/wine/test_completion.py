@@ -3,11 +3,12 @@ directory after each kind of run (and the start-up form a run that dies leaves),
 question and what the test host is handed (outAction, restartProgram, restartArguments), the setup
 program carrying that out (a command run afterwards, a restart of the Wine prefix's session), and a
 hung top-level window that must not stop the settings broadcast. Scripts are compiled with vaskc."""
+import glob
 import os
 import re
-import shutil
 import subprocess
 import time
+import zlib
 
 from resource_ids import IDC_BOX_TEXT, IDD_LANGUAGE, IDD_MESSAGE_BOX
 from vaskwine import (BIN_DIR, EXIT_TIMEOUT, OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, BackgroundRun, WineTestCase,
@@ -185,6 +186,63 @@ class RestartDecision(CompletionCase):
         run = self.run_script("set RESTART = %s" % quoted("E " + command))
         self.assertRanCleanly(run)
         self.assertEqual(run.result["restartArguments"], "/C " + command)
+
+
+class RestartPrograms(CompletionCase):
+    """The restart programs an installer carries (support items 9 and 10, options bit 13)."""
+
+    def support_archive(self):
+        """A raw archive of the two restart programs and the disk-prompt item; the test host's
+        arguments for it."""
+        def deflated(data):
+            c = zlib.compressobj(9, zlib.DEFLATED, -15)
+            return b"\x01" + c.compress(data) + c.flush()
+        other, nt = deflated(b"restart program"), deflated(b"restart program for NT")
+        prompt = b"\x00" + b"prompt"
+        path = self.path("support.arc")
+        with open(path, "wb") as f:
+            f.write(other + nt + prompt)
+        sizes = [0] * 6 + [len(other), len(nt)]
+        return path, ["--support-sizes", ",".join(map(str, sizes)), "--prompt-dialog", "%d,%d" % (len(prompt), 6)]
+
+    def restart_files(self):
+        drive = os.path.join(self.prefix, "drive_c")
+        found = set()
+        for pattern in ("users/*/Temp/NP_*", "users/*/AppData/Local/Temp/NP_*", "windows/temp/NP_*",
+                        "windows/~NPH*", "windows/_MSRSTRT.EXE"):
+            found.update(glob.glob(os.path.join(drive, pattern)))
+        return found
+
+    def test_the_nt_restart_program_is_handed_to_the_host(self):
+        # (what, personality, answers, outAction, the NT program handed over)
+        cases = [
+            ("NT, OK", None, "press 1\n", ACTION_DEFAULT, True),
+            ("NT 4, OK", "nt40", "press 1\n", ACTION_DEFAULT, True),
+            ("NT, Cancel", None, "press 2\n", ACTION_DEFAULT, False),
+            ("the 95 family restarts the computer", "win95", "press 1\n", ACTION_COMPUTER, False),
+        ]
+        image = self.compile(self.script('set RESTART = "S"'))
+        for what, personality, answers, action, handed in cases:
+            with self.subTest(what):
+                before = self.restart_files()
+                archive, extra = self.support_archive()
+                run = self.run_host(image, answers=answers, archive=archive, options=0x2000, extra=extra,
+                                    personality=personality)
+                self.assertRanCleanly(run)
+                self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+                self.assertEqual(run.result["outAction"], action)
+                left = self.restart_files() - before
+                program = run.result["restartProgram"]
+                if handed:
+                    self.assertRegex(program, r"(?i)\\NP_[^\\]*\.EXE$")
+                    self.assertNotIn(" ", program)  # the short form
+                    [kept] = left
+                    with open(kept, "rb") as f:
+                        self.assertEqual(f.read(), b"restart program for NT")
+                    os.remove(kept)
+                else:
+                    self.assertEqual((program, left), ("", set()))
+                self.assertEqual(run.result["restartArguments"], "")
 
 
 class SetupProgram(CompletionCase):
