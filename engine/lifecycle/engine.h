@@ -4,6 +4,7 @@
 #pragma once
 
 #include "install/file_state.h"
+#include "lifecycle/completion_state.h"
 #include "lifecycle/host_state.h"
 #include "lifecycle/work_buffer.h"
 #include "log/log_state.h"
@@ -29,6 +30,7 @@ struct Engine {
   FileLayerState files;
   LogState log;
   ModuleState modules;
+  CompletionState completion;
 };
 
 extern Engine g_engine;

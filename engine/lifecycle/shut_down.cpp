@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "install/temp_files.h"
+#include "lifecycle/completion.h"
 #include "lifecycle/engine.h"
 #include "lifecycle/lifecycle.h"
 #include "lifecycle/update_screen.h"
@@ -67,10 +68,10 @@ int ShutDown(bool success, std::uint32_t runOutcome) {
   // 4. Deliver the installation log.
   CloseInstallLog();
   // 5. Sounds: not built.
-  // 6. Status file: not built.
-  // 7. Completion and restart: not built (outAction stays 1). The restart programs are then never
-  // handed to the host, so their files go.
-  DeleteRestartPrograms();
+  // 6.
+  WriteStatusFile(false, success);
+  // 7. Settings broadcast, restart decision, restart programs, the /Z result.
+  Complete();
   // 8.
   StopDdeNameService();
   // 9.

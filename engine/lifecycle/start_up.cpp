@@ -7,6 +7,7 @@
 
 #include "lifecycle/archive_reader.h"
 #include "lifecycle/command_line.h"
+#include "lifecycle/completion.h"
 #include "lifecycle/engine.h"
 #include "lifecycle/lifecycle.h"
 #include "log/install_log.h"
@@ -173,7 +174,8 @@ StartUpResult StartUp(fmt::HostParams* params, const char* commandLine, DWORD* o
   if (ParseScriptHeader() != StepResult::Continue) return StartUpResult::Abandoned;
   // 21. The temporary installation log (none in a test run or when the header turns it off).
   StartInstallLog();
-  // 22. Status file for an abnormal end: not built.
+  // 22. A run that never returns leaves a failure behind.
+  WriteStatusFile(true, false);
   // 23.
   params->bytesDone = 0;
   return StartUpResult::Run;

@@ -37,11 +37,14 @@ class EngineRunLoop : public RunLoopHost {
 }  // namespace vask::engine
 
 extern "C" int WINAPI VaskMain(vask::format::HostParams* params, const char* commandLine, DWORD* outAction,
-                               char* /*restartProgram*/, char* /*restartArguments*/) {
+                               char* restartProgram, char* restartArguments) {
   using namespace vask::engine;
   const HINSTANCE self = g_engine.host.engineInstance;
   g_engine = Engine{};
   g_engine.host.engineInstance = self;
+  g_engine.completion.outAction = outAction;
+  g_engine.completion.restartProgram = restartProgram;
+  g_engine.completion.restartArguments = restartArguments;
 
   const StartUpResult start = StartUp(params, commandLine, outAction);
   if (start == StartUpResult::ReturnNow) {

@@ -68,14 +68,29 @@ bool Restart() {
   return ExitWindowsEx(EWX_REBOOT, 0) != 0;
 }
 
+// The engine names the command interpreter from COMSPEC; without it (the engine then leaves the
+// program empty) the system's own: CMD.EXE in the system directory on Windows NT, COMMAND.COM in
+// the Windows directory on the 95 family.
+std::string CommandInterpreter() {
+  char dir[MAX_PATH];
+  const bool nt = (GetVersion() & 0x80000000u) == 0;
+  const UINT n = nt ? GetSystemDirectoryA(dir, sizeof dir) : GetWindowsDirectoryA(dir, sizeof dir);
+  if (n == 0 || n >= sizeof dir) return {};
+  std::string path(dir, n);
+  if (path.back() != '\\') path += '\\';
+  return path + (nt ? "CMD.EXE" : "COMMAND.COM");
+}
+
 bool RunAfterwards(const RunResult& r) {
-  std::string commandLine = "\"" + r.restartProgram + "\"";
+  const std::string program = r.restartProgram.empty() ? CommandInterpreter() : r.restartProgram;
+  if (program.empty()) return false;
+  std::string commandLine = "\"" + program + "\"";
   if (!r.restartArguments.empty()) commandLine += " " + r.restartArguments;
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(r.restartProgram.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &si, &pi)) {
+  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi)) {
     return false;
   }
   CloseHandle(pi.hThread);
@@ -120,12 +135,17 @@ int Run(const vask::host::SetupSwitches& switches) {
     return kExitFailed;
   }
 
+  // Filled arguments are a command to run (the program may be empty: then the system's command
+  // interpreter); a program without arguments is the restart program for Windows NT, a restart,
+  // which /NORESTART declines like the others.
   bool restartPending = false;
   if (result.outAction == vask::format::kActionRestartWindows ||
       result.outAction == vask::format::kActionRestartComputer) {
     restartPending = switches.noRestart || !Restart();
+  } else if (!result.restartArguments.empty()) {
+    restartPending = !RunAfterwards(result);
   } else if (!result.restartProgram.empty()) {
-    if (switches.noRestart || !RunAfterwards(result)) restartPending = true;
+    restartPending = switches.noRestart || !RunAfterwards(result);
   }
   return vask::host::ExitCodeFor(result, restartPending);
 }

@@ -141,8 +141,8 @@ RunResult RunEngine(const RunRequest& request) {
   SetUpReader(reader);
 
   // The engine fills these only when a program is to run after it; it never clears them.
-  char restartProgram[260] = {};
-  char restartArguments[520] = {};
+  char restartProgram[format::kRestartProgramBytes] = {};
+  char restartArguments[format::kRestartArgumentsBytes] = {};
   DWORD outAction = format::kActionDefault;
   result.started = true;
   result.returnValue = vaskMain(&p, request.commandLine.c_str(), &outAction, restartProgram, restartArguments);

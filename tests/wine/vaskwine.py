@@ -226,6 +226,7 @@ TESTBED_PROGRAMS = {
     "vaskprobe.dll": "tests/probe",
     "vaskprobe-load.exe": "tests/probe",
     "vaskmarker.exe": "tests/helpers",
+    "vaskwindows.exe": "tests/helpers",
     "vaskdde.exe": "tests/ddeclient",
     "vaskdde-server.exe": "tests/ddeclient",
     "vaskprogress.dll": "tests/modules",

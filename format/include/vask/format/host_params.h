@@ -82,6 +82,11 @@ enum OutAction : std::uint32_t {
   kActionRestartComputer = 0x43,
 };
 
+// VaskMain's restartProgram and restartArguments: the host's buffers hold this many bytes with the
+// NUL. The engine fills them only as far as a whole text fits (a cut command would run another).
+inline constexpr std::size_t kRestartProgramBytes = 260;
+inline constexpr std::size_t kRestartArgumentsBytes = 1024;
+
 // Bits of HostParams::options.
 // The disk-prompt dialog item is a small dialog set: an expanded size above this is damage, refused
 // before any memory is asked for it.
