@@ -8,9 +8,9 @@
 #include "install/file_io.h"
 #include "install/install_rules.h"
 #include "install/paths.h"
-#include "install/pending_adapters.h"
 #include "install/temp_names.h"
 #include "lifecycle/engine.h"
+#include "modules/support_modules.h"
 #include "script/messages.h"
 #include "ui/errors.h"
 #include "ui/message_format.h"
@@ -37,7 +37,7 @@ int FetchWithModule(const char* source, const char* destination, std::uint32_t c
                     std::uint32_t date, std::uint32_t time) {
   fmt::HostParams* p = g_engine.host.params;
   int result = kNoModule;
-  if (EnsureDownloadModule()) {
+  if (LoadDownloadModule()) {
     const HWND window = g_engine.host.mainWindow;
     SetTimer(window, fmt::kDownloadTimerId, kDownloadPeriodMs, nullptr);
     result = g_engine.modules.downloadEntry(&p->cancelRequested, source, destination, window, &p->bytesDone, count,

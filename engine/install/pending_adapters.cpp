@@ -5,8 +5,6 @@
 namespace vask::engine {
 namespace {
 
-// Kept here until the completion's state carries it.
-bool g_restartProgramNeeded = false;
 std::uint32_t g_currentFileStart = 0;
 
 }  // namespace
@@ -19,10 +17,5 @@ void ShowProgressText(const char*) {}
 void InvalidateProgressWindow() {}
 void NoteCurrentFile(std::uint32_t start, std::uint32_t) { g_currentFileStart = start; }
 std::uint32_t CurrentFileStart() { return g_currentFileStart; }
-
-void MarkRestartProgramNeeded() { g_restartProgramNeeded = true; }
-bool RestartProgramNeeded() { return g_restartProgramNeeded; }
-
-bool EnsureDownloadModule() { return g_engine.modules.downloadEntry != nullptr; }
 
 }  // namespace vask::engine

@@ -1,6 +1,7 @@
-// Adapters to work that is still on its own branch: the progress display, the restart-program
-// mark of the completion and the loading of the download module. Each does the least that keeps
-// installing files correct until the real one lands, and is then replaced by a call to it.
+// The adapter to the progress display, which is still on its own branch: it does the least that
+// keeps installing files correct (no window, so nothing is shown or shortened) until the display
+// lands, and is then replaced by calls to OpenProgressWindow, SetProgressText, RefreshProgress and
+// UiState's currentFileStart and currentFileSize.
 #pragma once
 
 #include <windows.h>
@@ -18,12 +19,5 @@ void ShowProgressText(const char* text);
 void InvalidateProgressWindow();
 void NoteCurrentFile(std::uint32_t start, std::uint32_t size);
 std::uint32_t CurrentFileStart();
-
-// The completion's mark that the restart program for other platforms must run.
-void MarkRestartProgramNeeded();
-bool RestartProgramNeeded();
-
-// The download module's "t1", loaded on first use; false when it cannot be had.
-bool EnsureDownloadModule();
 
 }  // namespace vask::engine

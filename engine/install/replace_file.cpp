@@ -13,7 +13,6 @@
 #include "install/file_missing.h"
 #include "install/install_rules.h"
 #include "install/paths.h"
-#include "install/pending_adapters.h"
 #include "install/temp_names.h"
 #include "lifecycle/engine.h"
 #include "log/install_log.h"
@@ -200,7 +199,7 @@ int ReplaceAtRestart(bool versioned, bool fromSource, const char* source, const 
     char batch[kPathBuffer];
     Expand(batch, "%WIN%\\_MSSETUP.BAT", sizeof batch);
     recorded = AppendText(batch, RestartBatchEntry(toShort, fromShort));
-    if (recorded) MarkRestartProgramNeeded();
+    if (recorded) g_engine.completion.restartProgramMark = true;
   }
   if (!recorded) {
     // Nothing will replace the file: the copy made for the schedule is not kept either.
