@@ -1,4 +1,4 @@
-# The file layer, the file instructions' walker and temporary files, and, later, installing files.
+# The file layer, the file instructions' walker and temporary files, and installing files.
 list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/path_forms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_prefixes.cpp
@@ -11,6 +11,8 @@ list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/guard_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/matching_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/attribute_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/replace_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/install_rules.cpp
 )
 list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
@@ -27,4 +29,10 @@ list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/temp_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_too_long.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rename_entry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pending_adapters.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/access_check.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/downloads.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/replace_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/place_versioned.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/install_file.cpp
 )

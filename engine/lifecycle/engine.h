@@ -4,6 +4,7 @@
 #pragma once
 
 #include "install/file_state.h"
+#include "install/install_state.h"
 #include "lifecycle/completion_state.h"
 #include "lifecycle/host_state.h"
 #include "lifecycle/work_buffer.h"
@@ -28,6 +29,7 @@ struct Engine {
   SysconfigState sysconfig;
   DdeState dde;
   FileLayerState files;
+  InstallState install;
   LogState log;
   ModuleState modules;
   CompletionState completion;

@@ -2,6 +2,7 @@
 // are marked "not built" and do nothing.
 #include <windows.h>
 
+#include "install/downloads.h"
 #include "install/temp_files.h"
 #include "lifecycle/completion.h"
 #include "lifecycle/engine.h"
@@ -100,8 +101,9 @@ int ShutDown(bool success, std::uint32_t runOutcome) {
   DeleteDownloadModuleFile();
   // 19.
   FreeBrowserBitmaps();
-  // 20. The script's memory (dialog-set memory and the companion data copy: not built).
+  // 20. The script's memory and the companion data copy (dialog-set memory: not built).
   FreeScriptMemory();
+  DeletePackageFile();
   // 21. and 23. Buffers, the disk-prompt block and the MessageTable.
   FreeEngineBuffers();
   // 22.

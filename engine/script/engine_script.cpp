@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "install/install_file.h"
 #include "lifecycle/engine.h"
 #include "lifecycle/update_screen.h"
 #include "script/dispatch.h"
@@ -70,7 +71,7 @@ StepResult RunScript() {
   hooks.cancelRequested = &g_engine.host.params->cancelRequested;
   hooks.ioError = &g_engine.host.params->ioError;
   hooks.handlers = kHandlers.data();
-  hooks.beforeInstruction = nullptr;  // the file layer's skip-file-in-use flag lives here once it exists
+  hooks.beforeInstruction = ClearInstructionMarks;  // a file in use was answered for one instruction
   hooks.tail = InstructionTail;
   hooks.reportMalformed = ReportMalformedScript;
   return RunScript(CurrentScript(), g_engine.script.pc, hooks);

@@ -3,6 +3,7 @@ list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/dialog_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_box_flow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_format.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shorten_path_rules.cpp
 )
 list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/dialog_helpers.cpp
@@ -10,4 +11,5 @@ list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/language_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shorten_path.cpp
 )

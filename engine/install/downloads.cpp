@@ -1,0 +1,140 @@
+#include "install/downloads.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "install/file_io.h"
+#include "install/install_rules.h"
+#include "install/paths.h"
+#include "install/temp_names.h"
+#include "lifecycle/engine.h"
+#include "modules/support_modules.h"
+#include "script/messages.h"
+#include "ui/errors.h"
+#include "ui/message_format.h"
+#include "vask/format/host_calls.h"
+#include "vask/format/layouts.h"
+
+namespace vask::engine {
+namespace {
+
+namespace fmt = vask::format;
+namespace inf = fmt::layout::install_file;
+
+constexpr int kNoModule = -11;
+constexpr UINT kDownloadPeriodMs = 250;
+
+bool Stopping() {
+  const fmt::HostParams* p = g_engine.host.params;
+  return p->cancelRequested != 0 || p->ioError != 0;
+}
+
+}  // namespace
+
+int FetchWithModule(const char* source, const char* destination, std::uint32_t count, std::uint32_t size,
+                    std::uint32_t date, std::uint32_t time) {
+  fmt::HostParams* p = g_engine.host.params;
+  int result = kNoModule;
+  if (LoadDownloadModule()) {
+    const HWND window = g_engine.host.mainWindow;
+    SetTimer(window, fmt::kDownloadTimerId, kDownloadPeriodMs, nullptr);
+    result = g_engine.modules.downloadEntry(&p->cancelRequested, source, destination, window, &p->bytesDone, count,
+                                            size, date, time);
+    KillTimer(window, fmt::kDownloadTimerId);
+  }
+  if (result < 0 && !Stopping())
+    ReportFailureText(FormatMessageNumber(Message(fmt::MessageId::DownloadFailed), -static_cast<long>(result)).c_str(),
+                      "The download of %s failed with error %d", source, result);
+  return result;
+}
+
+int OpenPackageItem(const InstallJob& job, std::uint32_t savedOptions, HANDLE& companion) {
+  fmt::HostParams* p = g_engine.host.params;
+  InstallState& st = g_engine.install;
+  companion = INVALID_HANDLE_VALUE;
+  const std::uint32_t number = job.dataStart & inf::kPackageNumberMask;
+  const std::uint32_t offset = job.dataStart >> inf::kPackageOffsetShift;
+  if (st.cachedPackage >= 0 && static_cast<std::uint32_t>(st.cachedPackage) == number) {
+    if (savedOptions & fmt::options::kProgressByBytes) p->bytesDone += job.fileSize;
+  } else {
+    // The old copy is gone before the new one is fetched: until the new one is checked, no
+    // package is remembered.
+    st.cachedPackage = -1;
+    if (st.packageFile[0] != 0)
+      DeleteFileA(st.packageFile);
+    else if (!SystemTempFile(st.packageFile, "NPL")) {
+      ReportFailure(Problem::WriteFailed, "No temporary file for the data package could be made");
+      return -2;
+    }
+    const std::string name = PackageName(g_engine.script.header.packageBaseName, number);
+    const int fetched = FetchWithModule(name.c_str(), st.packageFile, job.sourceLength, job.fileSize, 0, 0);
+    if (Stopping()) return 1;
+    if (fetched < 0) return -2;
+  }
+  char path[kPathBuffer];
+  std::strcpy(path, st.packageFile);
+  ShortPath(path);
+  companion = FileOpen(path, FileMode::Read, false);
+  unsigned char id[4] = {};
+  DWORD got = 0;
+  const bool read = companion != INVALID_HANDLE_VALUE && FileReadPart(companion, id, sizeof id, got) && got == 4;
+  const std::uint32_t found = std::uint32_t(id[0]) | std::uint32_t(id[1]) << 8 | std::uint32_t(id[2]) << 16 |
+                              std::uint32_t(id[3]) << 24;
+  if (!read || found != g_engine.script.header.packageId) {
+    if (companion != INVALID_HANDLE_VALUE) CloseHandle(companion);
+    companion = INVALID_HANDLE_VALUE;
+    st.cachedPackage = -1;
+    ReportFailureText(Message(fmt::MessageId::WrongPackage), "The data package %s does not belong to this installation",
+                      PackageName(g_engine.script.header.packageBaseName, number).c_str());
+    return -2;
+  }
+  st.cachedPackage = static_cast<std::int16_t>(number);
+  if (FileSeek(companion, static_cast<LONG>(offset), SeekOrigin::Begin) != offset) {
+    CloseHandle(companion);
+    companion = INVALID_HANDLE_VALUE;
+    ReportFailure(Problem::ReadFailed, "The data package has no item at offset %lu", static_cast<unsigned long>(offset));
+    return -2;
+  }
+  return 0;
+}
+
+void ForgetPackage() { g_engine.install.cachedPackage = -1; }
+
+void DeletePackageFile() {
+  InstallState& st = g_engine.install;
+  if (st.packageFile[0] != 0) DeleteFileA(st.packageFile);
+  st.packageFile[0] = 0;
+  st.cachedPackage = -1;
+}
+
+bool FileChecksum(const char* path, std::uint32_t& checksum, std::uint32_t& size) {
+  const fmt::HostParams* p = g_engine.host.params;
+  const auto fold = reinterpret_cast<fmt::ChecksumFn>(static_cast<std::uintptr_t>(p->checksum));
+  checksum = 0;
+  size = 0;
+  if (!fold) return false;
+  const HANDLE file = FileOpen(path, FileMode::Read, false);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  WorkBuffer::Lease lease = g_engine.work.Acquire("a checksum");
+  std::unique_ptr<char[]> own;
+  char* piece = lease.data();
+  if (!piece) {
+    own.reset(new (std::nothrow) char[kWorkBufferSize]);
+    piece = own.get();
+  }
+  bool ok = piece != nullptr;
+  checksum = fold(nullptr, 0);
+  while (ok) {
+    DWORD got = 0;
+    if (!FileReadPart(file, piece, static_cast<DWORD>(kWorkBufferSize), got)) ok = false;
+    if (!ok || got == 0) break;
+    size += got;
+    checksum = fold(piece, got);
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+}  // namespace vask::engine

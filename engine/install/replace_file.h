@@ -1,0 +1,50 @@
+// The replacement rules: whether a file may replace what is there, and putting it in place (with
+// backups, the version installer, files in use and their replacement at restart, shared counts).
+#pragma once
+
+#include "install/install_job.h"
+#include "install/replace_rules.h"
+
+namespace vask::engine {
+
+// The version resource of `path`: false when it has none (or cannot be read).
+bool ReadVersionRecord(const char* path, VersionRecord& out);
+// Whether the new file (`freshRecord`, or the file `freshPath` when that is null) carries a newer
+// version than `existingPath`; true when either side has no readable record. A record's executable
+// kind is taken from the existing file.
+bool NewerVersion(const VersionRecord* freshRecord, const char* freshPath, const char* existingPath);
+
+// Package items: true when the file on the machine is already current (same size and checksum,
+// or a version that is not older).
+bool CompareBeforeCopy(const InstallJob& job);
+// The date rules 0x08 and 0x10: true when the existing file is kept; writes the Date/Time record.
+bool DateRuleRefuses(const InstallJob& job);
+
+// Puts the working file in place: 0, or a negative result after a reported error; 1 when a copy
+// from the machine stopped part way for the run's cancel or error (nothing changed).
+int PlaceFilePlain(InstallJob& job);
+int PlaceFileVersioned(InstallJob& job);
+
+// The question about a file in use (message 22): true when the user asks to try again.
+bool AskFileInUse(const char* path, bool inUse);
+// Schedules `source` to replace `destination` at the next restart (options bit 13): 1 when the
+// schedule was recorded, 0 when it was not (bit 13 clear, not newer, or the system refused it),
+// -2 after a reported error.
+int ReplaceAtRestart(bool versioned, bool fromSource, const char* source, const char* destination);
+
+// One more installation uses the shared file `path` (SharedDLLs).
+void RaiseSharedCount(const char* path, bool existed);
+
+// `from` takes the place of `to` without a moment in which neither exists: in one step where the
+// system can (Windows NT); otherwise the old file is moved aside and put back when the new one
+// cannot take its place. False, with `to` as it was, when it could not be done.
+bool ReplaceInOneStep(const char* from, const char* to);
+
+// Reports message 26 with the long form of `path` (an address as it is) and LastErrorText "why:
+// path"; returns -2.
+int ReportFileError(const char* path, const char* why);
+
+// A backup of `path` in the backup directory (numbered name): fills the job's backup fields.
+void MakeBackup(InstallJob& job, const char* path);
+
+}  // namespace vask::engine
