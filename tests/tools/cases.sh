@@ -100,10 +100,10 @@ C=("$vaskc" --raw)
 I=("$vaskc" --stub stub.exe --no-engine)
 # install-dir and links
 row tree-links      0 ''                                                   '+out.img' -- "${C[@]}" tree.vsk -o out.img
-dest | grep -qF 'destination="%MAINDIR%\\sub\\inner.txt"' || { echo "FAIL tree-links: inner link not installed" >&2; failures=$((failures + 1)); }
-dest | grep -qF 'destination="%MAINDIR%\\sublink\\inner.txt"' || { echo "FAIL tree-links: folder link not followed" >&2; failures=$((failures + 1)); }
-dest | grep -qF 'destination="%MAINDIR%\\100%%.txt"' || { echo "FAIL tree-percent: % not doubled" >&2; failures=$((failures + 1)); }
-if dest | grep -q '\.\.\|\\\.\\'; then echo "FAIL tree-links: a destination with . or .." >&2; failures=$((failures + 1)); fi
+dest | grep -F 'destination="%MAINDIR%\\sub\\inner.txt"' >/dev/null || { echo "FAIL tree-links: inner link not installed" >&2; failures=$((failures + 1)); }
+dest | grep -F 'destination="%MAINDIR%\\sublink\\inner.txt"' >/dev/null || { echo "FAIL tree-links: folder link not followed" >&2; failures=$((failures + 1)); }
+dest | grep -F 'destination="%MAINDIR%\\100%%.txt"' >/dev/null || { echo "FAIL tree-percent: % not doubled" >&2; failures=$((failures + 1)); }
+if dest | grep '\.\.\|\\\.\\' >/dev/null; then echo "FAIL tree-links: a destination with . or .." >&2; failures=$((failures + 1)); fi
 row link-outside    1 "link 'outlink/escape.txt' points outside the payload directory" '-out.img' -- "${C[@]}" outlink.vsk -o out.img
 row link-cycle      1 "link 'cycle/d/up' forms a cycle"                    '-out.img' -- "${C[@]}" cycle.vsk -o out.img
 row tree-fifo       1 "'fifo/pipe' is a FIFO, not a regular file"          '-out.img' -- "${C[@]}" fifo.vsk -o out.img
@@ -111,7 +111,7 @@ row tree-vcs        0 "warning 13: install-dir packs the version-control folder 
 row tree-exclude    0 '!warning 13'                                        '+out.img' -- "${C[@]}" exclude.vsk -o out.img
 row tree-empty      0 "empty.vsk:1:13: warning 3: install-dir 'empty' installs nothing" '+out.img' -- "${C[@]}" empty.vsk -o out.img
 row wildcard        0 ''                                                   '+out.img' -- "${C[@]}" wild.vsk -o out.img
-dest | grep -qF 'destination="%MAINDIR%\\docs\\a.txt"' || { echo "FAIL wildcard: a.txt not installed" >&2; failures=$((failures + 1)); }
+dest | grep -F 'destination="%MAINDIR%\\docs\\a.txt"' >/dev/null || { echo "FAIL wildcard: a.txt not installed" >&2; failures=$((failures + 1)); }
 row wildcard-none   1 "no payload file matches 'tree/*.none'"              '-out.img' -- "${C[@]}" wildnone.vsk -o out.img
 # a dump keeps no payload: an installer from it is refused (the tree's dump is a listing, the two
 # files' are two instructions), the raw image still round-trips
@@ -134,11 +134,11 @@ row out-directory   1 "vaskc: output 'outdir' is a directory"              '' --
 row out-no-dir      1 "directory '$work/nodir': No such file or directory" '-nodir' -- "${C[@]}" ok.vsk -o nodir/x.img
 # -D, define ?=, ifdef
 row cmdline-wins    0 "warning 15: 'APP' is given with -D"                 '+out.img' -- "${C[@]}" cmdwins.vsk -o out.img -DAPP=cmd
-"$vaskdump" --raw out.img | grep -q '^title "cmd"' || { echo "FAIL cmdline-wins: the script's define won" >&2; failures=$((failures + 1)); }
+"$vaskdump" --raw out.img | grep '^title "cmd"' >/dev/null || { echo "FAIL cmdline-wins: the script's define won" >&2; failures=$((failures + 1)); }
 row define-default  0 '!warning'                                           '+out.img' -- "${C[@]}" default.vsk -o out.img -DAPP=cmd
-"$vaskdump" --raw out.img | grep -q '^title "cmd"' || { echo "FAIL define-default: ?= replaced -D" >&2; failures=$((failures + 1)); }
+"$vaskdump" --raw out.img | grep '^title "cmd"' >/dev/null || { echo "FAIL define-default: ?= replaced -D" >&2; failures=$((failures + 1)); }
 row ifdef-skips     0 ''                                                   '+out.img' -- "${C[@]}" ifdef.vsk -o out.img
-"$vaskdump" --raw out.img | grep -q '^title "release"' || { echo "FAIL ifdef-skips: wrong branch" >&2; failures=$((failures + 1)); }
+"$vaskdump" --raw out.img | grep '^title "release"' >/dev/null || { echo "FAIL ifdef-skips: wrong branch" >&2; failures=$((failures + 1)); }
 row ifdef-taken     1 "unknown define 'NOT_DEFINED'"                       '-out.img' -- "${C[@]}" ifdef.vsk -o out.img -DDEBUG
 row ifdef-open      1 "ifdefopen.vsk:1:1: 'ifdef' is not closed (missing 'endif')" '-out.img' -- "${C[@]}" ifdefopen.vsk -o out.img
 # scripts and includes that are not script files
@@ -161,8 +161,8 @@ row werror-silenced 0 '!warning 14'                                        '+out
 row bad-w           2 "no warning number '99' for -w"                      '' -- "${C[@]}" f16.vsk -o out.img -w 99
 # stock translations: French by its code, unless the code page cannot write it
 row french          0 ''                                                   '+out.img' -- "${C[@]}" french.vsk -o out.img
-"$vaskdump" --raw out.img | grep -q 'message-text 35 "&Oui"' || { echo "FAIL french: no &Oui" >&2; failures=$((failures + 1)); }
-if "$vaskdump" --raw out.img | grep -q '&Yes'; then echo "FAIL french: &Yes shown" >&2; failures=$((failures + 1)); fi
+"$vaskdump" --raw out.img | grep 'message-text 35 "&Oui"' >/dev/null || { echo "FAIL french: no &Oui" >&2; failures=$((failures + 1)); }
+if "$vaskdump" --raw out.img | grep '&Yes' >/dev/null; then echo "FAIL french: &Yes shown" >&2; failures=$((failures + 1)); fi
 row french-1251     0 "warning 16: the stock French messages for language 'fr' need code page 1252" '+out.img' -- "${C[@]}" french1251.vsk -o out.img
 # volumes need an extension to replace; an installer without .exe is a warning
 row volumes-noext   1 "give it a name that ends in a three-letter extension" '-out' -- "${I[@]}" volumes.vsk -o out

@@ -29,13 +29,13 @@ for level in highest user; do
   "$vaskdump" "$work/lv.exe" > "$work/lv-dump.vsk"
   grep -qx "execution-level $level" "$work/lv-dump.vsk" || fail "the dump does not keep execution level $level"
   "$vaskc" -q "$work/lv-dump.vsk" -o "$work/lv2.exe" --stub "$work/lvstub.exe" --no-engine
-  "$vaskdump" "$work/lv2.exe" | grep -qx "execution-level $level" || fail "a rebuilt installer lost level $level"
+  "$vaskdump" "$work/lv2.exe" | grep -x "execution-level $level" >/dev/null || fail "a rebuilt installer lost level $level"
 done
 
 # Texts: UTF-8 in the script, the code page's bytes in the image, UTF-8 again in the dump.
 "$vaskc" -q --raw "$src/examples/sample/setup.vsk" -o "$work/s.img"
 LC_ALL=C grep -q $'Fran\xE7ais' "$work/s.img" || fail "the sample's French name is not in Windows-1252"
-"$vaskdump" --raw "$work/s.img" | grep -q 'language fra "Français"' || fail "the dump does not show the French name"
+"$vaskdump" --raw "$work/s.img" | grep 'language fra "Français"' >/dev/null || fail "the dump does not show the French name"
 printf 'codepage 1251\ntitle "Установка"\nexit\n' > "$work/ru.vsk"
 "$vaskc" -q --raw "$work/ru.vsk" -o "$work/ru.img"
 "$vaskdump" --raw --codepage 1251 "$work/ru.img" > "$work/ru-dump.vsk"
@@ -55,7 +55,7 @@ set -e
 [ "$rc" = 1 ] || fail "a bad script gave exit code $rc"
 grep -q "bad.vsk:2:1: unknown instruction 'frobnicate'" "$work/err.txt" || fail "unexpected error text: $(cat "$work/err.txt")"
 [ ! -e "$work/bad.img" ] || fail "a failed build left its output"
-if ls -a "$work" | grep -q vaskc-; then fail "a failed build left a temporary"; fi
+if ls -a "$work" | grep vaskc- >/dev/null; then fail "a failed build left a temporary"; fi
 
 # A missing payload file names the line of the install statement.
 printf 'install "nothing-here.txt" to "%%MAINDIR%%\\\\x"\n' > "$work/missing.vsk"
@@ -72,13 +72,13 @@ if "$vaskc" --raw "$work/file.vsk" -o "$work/m.img" 2> "$work/err.txt"; then fai
 grep -q "file.vsk:1:13: payload directory 'missing.vsk' is a file (install installs one file)" "$work/err.txt" || fail "unexpected error text: $(cat "$work/err.txt")"
 
 # Usage errors and the informational options.
-"$vaskc" --help | grep -q "usage: vaskc" || fail "--help"
-"$vaskc" --version | grep -q "^vaskc " || fail "--version"
-"$vaskdump" --version | grep -q "^vaskdump " || fail "vaskdump --version"
+"$vaskc" --help | grep "usage: vaskc" >/dev/null || fail "--help"
+"$vaskc" --version | grep "^vaskc " >/dev/null || fail "--version"
+"$vaskdump" --version | grep "^vaskdump " >/dev/null || fail "vaskdump --version"
 if "$vaskc" 2>/dev/null; then fail "no arguments accepted"; fi
 printf 'title "${APP} ${VER}"\n' > "$work/def.vsk"
 "$vaskc" -q --raw "$work/def.vsk" -o "$work/def.img" -DAPP=Tool -D VER
-"$vaskdump" --raw "$work/def.img" | grep -q '^title "Tool 1"' || fail "-DNAME=VALUE or a bare -D NAME not taken"
+"$vaskdump" --raw "$work/def.img" | grep '^title "Tool 1"' >/dev/null || fail "-DNAME=VALUE or a bare -D NAME not taken"
 if "$vaskc" --raw "$work/def.vsk" -o "$work/def.img" -D '=x' 2> "$work/err.txt"; then fail "-D without a name accepted"; fi
 grep -q "bad define name ''" "$work/err.txt" || fail "unexpected error text: $(cat "$work/err.txt")"
 
@@ -114,7 +114,7 @@ while IFS=';' read -r args code message; do
   [ "$rc" = "$code" ] || fail "vaskc $args gave exit code $rc: $(cat "$work/err.txt")"
   grep -qF -- "$message" "$work/err.txt" || fail "vaskc $args: unexpected error text: $(cat "$work/err.txt")"
   [ ! -e "$work/out.exe" ] || fail "vaskc $args left its output"
-  if ls -a "$work" | grep -q vaskc-; then fail "vaskc $args left a temporary"; fi
+  if ls -a "$work" | grep vaskc- >/dev/null; then fail "vaskc $args left a temporary"; fi
 done <<EOF2
 $work/one.vsk --stub $work/plain.exe --no-engine;1;the host program has no application manifest
 $work/level.vsk --stub $work/stub.exe --no-engine;1;level.vsk:1:17: unknown execution level 'root' (admin, highest, user)

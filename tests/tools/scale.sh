@@ -65,7 +65,7 @@ row() {
   ( [ -z "$limits" ] || ulimit $limits; exec "$@" ) > stdout.txt 2> stderr.txt
   local rc=$? before=$failures
   [ "$rc" = "$want" ] || fail "$name: exit $rc, expected $want ($(head -c 300 stderr.txt))"
-  [ -z "$message" ] || grep -qF -- "$message" stderr.txt || fail "$name: no '$message' in: $(head -c 300 stderr.txt)"
+  [ -z "$message" ] || grep -F -- "$message" stderr.txt >/dev/null || fail "$name: no '$message' in: $(head -c 300 stderr.txt)"
   for f in $files; do
     case $f in
       +*) [ -e "${f:1}" ] || fail "$name: ${f:1} missing" ;;
@@ -139,7 +139,7 @@ for sig in INT TERM; do
     fi
     pid=$!
     # Once the temporary file or directory is there, the work is under way.
-    for _ in $(seq 1000); do ls -A | grep -q -e '\.vaskc-' -e '\.vaskdump-' && break; sleep 0.01; done
+    for _ in $(seq 1000); do ls -A | grep -e '\.vaskc-' -e '\.vaskdump-' >/dev/null && break; sleep 0.01; done
     kill -"$sig" "$pid"
     wait "$pid"
     rc=$?
