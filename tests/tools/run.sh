@@ -8,9 +8,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# The sample installs programs that the Windows build makes; stand-ins do for compiling it here.
+mkdir -p "$work/app"
+printf 'MZ sample program' > "$work/app/sample.exe"
+printf 'MZ sample library' > "$work/app/vsample.dll"
 for sample in "$src/examples/sample/setup.vsk" "$src/examples/complete/setup.vsk"; do
-  "$vaskc" -q --raw "$sample" -o "$work/a.img" --archive "$work/a.arc"
-  "$vaskc" -q --raw "$sample" -o "$work/b.img" --archive "$work/b.arc" -j 1
+  "$vaskc" -q --raw "$sample" -o "$work/a.img" --archive "$work/a.arc" -D APPDIR="$work/app"
+  "$vaskc" -q --raw "$sample" -o "$work/b.img" --archive "$work/b.arc" -j 1 -D APPDIR="$work/app"
   cmp -s "$work/a.img" "$work/b.img" || fail "two builds of $sample give different images"
   cmp -s "$work/a.arc" "$work/b.arc" || fail "two builds of $sample give different archives"
 
@@ -33,7 +37,7 @@ for level in highest user; do
 done
 
 # Texts: UTF-8 in the script, the code page's bytes in the image, UTF-8 again in the dump.
-"$vaskc" -q --raw "$src/examples/sample/setup.vsk" -o "$work/s.img"
+"$vaskc" -q --raw "$src/examples/sample/setup.vsk" -o "$work/s.img" -D APPDIR="$work/app"
 LC_ALL=C grep -q $'Fran\xE7ais' "$work/s.img" || fail "the sample's French name is not in Windows-1252"
 "$vaskdump" --raw "$work/s.img" | grep 'language fra "Français"' >/dev/null || fail "the dump does not show the French name"
 printf 'codepage 1251\ntitle "Установка"\nexit\n' > "$work/ru.vsk"

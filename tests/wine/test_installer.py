@@ -38,8 +38,25 @@ class CompiledInstaller(WineTestCase):
         return run_wine([exe] + list(switches), timeout=60).returncode
 
     def test_sample_installs_silently(self):
-        exe = self.compile(os.path.join(ROOT, "examples", "sample", "setup.vsk"))
+        app = os.path.join(mingw_build(), "examples", "sample", "app")
+        exe = self.compile(os.path.join(ROOT, "examples", "sample", "setup.vsk"), "setup.exe", "-D", "APPDIR=" + app)
+        target = unix_path(r"C:\Program Files\Vask Sample")
+        shutil.rmtree(target, ignore_errors=True)
+        self.addCleanup(shutil.rmtree, target, True)
         self.assertEqual(self.run_setup(exe, "/S"), EXIT_SUCCESS)
+        for name, source in [("sample.exe", os.path.join(app, "sample.exe")),
+                             ("readme.txt", os.path.join(ROOT, "examples", "sample", "payload", "readme.txt")),
+                             (os.path.join("docs", "license.txt"),
+                              os.path.join(ROOT, "examples", "sample", "payload", "docs", "license.txt"))]:
+            with open(os.path.join(target, name), "rb") as got, open(source, "rb") as want:
+                self.assertEqual(got.read(), want.read(), name)
+        with open(os.path.join(target, "sample.ini"), "rb") as f:
+            self.assertEqual(f.read(), b"[Install]\r\nDirectory=C:\\Program Files\\Vask Sample\r\nVersion=1.2\r\n")
+        with open(os.path.join(target, "INSTALL.LOG"), "rb") as f:
+            log = f.read().decode("cp1252")
+        for line in ["Title: Vask Sample 1.2 Setup\r\n", "File Copy: C:\\Program Files\\Vask Sample\\sample.exe\r\n",
+                     "File Copy: C:\\windows\\system32\\vsample.dll\r\n", "RegDB Name: InstallDir\r\n"]:
+            self.assertIn(line, log)
 
     def test_exit_codes(self):
         cases = [
