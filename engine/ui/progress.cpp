@@ -2,6 +2,7 @@
 
 #include "lifecycle/engine.h"
 #include "lifecycle/update_screen.h"
+#include "log/install_log.h"
 #include "resources/resource_ids.h"
 #include "script/messages.h"
 #include "ui/dialog_helpers.h"
@@ -59,7 +60,8 @@ void* ModuleInfo() {
   b.names = As32(g_engine.variables.names);
   b.values = As32(g_engine.variables.values);
   b.runMode = static_cast<std::uint8_t>(g_engine.host.runMode);
-  b.logHandle = fmt::kCallNoLog;  // the installation log's file handle once the log keeps one
+  const HANDLE log = OpenLogHandle();
+  b.logHandle = log == INVALID_HANDLE_VALUE ? fmt::kCallNoLog : As32(log);
   b.parameters = As32(kNoParameters);
   b.messageTable = As32(g_engine.script.messageTable);
   return &b;
