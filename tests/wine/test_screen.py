@@ -8,6 +8,7 @@ import os
 import time
 
 import screenshot
+from test_modules import PROGRESS, ModulesTestCase, module
 from resource_ids import (IDC_BOX_TEXT, IDC_PROGRESS_BAR, IDC_PROGRESS_TEXT, IDD_MESSAGE_BOX, IDD_PROGRESS)
 from vaskwine import (OUTCOME_CANCELLED, OUTCOME_SUCCESS, BIN_DIR, ENGINE_DLL, WineTestCase, control, height,
                       not_built_yet, width, windows_path)
@@ -337,6 +338,31 @@ class WizardFrame(ScreenCase):
         self.assertRanCleanly(run)
         s = self.states("s")[0]
         self.assertEqual((s["wizardFrame"], s["mainEnabled"]), (0, 0), s)
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+
+
+class ProgressModuleReports(ModulesTestCase, ScreenCase):
+    def test_reports_and_close(self):
+        # With a progress module the texts and the progress go to its Update: code 1 with the
+        # script's position code, the thousandths of the whole and of the file; closing sends code 2
+        # with zeros. Every refresh of the screen reports too (without a text).
+        archive, extra = self.archive({PROGRESS: module("vaskprogress.dll")})
+        body = (self.call("bytes=1500", "file=1000,2000", "text=Copying") + self.call("bytes=2999", "update=0")
+                + self.call("close"))
+        image = self.image("header languages=1 flags=0x%x total-bytes=3000\n%sinsn exit\n" % (PACING | 5, body))
+        run = self.run_host(image, archive=archive, options=PROGRESS_BY_BYTES, extra=extra,
+                            env={"VASK_MODULE_LOG": windows_path(self.log)})
+        self.assertRanCleanly(run)
+        calls = [l for l in self.lines() if l.who == "progress" and l.what == "Update"]
+        codes = [l["code"] for l in calls]
+        self.assertEqual((codes[0], codes[-1]), ("0", "3"), calls)
+        reports = [(l["position"], l["info"], l["text"], l["overall"], l["item"]) for l in calls if l["code"] == "1"]
+        self.assertIn(("5", "44", "Copying", "500", "250"), reports)
+        self.assertIn(("5", "44", "(null)", "999", "999"), reports)  # UpdateScreen reports without a text
+        self.assertEqual([r for r in reports if r[2] != "(null)"], [("5", "44", "Copying", "500", "250")], reports)
+        close = [l for l in calls if l["code"] == "2"]
+        self.assertEqual([(l["position"], l["text"], l["overall"], l["item"]) for l in close],
+                         [("0", "(null)", "0", "0")], calls)
         self.assertEqual(run.outcome, OUTCOME_SUCCESS)
 
 
