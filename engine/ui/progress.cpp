@@ -93,7 +93,15 @@ BOOL InitProgressDialog(HWND dialog) {
     bar = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&bar), 2);
     // Without the 3-D library the dialog draws the bar's frame itself.
-    if (!g_engine.modules.ctl3dRegister) ShowWindow(frame, SW_HIDE);
+    if (!g_engine.modules.ctl3dRegister) {
+      ShowWindow(frame, SW_HIDE);
+    } else {
+      // With it the static shows as the frame around the bar. As a frame, not a filled rectangle:
+      // a library that does not draw static rectangles as frames (Wine's stand-in, for one) would
+      // otherwise fill it over the bar at every repaint.
+      const LONG style = GetWindowLongA(frame, GWL_STYLE);
+      SetWindowLongA(frame, GWL_STYLE, (style & ~SS_TYPEMASK) | SS_BLACKFRAME);
+    }
   }
   return TRUE;
 }

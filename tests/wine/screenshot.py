@@ -116,7 +116,11 @@ def capture_screen():
         raise RuntimeError("no DISPLAY: run the tests through tests/wine/run")
     if not shutil.which("xwd"):
         raise RuntimeError("xwd is missing (Debian package x11-apps; scripts/install-deps installs it)")
-    r = subprocess.run(["xwd", "-root", "-silent", "-display", display], capture_output=True, timeout=30)
+    # xwd now and then fails with BadWindow while windows come and go: try again.
+    for _ in range(5):
+        r = subprocess.run(["xwd", "-root", "-silent", "-display", display], capture_output=True, timeout=30)
+        if r.returncode == 0:
+            break
     if r.returncode != 0:
         raise RuntimeError("xwd failed: " + r.stderr.decode(errors="replace"))
     width, height, rows = parse_xwd(r.stdout)

@@ -25,6 +25,9 @@ FILLED = (0, 0, 127)
 WHITE = (255, 255, 255)
 BLACK = (0, 0, 0)
 HOLD_TIMEOUT = 30  # seconds to wait for the engine to reach a hold
+# Wine has a 3-D controls library of its own (CTL3D32.DLL, which registers but draws nothing); this
+# environment disables it, for runs without a 3-D library.
+NO_CTL3D = {"WINEDLLOVERRIDES": "mscoree,mshtml=;ctl3d32="}
 
 
 def escaped(text):
@@ -129,21 +132,22 @@ class ProgressDialog(ScreenCase):
 
     def test_template_geometry_texts_and_position(self):
         # Position codes put the dialog's centre at quarters of the host's screen; 8 is pulled back
-        # inside it. The controls keep their dialog-unit places; the window is a sixth wider.
+        # inside it. The controls keep their dialog-unit places; the window is a sixth wider. The
+        # static marking the bar is hidden without a 3-D library (the dialog draws the frame).
         screen = (640, 480)
-        for code in (0, 4, 8):
-            with self.subTest(position=code):
+        for code, ctl3d in ((0, True), (4, True), (8, False)):
+            with self.subTest(position=code, ctl3d=ctl3d):
                 self.clear_states()
                 body = self.call("open", "text=Copying setup.exe", self.hold("h"), self.state("after"))
                 run = self.run_held(body, [("h", lambda s: self.wait_until(
                     lambda: self.transcript_shows(IDD_PROGRESS), "the progress dialog in the transcript"))],
-                    header="flags=0x%x" % (PACING | code), screen=screen, idle_cancel=60000)
+                    header="flags=0x%x" % (PACING | code), screen=screen, idle_cancel=60000,
+                    env=None if ctl3d else NO_CTL3D)
                 d = self.progress_dialog(run)
                 self.assertEqual(d["title"], "message 29")
                 self.assertEqual(control(d, IDCANCEL)["text"], "message 28")
                 self.assertEqual(control(d, IDC_PROGRESS_TEXT)["text"], "Copying setup.exe")
-                # Without a 3-D controls library the dialog draws the bar's frame itself.
-                self.assertFalse(control(d, IDC_PROGRESS_BAR)["visible"])
+                self.assertEqual(control(d, IDC_PROGRESS_BAR)["visible"], ctl3d)
                 self.assertTrue(control(d, IDCANCEL)["visible"])
                 units = d["baseUnits"]
 
@@ -176,47 +180,70 @@ class ProgressDialog(ScreenCase):
                 self.assertEqual(run.outcome, OUTCOME_SUCCESS)
 
     def test_bar_fill_and_percentage_on_the_screen(self):
+        # Filled part dark blue, the rest in the empty colour (white, or the button face with a 3-D
+        # library), the column at the fill's edge left alone, a one-pixel frame (drawn by the dialog
+        # in black, or the static's rectangle with a 3-D library) and the percentage in both parts
+        # in the other part's colour.
         total = 5000000
-        for done, percent in ((0, 0), (1250000, 25), (2500000, 50), (4995000, 100), (total, 100)):
-            with self.subTest(done=done):
+        cases = [(False, 0, 0), (False, 1250000, 25), (False, 2500000, 50), (False, 4995000, 100),
+                 (False, total, 100), (True, 0, 0), (True, 2500000, 50), (True, total, 100)]
+        for ctl3d, done, percent in cases:
+            with self.subTest(ctl3d=ctl3d, done=done):
                 self.clear_states()
                 shots = []
 
                 def look(state):
+                    left, top, right, _ = state["barScreen"]
+                    fill = left + state["done"] * (right - left) // state["total"]
+
+                    def painted(shot):
+                        # the frame and both ends of the bar's first row
+                        background = shot.pixel(left - 4, top)
+                        ends = ([shot.pixel(left, top)] if fill > left else []) + (
+                            [shot.pixel(right - 1, top)] if fill + 1 < right else [])
+                        return (shot.pixel(left - 1, top - 1) not in (background, WHITE)
+                                and (fill <= left or ends[0] == FILLED) and (fill + 1 >= right or ends[-1] != FILLED))
+                    # Wine shows what a window painted a moment later: look again until it is there.
                     shot = screenshot.capture_screen()
-                    # Wine shows what a window painted a moment later: look again until the frame
-                    # the dialog draws is there.
-                    bar = state["barScreen"]
                     deadline = time.monotonic() + 10
-                    while shot.pixel(bar[0] - 1, bar[1] - 1) != BLACK and time.monotonic() < deadline:
+                    while not painted(shot) and time.monotonic() < deadline:
                         time.sleep(0.1)
                         shot = screenshot.capture_screen()
                     shots.append((state, shot))
                     shot.crop(state["windowRect"], margin=4).save_png(os.path.join(
-                        screenshot.screenshot_dir(), "progress-bar-%03d-%d.png" % (percent, done)))
+                        screenshot.screenshot_dir(), "progress-bar-%s-%03d-%d.png" % (
+                            "ctl3d" if ctl3d else "plain", percent, done)))
                 self.run_held(self.call("bytes=%d" % done, "open", "text=file.dat", self.hold("h")), [("h", look)],
-                              header="total-bytes=%d" % total, options=PROGRESS_BY_BYTES, idle_cancel=60000)
+                              header="total-bytes=%d" % total, options=PROGRESS_BY_BYTES, idle_cancel=60000,
+                              env=None if ctl3d else NO_CTL3D)
                 state, shot = shots[0]
                 self.assertEqual(state["percent"], percent, state)
                 left, top, right, bottom = state["barScreen"]
                 fill = left + state["done"] * (right - left) // state["total"]
+                background = shot.pixel(left - 4, top)  # the dialog beside the bar: the button face
+                empty = background if ctl3d else WHITE
+                self.assertNotEqual(background, WHITE)
                 row = [shot.pixel(x, top) for x in range(left, right)]
                 self.assertTrue(all(p == FILLED for p in row[:fill - left]), row)
-                self.assertTrue(all(p == WHITE for p in row[fill - left + 1:]), row)
-                if left < fill < right:  # the edge column belongs to neither part
-                    self.assertNotIn(row[fill - left], (FILLED, WHITE))
-                # The frame drawn one pixel around the bar.
-                for x, y in ((left - 1, top - 1), (right, top - 1), (left - 1, bottom), (right, bottom),
-                             ((left + right) // 2, top - 1), ((left + right) // 2, bottom)):
-                    self.assertEqual(shot.pixel(x, y), BLACK, (x, y))
+                self.assertTrue(all(p == empty for p in row[fill - left + 1:]), row)
+                if left < fill < right:  # the edge column belongs to neither part: the dialog shows
+                    self.assertEqual(row[fill - left], background)
+                frame = [shot.pixel(x, y) for x, y in ((left - 1, top - 1), (right, top - 1), (left - 1, bottom),
+                                                       (right, bottom), ((left + right) // 2, top - 1),
+                                                       ((left + right) // 2, bottom), (left - 1, (top + bottom) // 2))]
+                if ctl3d:
+                    self.assertEqual(len(set(frame)), 1, frame)
+                    self.assertNotIn(frame[0], (background, empty, FILLED))
+                else:
+                    self.assertEqual(set(frame), {BLACK})
                 # The percentage is drawn in both parts, each time in the other part's colour.
                 inside = {shot.pixel(x, y) for x in range(left, right) for y in range(top, bottom)}
                 self.assertIn(FILLED, inside)
-                self.assertIn(WHITE, inside)
+                self.assertIn(empty, inside)
                 if percent == 0:
                     self.assertNotIn(FILLED, row)
                 if done == total:
-                    self.assertNotIn(WHITE, row)
+                    self.assertNotIn(empty, row)
 
     def test_the_three_measures(self):
         # bytesDone alone (bit 16), the position of the instruction in the stream (bit 6), and
