@@ -7,6 +7,7 @@
 #include "script/block_steps.h"
 #include "script/conditions.h"
 #include "ui/message_box.h"
+#include "ui/progress.h"
 #include "variables/variables.h"
 #include "vask/format/layouts.h"
 
@@ -52,12 +53,13 @@ template <> StepResult Execute<Op::ExitInstallation>(Step&) { return StepResult:
 // Instruction: Display Message (3)
 // Fields:  style: the message box style; two-answers 0x01 opens a block
 // Strings: title (expanded, 256), text (expanded, 1024), per language
-// Does:    shows the engine's message box with the style, owned by the engine's top window. The
-//          second answer skips the block; Cancel (leaving the installation) abandons the run.
+// Does:    closes the progress display, then shows the engine's message box with the style, owned
+//          by the engine's top window. The second answer skips the block; Cancel (leaving the
+//          installation) abandons the run.
 template <>
 StepResult Execute<Op::DisplayMessage>(Step& step) {
   namespace dm = layout::display_message;
-  // The progress display is closed first once it exists.
+  CloseProgress();
   char title[dm::kTitleLimit];
   char text[dm::kTextLimit];
   Expand(title, step.insn.text(0), sizeof title);

@@ -2,7 +2,9 @@
 #include "instructions/call.h"
 
 #include "script/block_steps.h"
+#include "script/blocks.h"
 #include "sysconfig/function_call.h"
+#include "ui/progress.h"
 #include "variables/variables.h"
 #include "vask/format/layouts.h"
 
@@ -17,12 +19,13 @@ using vask::format::Op;
 //          engine's f0-f34) with a DllCallInfo block and the expanded parameter string. Form 1
 //          abandons on a nonzero result; forms 2 and 3 run the block (3: again and again) while
 //          the result is nonzero and skip it when it is 0. A library or function that cannot be
-//          found reports message 6 and abandons.
+//          found reports message 6 and abandons. With close-progress the progress display is
+//          closed first, whatever the form.
 template <>
 StepResult Execute<Op::CallFunction>(Step& step) {
   namespace cf = vask::format::layout::call_function;
   const auto flags = static_cast<std::uint8_t>(step.insn.get(cf::kFlags));
-  // The progress display is closed first (close-progress) once it exists.
+  if (CallFunctionClosesProgress(flags)) CloseProgress();
   std::uint32_t result = 0;
   if (CallFunctionCalls(flags)) {
     char library[256], function[256];

@@ -12,6 +12,7 @@
 #include "modules/support_modules.h"
 #include "script/messages.h"
 #include "ui/dialog_helpers.h"
+#include "ui/progress.h"
 #include "variables/dde_server.h"
 #include "variables/variable_table.h"
 
@@ -63,7 +64,8 @@ int ShutDown(bool success, std::uint32_t runOutcome) {
   // 1. A run that did not end normally says so in the log (message 1); the self-registration
   // queue of a normal end: not built.
   if (!success && MessagesLoaded()) LogWriteLine(Message(vask::format::MessageId::NotCompleted));
-  // 2. Progress window: not built.
+  // 2.
+  DestroyProgressWindow();
   // 3.
   CloseArchive();
   // 4. Deliver the installation log.

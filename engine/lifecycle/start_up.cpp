@@ -14,6 +14,7 @@
 #include "modules/support_modules.h"
 #include "script/header.h"
 #include "ui/errors.h"
+#include "ui/wizard_frame.h"
 #include "variables/dde_server.h"
 #include "variables/variable_table.h"
 #include "vask/format/opcodes.h"
@@ -112,7 +113,8 @@ void FreeEngineBuffers() {
 }
 
 StartUpResult StartUp(fmt::HostParams* params, const char* commandLine, DWORD* outAction) {
-  // 1. Window class of the wizard frame: not built (wizard frame).
+  // 1.
+  RegisterWizardClass();
   // 2.
   *outAction = fmt::kActionDefault;
   CopyState(params);

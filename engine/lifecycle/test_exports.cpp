@@ -1,12 +1,224 @@
 // Exports of the test build of the engine only (CMake target vask_engine_test): never in an
-// installer. The test host reads them after VaskMain has returned, before it unloads the engine.
+// installer.
 #include <windows.h>
 
-#include "lifecycle/engine.h"
-#include "modules/support_modules.h"
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 
-// LastErrorText of the last run: why it stopped, or "" after a run without a reported error.
+#include "lifecycle/engine.h"
+#include "lifecycle/update_screen.h"
+#include "modules/support_modules.h"
+#include "resources/resource_ids.h"
+#include "ui/progress.h"
+#include "ui/wizard_frame.h"
+#include "vask/format/dll_call_info.h"
+#include "vask/format/parameter_string.h"
+
+// LastErrorText of the last run: why it stopped, or "" after a run without a reported error. The
+// test host reads it after VaskMain has returned, before it unloads the engine.
 extern "C" const char* WINAPI VaskTestLastErrorText() { return vask::engine::g_engine.ui.lastErrorText; }
 // Loads the download module as its first use would (no instruction of this build uses it yet), so
 // that tests can reach "t2" through HandleFtp and see "t1" at shutdown: 1 when it is loaded.
 extern "C" int WINAPI VaskTestLoadDownloadModule() { return vask::engine::LoadDownloadModule() ? 1 : 0; }
+
+namespace {
+
+using namespace vask::engine;
+namespace fmt = vask::format;
+
+// What the last observed UpdateScreen call let the main window see of the wait timer.
+struct ObservedWait {
+  bool observed = false;
+  int timerMessages = 0;            // WM_TIMER 8297 that reached the host's window
+  std::uint32_t timerWaitSeen = 0;  // timerWait when the first of them arrived
+  bool timerAlive = false;          // the timer still existed after the call
+} g_wait;
+WNDPROC g_hostProc = nullptr;
+
+LRESULT CALLBACK ObserveHostWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER && wParam == fmt::kWaitTimerId) {
+    if (g_wait.timerMessages++ == 0) g_wait.timerWaitSeen = g_engine.host.params->timerWait;
+  }
+  return CallWindowProcA(g_hostProc, window, message, wParam, lParam);
+}
+
+// UpdateScreen(wait) with the host's window watched. `nested`: inside a timed wait of the test's
+// own (timerWait set and the timer started first), which the test's KillTimer then ends.
+void ObservedUpdate(int wait, bool nested) {
+  HWND host = g_engine.host.mainWindow;
+  g_wait = {};
+  g_wait.observed = true;
+  g_hostProc = reinterpret_cast<WNDPROC>(SetWindowLongA(host, GWL_WNDPROC, reinterpret_cast<LONG>(ObserveHostWindow)));
+  if (nested) {
+    g_engine.host.params->timerWait = 1;
+    SetTimer(host, fmt::kWaitTimerId, 200, nullptr);
+  }
+  UpdateScreen(wait);
+  SetWindowLongA(host, GWL_WNDPROC, reinterpret_cast<LONG>(g_hostProc));
+  g_wait.timerAlive = KillTimer(host, fmt::kWaitTimerId) != 0;
+}
+
+class Record {
+ public:
+  void Add(const char* key, long long value) { text_ += key + std::string("=") + std::to_string(value) + "\n"; }
+  void Add(const char* key, const std::string& value) { text_ += key + std::string("=") + value + "\n"; }
+  void Add(const char* key, const RECT& r) {
+    char s[64];
+    std::snprintf(s, sizeof s, "%ld,%ld,%ld,%ld", r.left, r.top, r.right, r.bottom);
+    Add(key, std::string(s));
+  }
+  bool AppendTo(const std::string& path) const {
+    HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const std::string all = "state\n" + text_ + "end\n";
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(file, all.data(), static_cast<DWORD>(all.size()), &written, nullptr) && written == all.size();
+    CloseHandle(file);
+    return ok;
+  }
+
+ private:
+  std::string text_;
+};
+
+void WriteState(const std::string& path) {
+  const UiState& ui = g_engine.ui;
+  const fmt::HostParams* params = g_engine.host.params;
+  Record r;
+  HWND progress = ui.progressWindow;
+  r.Add("window", progress != nullptr);
+  r.Add("active", ui.progressActive);
+  const Progress p = ComputeProgress();
+  r.Add("percent", ui.progressPercent);
+  r.Add("done", p.done);
+  r.Add("total", p.total);
+  if (progress) {
+    r.Add("visible", IsWindowVisible(progress) != 0);
+    r.Add("barRect", ui.barRect);
+    RECT screen = ui.barRect;
+    MapWindowPoints(progress, nullptr, reinterpret_cast<POINT*>(&screen), 2);
+    r.Add("barScreen", screen);
+    RECT window;
+    GetWindowRect(progress, &window);
+    r.Add("windowRect", window);
+    char text[256] = {};
+    GetDlgItemTextA(progress, IDC_PROGRESS_TEXT, text, sizeof text);
+    r.Add("text", std::string(text));
+  }
+  r.Add("mainEnabled", IsWindowEnabled(g_engine.host.mainWindow) != 0);
+  r.Add("cancelRequested", params->cancelRequested);
+  r.Add("timerWait", params->timerWait);
+  r.Add("displayState", params->displayState);
+  HWND frame = ui.wizardFrame;
+  r.Add("wizardFrame", frame != nullptr && IsWindow(frame));
+  if (frame) {
+    RECT fr;
+    GetWindowRect(frame, &fr);
+    r.Add("frameRect", fr);
+    r.Add("frameVisible", IsWindowVisible(frame) != 0);
+    r.Add("frameZoomed", IsZoomed(frame) != 0);
+    r.Add("frameIconic", IsIconic(frame) != 0);
+    r.Add("frameNeedsLayout", ui.frameNeedsLayout);
+  }
+  if (g_wait.observed) {
+    r.Add("timerMessages", g_wait.timerMessages);
+    r.Add("timerWaitSeen", g_wait.timerWaitSeen);
+    r.Add("timerAlive", g_wait.timerAlive);
+  }
+  r.AppendTo(path);
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Keeps the display up, dispatching messages, until the test writes PATH.go, the user's Cancel is
+// confirmed, or a command posted to the progress dialog (a pressed button) has been handled. The
+// state is written to PATH once everything is painted, as the sign for the test to look.
+void Hold(const std::string& path) {
+  HWND progress = g_engine.ui.progressWindow;
+  if (progress) UpdateWindow(progress);
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);  // lets the window system show it
+  GdiFlush();
+  WriteState(path);
+  const std::string go = path + ".go";
+  while (!Exists(go) && g_engine.host.params->cancelRequested == 0) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    bool commandHandled = false;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return;
+      }
+      const bool command = msg.message == WM_COMMAND && progress && msg.hwnd == progress;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+      commandHandled = commandHandled || command;
+    }
+    if (commandHandled) return;
+  }
+}
+
+std::uint32_t Number(std::string_view text) {
+  return static_cast<std::uint32_t>(std::strtoul(std::string(text).c_str(), nullptr, 0));
+}
+
+const char* Parameters(const void* block) {
+  const auto size = *static_cast<const std::uint16_t*>(block);
+  if (size == sizeof(fmt::DllCallInfo52)) {
+    const auto* b = static_cast<const fmt::DllCallInfo52*>(block);
+    return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(b->parameters));
+  }
+  const auto* b = static_cast<const fmt::DllCallInfo44*>(block);
+  return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(b->parameters));
+}
+
+}  // namespace
+
+// Called from a script with Call Function, as an extension library would be: drives the progress
+// display, the screen refresh and the wizard frame, which no instruction of this build reaches
+// yet. Each field of the parameter string is one command, carried out in order (docs/testing.md).
+extern "C" std::uint32_t WINAPI VaskTestScreen(void* block) {
+  fmt::HostParams* params = g_engine.host.params;
+  const char* parameters = Parameters(block);
+  for (std::string_view field : fmt::SplitFields(parameters ? parameters : "")) {
+    const std::size_t eq = field.find('=');
+    const std::string_view key = field.substr(0, eq);
+    const std::string_view value = eq == std::string_view::npos ? std::string_view() : field.substr(eq + 1);
+    if (key == "bytes") {
+      params->bytesDone = Number(value);
+    } else if (key == "archive") {
+      params->archivePosition = Number(value);
+    } else if (key == "file") {
+      const std::size_t comma = value.find(',');
+      g_engine.ui.currentFileStart = Number(value.substr(0, comma));
+      g_engine.ui.currentFileSize = comma == std::string_view::npos ? 0 : Number(value.substr(comma + 1));
+    } else if (key == "open") {
+      OpenProgressWindow();
+    } else if (key == "text") {
+      SetProgressText(std::string(value).c_str());
+    } else if (key == "close") {
+      CloseProgress();
+    } else if (key == "update") {
+      ObservedUpdate(static_cast<int>(Number(value)), false);
+    } else if (key == "nested-update") {
+      ObservedUpdate(0, true);
+    } else if (key == "wizard") {
+      CreateWizardFrame();
+    } else if (key == "syscommand") {
+      if (g_engine.ui.wizardFrame) SendMessageA(g_engine.ui.wizardFrame, WM_SYSCOMMAND, Number(value), 0);
+    } else if (key == "paint-main") {
+      // The host's window repainted at once: its painter calls DisplayGraphics.
+      params->displayState = static_cast<std::uint8_t>(Number(value));
+      InvalidateRect(g_engine.host.mainWindow, nullptr, FALSE);
+      UpdateWindow(g_engine.host.mainWindow);
+    } else if (key == "state") {
+      WriteState(std::string(value));
+    } else if (key == "hold") {
+      Hold(std::string(value));
+    }
+  }
+  return 0;
+}

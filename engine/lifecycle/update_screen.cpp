@@ -4,6 +4,7 @@
 
 #include "lifecycle/engine.h"
 #include "ui/dialog_helpers.h"
+#include "ui/progress.h"
 
 namespace vask::engine {
 
@@ -37,8 +38,21 @@ void TimedWait(unsigned milliseconds, bool timed) {
 }  // namespace vask::engine
 
 extern "C" int __stdcall UpdateScreen(int wait) {
+  using namespace vask::engine;
+  if (g_engine.modules.progressUpdate)
+    SetProgressText(nullptr);
+  else if (g_engine.ui.progressWindow)
+    RefreshProgress();
+  TimedWait(500, wait != 0 && g_engine.ui.displayPacing);
+  return 0;
+}
+
+extern "C" int __stdcall DisplayGraphics(HWND /*window*/, HDC /*dc*/) {
   using vask::engine::g_engine;
-  // The progress display refresh belongs here once the progress window exists.
-  vask::engine::TimedWait(500, wait != 0 && g_engine.ui.displayPacing);
+  // The billboards are painted into dc here once they exist. The host may paint before VaskMain
+  // has taken its parameter block.
+  if (vask::format::HostParams* params = g_engine.host.params)
+    params->displayState =
+        static_cast<std::uint8_t>(params->displayState & ~vask::format::display_state::kPaintNewOnly);
   return 0;
 }

@@ -1,5 +1,8 @@
-// Keeping the screen alive between instructions and during long operations.
+// Keeping the screen alive between instructions and during long operations, and painting over
+// the host's background.
 #pragma once
+
+#include <windows.h>
 
 namespace vask::engine {
 
@@ -10,5 +13,10 @@ void TimedWait(unsigned milliseconds, bool timed);
 
 }  // namespace vask::engine
 
-// Exported: refreshes the screen; with `wait` nonzero and display pacing on, pauses 500 ms.
+// Exported: refreshes the progress display and dispatches waiting messages; with `wait` nonzero
+// and display pacing on, pauses 500 ms. The result means nothing.
 extern "C" int __stdcall UpdateScreen(int wait);
+
+// Exported: the host calls it from its window's painting, after its own background, with the
+// paint device context. `window` is not used. The result means nothing.
+extern "C" int __stdcall DisplayGraphics(HWND window, HDC dc);

@@ -8,6 +8,7 @@
 #include "lifecycle/run_loop.h"
 #include "script/engine_script.h"
 #include "ui/errors.h"
+#include "ui/wizard_frame.h"
 
 namespace vask::engine {
 namespace {
@@ -30,7 +31,7 @@ class EngineRunLoop : public RunLoopHost {
     g_engine.script.pc = g_engine.script.image + offset;
     return true;
   }
-  void DestroyWizardFrame() override {}  // wizard frame: not built
+  void DestroyWizardFrame() override { vask::engine::DestroyWizardFrame(false); }
 };
 
 }  // namespace

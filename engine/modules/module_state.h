@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "vask/format/dll_call_info.h"
+
 namespace vask::engine {
 
 // The 3-D controls library's entry points.
@@ -53,6 +55,9 @@ struct ModuleState {
   char progressFile[kModulePathBytes] = {};
   ProgressUpdateFn progressUpdate = nullptr;
   HWND progressModuleDialog = nullptr;  // what its start call returned
+  // The block every call of the progress module gets. Its own, so that a report made while an
+  // extension or built-in function runs (they may call UpdateScreen) leaves that call's block alone.
+  vask::format::DllCallInfo44 progressInfo{};
 
   // The download module is loaded when first needed.
   HMODULE download = nullptr;

@@ -76,7 +76,7 @@ bool LoadHookModule() {
 // The call block the progress module gets with every call: the 44-byte layout with the host's
 // window and the variable table (no log is open at start-up or after it has been delivered).
 void* ProgressCallBlock() {
-  fmt::DllCallInfo44& b = g_engine.calls.small;
+  fmt::DllCallInfo44& b = g_engine.modules.progressInfo;  // the block of all its calls
   b = {};
   b.size = sizeof b;
   b.mainWindow = As32(g_engine.host.mainWindow);

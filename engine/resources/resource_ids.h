@@ -5,6 +5,7 @@
 /* Dialog templates. */
 #define IDD_LANGUAGE 107
 #define IDD_MESSAGE_BOX 114
+#define IDD_PROGRESS 1538
 #define IDD_PATH 1539
 
 /* Message box controls; the buttons' ids are the box's answers. */
@@ -23,6 +24,11 @@
 #define IDC_PATH_PROMPT 1001
 #define IDC_PATH_LABEL 1002
 #define IDC_PATH_NOTE 1003
+
+/* Progress dialog controls; its Cancel button is IDCANCEL (2). 3830 only marks where the bar is
+   painted. */
+#define IDC_PROGRESS_TEXT 3829
+#define IDC_PROGRESS_BAR 3830
 
 /* 16 x 16 bitmaps of the directory and drive browser: drive bitmaps are numbered by the drive type
    GetDriveTypeA reports, folder bitmaps by the folder list's item type. Pure blue is transparent. */

@@ -30,8 +30,9 @@ struct BoxRequest {
   HFONT font = nullptr;  // made on WM_INITDIALOG, deleted on WM_DESTROY
 };
 
-// Until wizard and progress windows exist, the main window owns every box.
-HWND DefaultOwner() { return g_engine.host.mainWindow; }
+// The running custom dialog set's wizard window owns a box once dialog sets exist; else the
+// progress dialog when it is open, else the main window.
+HWND DefaultOwner() { return g_engine.ui.progressWindow ? g_engine.ui.progressWindow : g_engine.host.mainWindow; }
 
 LPCSTR SystemIconName(BoxIcon icon) {
   switch (icon) {

@@ -1,9 +1,11 @@
-# Message box, error reports, the shared dialog helpers and the language dialog.
+# Message box, error reports, the shared dialog helpers, the language and path dialogs, the
+# progress display and the wizard frame.
 list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/dialog_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_box_flow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shorten_path_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/progress_math.cpp
 )
 list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/dialog_helpers.cpp
@@ -12,4 +14,6 @@ list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shorten_path.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/progress.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wizard_frame.cpp
 )

@@ -1,20 +1,39 @@
-// State of the engine's dialogs and screen: the shared light font, the texts of the language and
-// path dialogs, the browser bitmaps, and LastErrorText (the 3-D controls are in ModuleState).
+// State of the engine's dialogs and screen: display pacing, the wizard frame, the progress
+// display, the shared light font, the texts of the language and path dialogs, the browser bitmaps,
+// and LastErrorText (the 3-D controls are in ModuleState).
 #pragma once
 
 #include <windows.h>
+
+#include <cstdint>
 
 #include "lifecycle/host_state.h"
 
 namespace vask::engine {
 
 struct UiState {
-  bool displayPacing = true;  // UpdateScreen's timed pauses; off for hosts on drives A: and B:
+  // UpdateScreen's timed pauses; off for hosts on drives A: and B: and for scripts whose header
+  // does not allow them.
+  bool displayPacing = true;
   // When the per-instruction tail last repainted and dispatched messages (GetTickCount).
   bool tailRefreshed = false;
   DWORD lastTailRefresh = 0;
   bool lightFontMode = false;
   HFONT lightFont = nullptr;
+
+  // The wizard frame (class "NPVQWizard"): the top-level window that wizard pages are shown in.
+  HWND wizardFrame = nullptr;
+  bool frameNeedsLayout = false;  // the first page shown in the frame sizes, places and shows it
+
+  // The progress dialog (template 1538) and what it shows.
+  HWND progressWindow = nullptr;
+  bool progressActive = false;  // from the first progress text until the display is closed
+  RECT barRect{};               // the bar, one pixel inside control 3830, in client coordinates
+  std::uint8_t progressPercent = 0;
+  // bytesDone when the current file began, and its expanded size (0: no file's own progress).
+  std::uint32_t currentFileStart = 0;
+  std::uint32_t currentFileSize = 0;
+
   // The text of the last reported error, or why the run stopped (ui/errors.h).
   char lastErrorText[kPathBuffer] = {};
   char pathDialogTitle[64] = {};

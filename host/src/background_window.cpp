@@ -38,7 +38,7 @@ LRESULT CALLBACK BackgroundProc(HWND window, UINT message, WPARAM wParam, LPARAM
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(window, &ps);
       // A tiled opaque billboard covers the backdrop; skip it to avoid flicker.
-      if (!g_params || !(g_params->displayState & 0x01)) {
+      if (!g_params || !(g_params->displayState & format::display_state::kBackdropShown)) {
         RECT client;
         GetClientRect(window, &client);
         PaintBackdrop(dc, client);

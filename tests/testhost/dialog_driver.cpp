@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 
+#include "resource_ids.h"
 #include "template_match.h"
 
 namespace vask::testhost {
@@ -167,6 +168,9 @@ void Tick() {
     }
     return;
   }
+  // The progress dialog waits for no answer: it stays up while the run goes on, and cancelling it
+  // would ask to leave the installation. Only an answer presses its button.
+  if (st.templateId == IDD_PROGRESS) return;
   if (now - st.waitingSince >= g_driver->config.idleCancelMs) {
     // Cancel, but not forever: Cancel on the engine's exit question means "stay", which brings the
     // cancelled box back. From the third auto-answer in a row the driver presses OK (1) instead.

@@ -107,6 +107,10 @@ std::string DescribeDialog(HWND dialog, std::optional<int> templateId) {
   MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&c), 2);
   out += ", \"client\": ";
   AppendRect(out, c);
+  // The dialog's base units (MapDialogRect of 4 x 8 dialog units): pixels = units x base / 4 or / 8.
+  RECT units{0, 0, 4, 8};
+  if (MapDialogRect(dialog, &units))
+    out += ", \"baseUnits\": [" + std::to_string(units.right) + ", " + std::to_string(units.bottom) + "]";
   out += ", \"controls\": [";
   bool first = true;
   for (HWND w = GetWindow(dialog, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {

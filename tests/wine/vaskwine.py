@@ -342,6 +342,9 @@ class BackgroundRun:
         self._thread = threading.Thread(target=body, daemon=True)
         self._thread.start()
 
+    def running(self):
+        return self._thread.is_alive()
+
     def wait(self):
         self._thread.join()
         if self._error:

@@ -108,6 +108,13 @@ inline constexpr std::uint32_t kAlwaysAskLanguage = 0x100000;
 inline constexpr std::uint32_t kPackageItems = 0x400000;
 }  // namespace options
 
+// Bits of HostParams::displayState, read by the host's painter.
+namespace display_state {
+inline constexpr std::uint8_t kBackdropShown = 0x01;  // a billboard covers the backdrop: do not paint it
+inline constexpr std::uint8_t kPaintNewOnly = 0x02;   // only billboards added since the last paint
+inline constexpr std::uint8_t kVideoLoops = 0x04;
+}  // namespace display_state
+
 // Main-window timer that ends the engine's timed waits.
 inline constexpr unsigned kWaitTimerId = 8297;
 // Timer the engine sets on mainWindow while the download module runs.
