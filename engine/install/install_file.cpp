@@ -16,7 +16,7 @@
 #include "install/install_rules.h"
 #include "install/make_directories.h"
 #include "install/paths.h"
-#include "install/pending_adapters.h"
+#include "install/file_progress.h"
 #include "install/replace_file.h"
 #include "install/temp_names.h"
 #include "lifecycle/archive_reader.h"

@@ -12,7 +12,7 @@ import shutil
 import subprocess
 import time
 
-from resource_ids import IDC_BOX_CANCEL, IDC_BOX_FIRST, IDC_BOX_SECOND, IDC_BOX_TEXT
+from resource_ids import IDC_BOX_CANCEL, IDC_BOX_FIRST, IDC_BOX_SECOND, IDC_BOX_TEXT, IDD_MESSAGE_BOX
 from vaskwine import (OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control, reg_delete,
                       reg_query, run_wine, testbed_program, unix_path, wine_env, windows_path)
 
@@ -23,6 +23,14 @@ REPLACE_AT_RESTART = 0x2000
 FILE_IN_USE = "The file %s is in use. "  # and what to do about it
 FILE_ERROR = "An error occurred with the file %s."
 STAMP = time.mktime((2021, 6, 15, 10, 30, 0, 0, 0, -1))  # an even second: MS-DOS times keep two
+
+
+def boxes(run):
+    """The message boxes a run showed; the progress dialog is recorded too while files install."""
+    return [d for d in run.dialogs if d["template"] == IDD_MESSAGE_BOX]
+
+
+BOX = "#%d " % IDD_MESSAGE_BOX  # an answer for the next message box, not the progress dialog
 
 
 def q(text):
@@ -65,8 +73,8 @@ class InstallCase(WineTestCase):
         return run
 
     def result_of(self, run):
-        boxes = [d for d in run.dialogs if d["title"] == "result"]
-        return control(boxes[-1], IDC_BOX_TEXT)["text"][1:-1] if boxes else None
+        results = [d for d in boxes(run) if d["title"] == "result"]
+        return control(results[-1], IDC_BOX_TEXT)["text"][1:-1] if results else None
 
     def log(self, *where):
         p = os.path.join(self.dest, *where, "INSTALL.LOG")
@@ -220,16 +228,16 @@ class FilesInUse(InstallCase):
     def test_answers(self):
         cases = [
             # answer, personality, outcome, INSTALL_RESULT (None: the run stopped first), log
-            ("ignore", None, "press %d\n" % IDC_BOX_CANCEL, OUTCOME_SUCCESS, "I", b"In Use: %s Not Copied\r\n"),
-            ("abort", None, "press %d\n" % IDC_BOX_FIRST, OUTCOME_CANCELLED, None, b"In Use: %s Not Copied\r\n"),
+            ("ignore", None, BOX + "press %d\n" % IDC_BOX_CANCEL, OUTCOME_SUCCESS, "I", b"In Use: %s Not Copied\r\n"),
+            ("abort", None, BOX + "press %d\n" % IDC_BOX_FIRST, OUTCOME_CANCELLED, None, b"In Use: %s Not Copied\r\n"),
             # no one-step replacement there: the old file steps aside and comes back
-            ("ignore", "win95", "press %d\n" % IDC_BOX_CANCEL, OUTCOME_SUCCESS, "I", b"In Use: %s Not Copied\r\n"),
+            ("ignore", "win95", BOX + "press %d\n" % IDC_BOX_CANCEL, OUTCOME_SUCCESS, "I", b"In Use: %s Not Copied\r\n"),
         ]
         for name, personality, answers, outcome, result, record in cases:
             with self.subTest(answer=name, personality=personality):
                 shutil.rmtree(self.dest, ignore_errors=True)
                 run = self.held_run(answers, personality=personality)
-                questions = [d for d in run.dialogs if control(d, IDC_BOX_TEXT)["text"].startswith(
+                questions = [d for d in boxes(run) if control(d, IDC_BOX_TEXT)["text"].startswith(
                              FILE_IN_USE % (self.dest_win + "\\x.dll"))]
                 self.assertEqual(len(questions), 1, run.describe())
                 self.assertEqual(run.outcome, outcome, run.describe())
@@ -244,7 +252,7 @@ class FilesInUse(InstallCase):
         Held(self, target, until_window="Installation Error")
         run = self.run_script('install "%s" to "%%DEST%%\\\\x.dll"' % self.payload("x.dll", b"new"),
                               answers="\"Installation Error\" press %d\n" % IDC_BOX_SECOND * 5)
-        self.assertTrue(run.dialogs[0]["title"] == "Installation Error", run.describe())
+        self.assertTrue(boxes(run)[0]["title"] == "Installation Error", run.describe())
         self.assertEqual(self.result_of(run), "", run.describe())
         self.assertEqual(self.read("x.dll"), b"new")
         self.assertEqual(self.log(), b"File Overwrite: %s\\x.dll\r\n" % self.dest_win.encode())
@@ -254,9 +262,9 @@ class FilesInUse(InstallCase):
         run = self.held_run(options=REPLACE_AT_RESTART, answers="\"restart\" press 1\n",
                             flags="\nmessage title=\"restart\" text=\"[%RESTART%]\"")
         self.assertEqual(self.result_of(run), "I", run.describe())
-        restart = [control(d, IDC_BOX_TEXT)["text"] for d in run.dialogs if d["title"] == "restart"]
+        restart = [control(d, IDC_BOX_TEXT)["text"] for d in boxes(run) if d["title"] == "restart"]
         self.assertEqual(restart, ["[S]"])
-        self.assertFalse([d for d in run.dialogs if "in use" in control(d, IDC_BOX_TEXT)["text"]])
+        self.assertFalse([d for d in boxes(run) if "in use" in control(d, IDC_BOX_TEXT)["text"]])
         self.assertEqual(self.read("x.dll"), b"old")
         pending = reg_query(PENDING_KEY, "PendingFileRenameOperations") or ""
         temps = self.leftovers()
@@ -273,7 +281,7 @@ class FilesInUse(InstallCase):
         self.addCleanup(lambda: os.path.exists(wininit) and os.remove(wininit))
         run = self.held_run(options=REPLACE_AT_RESTART, personality="win95", answers="\"restart\" press 1\n",
                             flags="\nmessage title=\"restart\" text=\"[%RESTART%]\"")
-        restart = [control(d, IDC_BOX_TEXT)["text"] for d in run.dialogs if d["title"] == "restart"]
+        restart = [control(d, IDC_BOX_TEXT)["text"] for d in boxes(run) if d["title"] == "restart"]
         self.assertEqual(restart, ["[W]"], run.describe())
         text = open(wininit, "rb").read().decode("latin-1")
         self.assertIn("[rename]", text)
@@ -292,7 +300,7 @@ class FilesInUse(InstallCase):
         self.addCleanup(os.rmdir, blocker)
         run = self.held_run(options=REPLACE_AT_RESTART, personality="win95", answers="\"restart\" press 1\n",
                             flags="\nmessage title=\"restart\" text=\"[%RESTART%]\"")
-        restart = [control(d, IDC_BOX_TEXT)["text"] for d in run.dialogs if d["title"] == "restart"]
+        restart = [control(d, IDC_BOX_TEXT)["text"] for d in boxes(run) if d["title"] == "restart"]
         self.assertEqual(restart, ["[]"], run.describe())
         self.assertEqual(self.result_of(run), "I")
         self.assertEqual(self.read("x.dll"), b"old")
@@ -410,7 +418,7 @@ class Wildcards(InstallCase):
         run = self.run_script('install-from destination="%%DEST%%" source=%s fileFlags=from-source '
                               'sourceFlags=wildcard|recurse' % q(windows_path(src) + "\\*.*"), answers="press 1\n")
         self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
-        self.assertTrue(control(run.dialogs[0], IDC_BOX_TEXT)["text"].startswith(FILE_ERROR.split("%s")[0]))
+        self.assertTrue(control(boxes(run)[0], IDC_BOX_TEXT)["text"].startswith(FILE_ERROR.split("%s")[0]))
         self.assertIn("longer than 255", run.last_error)
         self.assertEqual(glob.glob(os.path.join(self.dest, "**", "F*"), recursive=True), [])
 
@@ -427,7 +435,7 @@ class DamagedData(InstallCase):
         open(arc, "wb").write(bytes(raw))
         run = self.run_host(image, archive=arc, answers="press %d\npress 1\n" % IDC_BOX_FIRST)
         self.assertRanCleanly(run)
-        self.assertEqual(run.dialogs[0]["title"], "Installation")  # the retry question
+        self.assertEqual(boxes(run)[0]["title"], "Installation")  # the retry question
         self.assertNotEqual(run.outcome, OUTCOME_SUCCESS)
         self.assertEqual(self.read("big.bin"), b"old")
         self.assertEqual(self.leftovers(), [])
@@ -443,8 +451,8 @@ class Sources(InstallCase):
         for name, body, options in cases:
             with self.subTest(source=name):
                 self.existing("d.txt", b"old")
-                run = self.run_script(body, answers="press 1\npress 1\n", options=options)
+                run = self.run_script(body, answers=BOX + "press 1\n" + BOX + "press 1\n", options=options)
                 self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
-                self.assertIn("error 11", control(run.dialogs[0], IDC_BOX_TEXT)["text"] + run.last_error)
+                self.assertIn("error 11", control(boxes(run)[0], IDC_BOX_TEXT)["text"] + run.last_error)
                 self.assertEqual(self.read("d.txt"), b"old")
                 self.assertEqual(self.leftovers(), [])

@@ -11,7 +11,7 @@ import screenshot
 from test_modules import PROGRESS, ModulesTestCase, module
 from resource_ids import (IDC_BOX_TEXT, IDC_PROGRESS_BAR, IDC_PROGRESS_TEXT, IDD_MESSAGE_BOX, IDD_PROGRESS)
 from vaskwine import (OUTCOME_CANCELLED, OUTCOME_SUCCESS, BIN_DIR, ENGINE_DLL, WineTestCase, control, height,
-                      not_built_yet, width, windows_path)
+                      width, windows_path)
 
 IDCANCEL = 2
 ENGINE = BIN_DIR + "\\" + ENGINE_DLL
@@ -394,7 +394,6 @@ class ProgressModuleReports(ModulesTestCase, ScreenCase):
 
 
 class InstallFileProgress(ScreenCase):
-    @not_built_yet("Install File")
     def test_install_file_shows_its_status_in_the_progress_dialog(self):
         # Display pacing holds the dialog up for half a second after each file's text.
         os.makedirs(self.path("payload"))

@@ -1,7 +1,5 @@
-// The adapter to the progress display, which is still on its own branch: it does the least that
-// keeps installing files correct (no window, so nothing is shown or shortened) until the display
-// lands, and is then replaced by calls to OpenProgressWindow, SetProgressText, RefreshProgress and
-// UiState's currentFileStart and currentFileSize.
+// What Install File asks of the progress display: whether a module draws it, the engine's own
+// window and its text line, opening it for a file, its text, and the file being copied.
 #pragma once
 
 #include <windows.h>
@@ -10,12 +8,13 @@
 
 namespace vask::engine {
 
-// The progress display (until it lands there is no progress window: nothing is shown).
 bool ProgressModuleLoaded();
 HWND ProgressWindow();
 HWND ProgressTextLine();  // control 3829 of the progress window
+// Destroys the wizard frame, then opens the engine's progress window.
 void OpenProgressWindowForFile();
 void ShowProgressText(const char* text);
+// Invalidates the whole window without erasing, so that text and bar repaint after each file.
 void InvalidateProgressWindow();
 void NoteCurrentFile(std::uint32_t start, std::uint32_t size);
 std::uint32_t CurrentFileStart();
