@@ -262,6 +262,7 @@ MappedPath MapDestination(std::string_view dest, const CodePage& cp, bool flat) 
       parts.push_back(first.substr(1, close - 1));
       first.erase(0, close + 1);
       if (first.empty()) raw.erase(raw.begin());
+      if (raw.empty()) return refuse("the destination is a variable alone: it names no file");
     }
   }
   for (std::string& part : raw) {

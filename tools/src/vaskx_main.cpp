@@ -97,9 +97,11 @@ std::string Note(const Installer& in, const Entry& e) {
   return {};
 }
 
-std::string FileName(const std::string& printableDestination) {
-  const std::size_t slash = printableDestination.rfind('\\');
-  return slash == std::string::npos ? printableDestination : printableDestination.substr(slash + 1);
+// The file name: the last part of where it is extracted, or of the destination as written.
+std::string FileName(const Entry& e, const CodePage& cp) {
+  if (!e.path.empty()) return e.path.substr(e.path.rfind('/') + 1);
+  const std::size_t slash = e.destination.rfind('\\');
+  return Printable(slash == std::string::npos ? e.destination : e.destination.substr(slash + 1), cp);
 }
 
 void List(const Installer& in, const CodePage& cp, bool json, const std::string& source) {
@@ -113,7 +115,7 @@ void List(const Installer& in, const CodePage& cp, bool json, const std::string&
       std::printf("%s  {\"offset\": %zu, \"name\": %s, \"destination\": %s, \"path\": %s, \"size\": %u, "
                   "\"stored\": %s, \"dataStart\": %u, \"dataEnd\": %u, \"date\": %s, \"checksum\": %s, "
                   "\"extractable\": %s, \"note\": %s}",
-                  sep, e.offset, Json(FileName(dest)).c_str(), Json(dest).c_str(),
+                  sep, e.offset, Json(FileName(e, cp)).c_str(), Json(dest).c_str(),
                   e.Extracted() ? Json(e.path).c_str() : "null", e.fileSize,
                   e.HasData() ? std::to_string(e.StoredSize()).c_str() : "null", e.dataStart, e.dataEnd,
                   date.empty() ? "null" : Json(date).c_str(), e.checksum ? Json("0x" + Hex8(e.checksum)).c_str() : "null",
@@ -129,7 +131,7 @@ void List(const Installer& in, const CodePage& cp, bool json, const std::string&
                       note = Note(in, e);
     std::printf("%10u %10s  %-19s  %-8s  %-20s %s%s\n", e.fileSize,
                 e.HasData() ? std::to_string(e.StoredSize()).c_str() : "-", date.empty() ? "-" : date.c_str(),
-                e.checksum ? Hex8(e.checksum).c_str() : "-", FileName(dest).c_str(), dest.c_str(),
+                e.checksum ? Hex8(e.checksum).c_str() : "-", FileName(e, cp).c_str(), dest.c_str(),
                 note.empty() ? "" : ("  (" + note + ")").c_str());
   }
 }
