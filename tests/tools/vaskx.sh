@@ -136,6 +136,11 @@ cmp -s want-dates.txt got-dates.txt || fail "dates: $(diff want-dates.txt got-da
 TZ=America/New_York "$vaskx" -q extract tree.exe -o tzout && TZ=America/New_York find tzout/MAINDIR/docs/f1.txt -printf '%TY-%Tm-%Td %TH:%TM:%.2TS\n' > tz.txt
 [ "$(cat tz.txt)" = '1999-12-31 23:59:58' ] || fail "dates: in another time zone the file's local time is $(cat tz.txt)"
 
+# What round-trips: the extracted tree, packed again as the original was, gives the same
+# installer byte for byte (names, contents and dates, hence every field of the records).
+printf 'install-dir "out/MAINDIR" to "%%MAINDIR%%"\nexit\n' > again.vsk
+"${I[@]}" again.vsk -o again.exe && cmp -s again.exe tree.exe || fail "round trip: the rebuilt installer differs"
+
 # SIGINT or SIGTERM while a large file is written: vaskx ends by the signal and leaves no
 # temporary file (nor the file it was writing).
 for sig in INT TERM; do
