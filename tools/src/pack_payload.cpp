@@ -334,7 +334,7 @@ std::vector<PayloadFacts> PackPayload(const Program& program, format::ArchiveBui
 
   // Workers take tasks in order but never more than `window` ahead of the writer, nor more than
   // inflightLimit bytes of payload (a whole item can be several MiB).
-  const std::size_t window = 2 * static_cast<std::size_t>(threads);
+  const std::size_t window = 64 * static_cast<std::size_t>(threads);
   std::uint64_t inflight = 0;
   std::vector<std::optional<Done>> ready(tasks.size());
   std::size_t written = 0;  // tasks the writer has taken
