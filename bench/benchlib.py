@@ -114,6 +114,19 @@ class VaskTools:
             self.missing.append("vaskc (expected at build/bench-native/tools/vaskc, or set VASKC)")
         return self.vaskc
 
+    def need_vaskx(self, given=None):
+        """vaskx: the given path, $VASKX, beside vaskc, or built in build/bench-native."""
+        vaskx = given or os.environ.get("VASKX")
+        if not vaskx and self.vaskc and os.path.exists(os.path.join(os.path.dirname(self.vaskc), "vaskx")):
+            vaskx = os.path.join(os.path.dirname(self.vaskc), "vaskx")
+        if not vaskx:
+            self._built.discard(self.native_dir)  # vaskc's build may have taken only its target
+            self._cmake("native", self.native_dir, "vaskx")
+            vaskx = _first_existing([os.path.join(self.native_dir, "tools", "vaskx")])
+        if not vaskx:
+            self.missing.append("vaskx (expected at build/bench-native/tools/vaskx, or set VASKX)")
+        return vaskx
+
     def need_host(self):
         if not (self.stub and self.engine):
             self._cmake("mingw", self.mingw_dir)
@@ -150,10 +163,11 @@ class VaskTools:
 
 # ---- hyperfine -------------------------------------------------------------------------------
 
-def hyperfine(named_commands, json_path, runs, warmup, env=None, rounds=1):
+def hyperfine(named_commands, json_path, runs, warmup, env=None, rounds=1, prepare=None):
     """Times each (name, argv) with hyperfine, without a shell. With several rounds the commands
     take turns in alternating order (A B, B A, ...) so that drift in the machine's state falls
-    on both alike. Returns {name: [seconds...]}."""
+    on both alike. `prepare` maps a name to an argv run before each of its runs, untimed (every
+    command then needs one). Returns {name: [seconds...]}."""
     times = {name: [] for name, _ in named_commands}
     raw = []
     for r in range(rounds):
@@ -161,6 +175,9 @@ def hyperfine(named_commands, json_path, runs, warmup, env=None, rounds=1):
         path = json_path if rounds == 1 else "%s.%d.json" % (json_path[:-5], r)
         cmd = ["hyperfine", "-N", "--style", "basic", "--warmup", str(warmup), "--runs", str(runs),
                "--export-json", path]
+        if prepare:
+            for name, _ in order:
+                cmd += ["--prepare", " ".join(_quote(a) for a in prepare[name])]
         for name, argv in order:
             cmd += ["-n", name, " ".join(_quote(a) for a in argv)]
         run(cmd, env=env, timeout=7200, stdout=sys.stderr)

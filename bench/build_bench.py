@@ -106,8 +106,8 @@ def main(opts):
         result["vask_size"] = _output_size(out_dir)
         result["speedup_vs_makensis"] = result["makensis"]["median"] / result["vaskc"]["median"]
         result["size_ratio_vask_to_nsis"] = result["vask_size"] / result["nsis_size"]
-        result["goal_speed_met"] = result["speedup_vs_makensis"] >= 3.0
-        result["goal_size_met"] = result["size_ratio_vask_to_nsis"] <= 1.03
+        result["goal_speed_met"] = result["speedup_vs_makensis"] >= 6.0
+        result["goal_size_met"] = result["size_ratio_vask_to_nsis"] <= 1.0
     else:
         result["expected_vaskc_command"] = " ".join(
             ["taskset", "-c", core_list] + (tools.compile_command(script, vask_exe) if tools.vaskc

@@ -2,6 +2,9 @@
 #include "vask/format/archive.h"
 
 #include <zlib.h>
+#if VASK_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +16,9 @@ namespace vask::format {
 namespace {
 
 void SetError(std::string* error, const char* text) {
+  if (error) *error = text;
+}
+void SetError(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
@@ -143,6 +149,10 @@ void WriteArchiveHeader(const ArchiveHeader& h, std::uint8_t out[kMaxArchiveHead
 // ---- CRC-32 ----
 
 std::uint32_t Crc32(const void* data, std::size_t size, std::uint32_t previous) {
+#if VASK_HAVE_LIBDEFLATE
+  // The same CRC (start 0, final complement), several times faster than zlib's on x86.
+  return size ? libdeflate_crc32(previous, data, size) : previous;
+#else
   auto p = static_cast<const Bytef*>(data);
   uLong crc = previous;
   // zlib takes uInt lengths; feed huge buffers in pieces.
@@ -153,6 +163,7 @@ std::uint32_t Crc32(const void* data, std::size_t size, std::uint32_t previous) 
     size -= n;
   }
   return static_cast<std::uint32_t>(crc);
+#endif
 }
 
 std::uint32_t Crc32(std::span<const std::uint8_t> data, std::uint32_t previous) {
@@ -277,6 +288,96 @@ ItemStatus ExpandItem(std::span<const std::uint8_t> stored, std::vector<std::uin
       return ItemStatus::kCorrupt;
     }
   }
+}
+
+bool ExpandItemExact(std::span<const std::uint8_t> stored, std::span<std::uint8_t> out, std::string* error) {
+  if (stored.empty()) {
+    if (out.empty()) return true;
+    SetError(error, "the item is empty but its file is not");
+    return false;
+  }
+  if (stored.size() > 0xFFFFFFFFu) {
+    SetError(error, "stored item too large");
+    return false;
+  }
+  const std::uint8_t method = stored[0];
+  const auto payload = stored.subspan(1);
+  if (method == kMethodStored) {
+    if (payload.size() != out.size()) {
+      SetError(error, "the stored item holds " + std::to_string(payload.size()) + " bytes, not " +
+                          std::to_string(out.size()));
+      return false;
+    }
+    if (!out.empty()) std::memcpy(out.data(), payload.data(), out.size());
+    return true;
+  }
+  if (method != kMethodDeflate) {
+    SetError(error, "unknown storage method " + std::to_string(method));
+    return false;
+  }
+#if VASK_HAVE_LIBDEFLATE
+  // One decompressor per thread: they are not shared, and allocating one per item costs more
+  // than inflating a small item.
+  struct Decompressor {
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    ~Decompressor() { libdeflate_free_decompressor(d); }
+  };
+  thread_local Decompressor dec;
+  if (!dec.d) {
+    SetError(error, "out of memory");
+    return false;
+  }
+  std::size_t usedIn = 0, produced = 0;
+  const libdeflate_result rc = libdeflate_deflate_decompress_ex(dec.d, payload.data(), payload.size(), out.data(),
+                                                                out.size(), &usedIn, &produced);
+  if (rc == LIBDEFLATE_INSUFFICIENT_SPACE) {
+    SetError(error, "the item expands to more than " + std::to_string(out.size()) + " bytes");
+    return false;
+  }
+  if (rc != LIBDEFLATE_SUCCESS) {
+    SetError(error, "the item's deflate data are corrupt");
+    return false;
+  }
+  if (produced != out.size()) {
+    SetError(error, "the item expands to " + std::to_string(produced) + " bytes, not " + std::to_string(out.size()));
+    return false;
+  }
+  if (usedIn != payload.size()) {
+    SetError(error, "the item's deflate stream ends before its stored bytes do");
+    return false;
+  }
+  return true;
+#else
+  ItemDecoder decoder(static_cast<std::uint32_t>(stored.size()));
+  std::size_t pos = 0, have = 0;
+  std::uint8_t spare;  // room for one byte past the end: more output is an error
+  for (;;) {
+    const bool full = have == out.size();
+    std::size_t consumed = 0, produced = 0;
+    const ItemStatus st = decoder.Decode(stored.data() + pos, stored.size() - pos, consumed,
+                                         full ? &spare : out.data() + have, full ? 1 : out.size() - have, produced);
+    pos += consumed;
+    if (full && produced) {
+      SetError(error, "the item expands to more than " + std::to_string(out.size()) + " bytes");
+      return false;
+    }
+    have += produced;
+    if (st == ItemStatus::kCorrupt) {
+      SetError(error, "the item's deflate data are corrupt");
+      return false;
+    }
+    if (st == ItemStatus::kDone) break;
+    if (consumed == 0 && produced == 0 && !full) {
+      SetError(error, "the item's deflate data are corrupt");
+      return false;
+    }
+  }
+  if (have != out.size()) {
+    SetError(error, "the item expands to " + std::to_string(have) + " bytes, not " + std::to_string(out.size()));
+    return false;
+  }
+  return true;
+#endif
 }
 
 bool ReadArchiveStart(std::span<const std::uint8_t> archive, ArchiveHeader& header,

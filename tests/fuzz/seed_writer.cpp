@@ -179,6 +179,23 @@ int main(int argc, char** argv) {
   Write("dump", "raw-one-language", Cat({0}, one));
   Write("dump", "raw-two-languages", Cat({0}, two));
   Write("dump", "installer", Cat({1}, Installer(archive)));
+  {
+    // Install File records over items: a good one, a name that leaves the target, a duplicate.
+    fmt::ArchiveBuilder b;
+    const std::string text = "a file's text, a file's text, a file's text";
+    const Bytes data(text.begin(), text.end());
+    const auto r = b.AddItem(data, 9);
+    const std::string fields = " dataStart=" + std::to_string(r->start) + " dataEnd=" + std::to_string(r->end) +
+                               " fileSize=" + std::to_string(data.size()) +
+                               " checksum=" + std::to_string(fmt::Crc32(data)) + " fileDate=23958 fileTime=16800\n";
+    b.SetScript(Compile("install destination=\"%MAINDIR%\\\\a.txt\"" + fields +
+                        "install destination=\"%MAINDIR%\\\\..\\\\b.txt\"" + fields +
+                        "install destination=\"%MAINDIR%\\\\A.TXT\"" + fields));
+    Bytes items;
+    b.Build(items);
+    Write("extract", "installer", Cat({0}, Installer(items)));
+    Write("extract", "installer-flat", Cat({1}, Installer(items)));
+  }
 
   // The instruction streams after the headers, with their language counts.
   auto stream = [](const Bytes& image) {

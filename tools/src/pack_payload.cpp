@@ -322,14 +322,20 @@ std::vector<PayloadFacts> PackPayload(const Program& program, format::ArchiveBui
   const std::size_t chunk = std::max<std::size_t>(options.chunkSize, format::kDeflateWindow);
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (sources[i].canonical != i || !sources[i].size) continue;
+    if (sources[i].size <= options.wholeItemLimit) {
+      tasks.push_back({i, 0, static_cast<std::size_t>(sources[i].size), true, true});
+      continue;
+    }
     for (std::uint64_t off = 0; off < sources[i].size; off += chunk) {
       const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, sources[i].size - off));
       tasks.push_back({i, off, n, off == 0, off + n == sources[i].size});
     }
   }
 
-  // Workers take tasks in order but never more than `window` ahead of the writer.
-  const std::size_t window = 2 * static_cast<std::size_t>(threads);
+  // Workers take tasks in order but never more than `window` ahead of the writer, nor more than
+  // inflightLimit bytes of payload (a whole item can be several MiB).
+  const std::size_t window = 64 * static_cast<std::size_t>(threads);
+  std::uint64_t inflight = 0;
   std::vector<std::optional<Done>> ready(tasks.size());
   std::size_t written = 0;  // tasks the writer has taken
   std::size_t next = 0;
@@ -365,9 +371,14 @@ std::vector<PayloadFacts> PackPayload(const Program& program, format::ArchiveBui
         std::size_t i;
         {
           std::unique_lock<std::mutex> lock(m);
-          roomCv.wait(lock, [&] { return stop || next >= tasks.size() || next < written + window; });
+          roomCv.wait(lock, [&] {
+            return stop || next >= tasks.size() ||
+                   (next < written + window &&
+                    (next == written || inflight + tasks[next].length <= options.inflightLimit));
+          });
           if (stop || next >= tasks.size()) return;
           i = next++;
+          inflight += tasks[i].length;
         }
         Done d;
         if (BuildInterrupted()) {
@@ -413,6 +424,7 @@ std::vector<PayloadFacts> PackPayload(const Program& program, format::ArchiveBui
         d = std::move(*ready[i]);
         ready[i].reset();
         ++written;
+        inflight -= t.length;
       }
       roomCv.notify_all();
       if (BuildInterrupted()) throw BuildInterruption();

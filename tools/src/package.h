@@ -40,6 +40,11 @@ struct PackOptions {
   std::string spillPath;                // a file for the stored items; empty = memory
   std::uint64_t limit = 0xFFFFFFFFull;  // most bytes the data items may take
   std::size_t chunkSize = 1 << 20;      // bytes of a file deflated as one piece
+  // Files up to this size are deflated whole (libdeflate, faster and smaller); larger ones in
+  // chunks through zlib, so that one file of any size takes bounded memory on every core.
+  std::uint64_t wholeItemLimit = 8 << 20;
+  // Most bytes of payload read and not yet written at a time (the memory bound with whole items).
+  std::uint64_t inflightLimit = 64 << 20;
 };
 // Called from the calling thread: files and bytes done, of the totals (after identical files are
 // merged, the bytes count each content once).

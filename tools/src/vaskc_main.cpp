@@ -45,7 +45,9 @@ const char kUsage[] =
     "  -Werror             treat warnings as errors (nothing is written)\n"
     "  -w N, -wN           do not show warning N (--warnings lists them)\n"
     "  --warnings          list the warnings with their numbers\n"
-    "  --level N           compression level, 0 (store) to 9 (default 9)\n"
+    "  --level N           compression level: 0 stores, 1 to 12 deflate (default 9; 12 is\n"
+    "                      about 2% smaller and several times slower; files past 8 MiB\n"
+    "                      are deflated in pieces at 9 at most)\n"
     "  -j, --jobs N        compression threads (default: one per core)\n"
     "  -q, --quiet         print errors only\n"
     "  -v, --verbose       print what is done, and the host program and engine used\n"
@@ -94,7 +96,7 @@ int main(int argc, char** argv) {
     else if (a == "--sign-key") s.sign.key = value();
     else if (a == "--sign-pass") s.sign.passwordFile = value();
     else if (a == "--sign-timestamp") s.sign.timestampUrl = value();
-    else if (a == "--level") s.level = number(0, 9);
+    else if (a == "--level") s.level = number(0, vask::format::kMaxCompressionLevel);
     else if (a == "-j" || a == "--jobs") s.threads = static_cast<unsigned>(number(1, 1024));
     else if (a == "-q" || a == "--quiet") quiet = true, s.verbosity = 0;
     else if (a == "-v" || a == "--verbose") s.verbosity = 2;

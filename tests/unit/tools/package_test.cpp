@@ -118,6 +118,7 @@ TEST_F(Package, ChunkedItemsExpandToTheirFilesAndIdenticalContentsShareOne) {
     format::ArchiveBuilder archive;
     PackOptions options;
     options.chunkSize = 40000;
+    options.wholeItemLimit = 0;  // every file of more than one chunk in pieces
     options.spillPath = c.threads == 8 ? (dir / "spill").string() : "";
     auto facts = PackPayload(prog, archive, c.level, c.threads, nullptr, options);
     archive.SetScript(EncodeProgram(prog, facts).bytes);

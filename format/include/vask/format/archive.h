@@ -115,9 +115,17 @@ std::uint32_t Crc32(const void* data, std::size_t size, std::uint32_t previous =
 inline constexpr std::uint8_t kMethodStored = 0;
 inline constexpr std::uint8_t kMethodDeflate = 1;
 
-// Compresses one item: level 0 stores it, 1 to 9 deflate it (stored instead when deflate would not
-// make it smaller). Empty data give an empty item. Pure and thread-safe, so that items can be
-// compressed in parallel.
+// Compression levels: 0 stores, 1 to 9 are zlib's levels, 10 to 12 deflate harder still where the
+// build has libdeflate (the native tools); elsewhere they act as 9. The output is plain raw
+// deflate either way, which any inflater reads.
+inline constexpr int kMaxCompressionLevel = 12;
+inline constexpr int kMaxZlibLevel = 9;
+// Whether whole items go through libdeflate (levels 10 to 12 then differ from 9).
+bool HaveLibdeflate();
+
+// Compresses one item: level 0 stores it, 1 to 12 deflate it (stored instead when deflate would
+// not make it smaller). Empty data give an empty item. Pure and thread-safe, so that items can be
+// compressed in parallel; deterministic for a given build.
 std::vector<std::uint8_t> CompressItem(std::span<const std::uint8_t> data, int level);
 
 enum class ItemStatus {
@@ -160,6 +168,13 @@ class ItemDecoder {
 // (kCorrupt with `error` saying so); `out` is replaced.
 ItemStatus ExpandItem(std::span<const std::uint8_t> stored, std::vector<std::uint8_t>& out,
                       std::size_t maxOutput, std::string* error = nullptr);
+
+// Expands a whole stored item held in memory into exactly `out.size()` bytes (the size its Install
+// File records): fewer or more expanded bytes, trailing bytes after the stream, an unknown method
+// or bad data are an error with `error` saying which. The fast path of an extractor (libdeflate
+// where the build has it); `out` may hold garbage on failure.
+bool ExpandItemExact(std::span<const std::uint8_t> stored, std::span<std::uint8_t> out,
+                     std::string* error = nullptr);
 
 // Reads the header and the ScriptImage from the start of an archive image held in memory (at
 // least up to the end of the script item). The script must expand to exactly scriptLength bytes

@@ -97,7 +97,8 @@ class ArchiveBuilder {
 // pieces and still be one stream that any inflater reads: `data` deflated with the 32 KiB before it
 // (`dictionary`, empty for the first piece) as the window, ended by a sync flush, or by the end of
 // the stream when `last`. The pieces of an item concatenated, behind kMethodDeflate, are the item.
-// An item of one piece is exactly the deflated form CompressItem gives. Empty on failure.
+// Pieces are zlib's (levels above 9 act as 9), since a piece is primed with the window before it;
+// an item of one piece is exactly zlib's deflate of the data. Empty on failure.
 std::vector<std::uint8_t> DeflatePiece(std::span<const std::uint8_t> dictionary,
                                        std::span<const std::uint8_t> data, bool last, int level);
 inline constexpr std::size_t kDeflateWindow = 32768;
