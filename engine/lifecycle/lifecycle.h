@@ -9,6 +9,7 @@ namespace vask::engine {
 
 enum class StartUpResult {
   Run,         // go on with the script
+  Finished,    // the run's work is done without the run loop (extraction); it ended normally
   Abandoned,   // the run ends as abandoned without running an instruction; shutdown runs
   ReturnNow,   // a support item failed: VaskMain returns 0 at once, without shutdown
 };

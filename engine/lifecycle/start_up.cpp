@@ -9,6 +9,7 @@
 #include "lifecycle/command_line.h"
 #include "lifecycle/completion.h"
 #include "lifecycle/engine.h"
+#include "lifecycle/extraction.h"
 #include "lifecycle/lifecycle.h"
 #include "log/install_log.h"
 #include "modules/support_modules.h"
@@ -166,12 +167,9 @@ StartUpResult StartUp(fmt::HostParams* params, const char* commandLine, DWORD* o
   g_engine.script.image[g_engine.script.length] = static_cast<std::uint8_t>(fmt::Op::EndOfScript);
   // 18.
   g_engine.host.dataBase = ArchiveFilePosition();
-  // 19. Extraction modes: not built. Ending them as done would report files that were never
-  // written, so they end as failed.
-  if (g_engine.host.runMode == RunMode::Extract || g_engine.host.runMode == RunMode::ExtractZero) {
-    ReportFailure(Problem::Internal, "Extraction (/X, /Z) is not supported by this engine build");
-    return StartUpResult::Abandoned;
-  }
+  // 19. Extraction modes: no script runs; completion and shutdown follow.
+  if (g_engine.host.runMode == RunMode::Extract || g_engine.host.runMode == RunMode::ExtractZero)
+    return RunExtraction() ? StartUpResult::Finished : StartUpResult::Abandoned;
   // 20.
   if (ParseScriptHeader() != StepResult::Continue) return StartUpResult::Abandoned;
   // 21. The temporary installation log (none in a test run or when the header turns it off).

@@ -53,7 +53,7 @@ extern "C" int WINAPI VaskMain(vask::format::HostParams* params, const char* com
     return 0;
   }
   RunLoopResult run;
-  run.result = StepResult::Abandoned;
+  run.result = start == StartUpResult::Finished ? StepResult::Ended : StepResult::Abandoned;
   if (start == StartUpResult::Run) {
     EngineRunLoop loop;
     run = RunLoop(loop, params->exitHandlerOffset, params->abortHandlerOffset);

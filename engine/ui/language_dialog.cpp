@@ -3,6 +3,7 @@
 #include "lifecycle/engine.h"
 #include "resources/resource_ids.h"
 #include "ui/dialog_helpers.h"
+#include "ui/extract_list_dialog.h"
 
 namespace vask::engine {
 namespace {
@@ -57,6 +58,10 @@ extern "C" INT_PTR CALLBACK LanguageDlg(HWND dialog, UINT message, WPARAM wParam
   switch (message) {
     case WM_INITDIALOG:
       request = reinterpret_cast<LanguageRequest*>(lParam);
+      if (request && request->extractList) {
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        return InitExtractList(dialog, *request->extractList);
+      }
       if (!request || !request->languages) {
         EndDialog(dialog, IDCANCEL);
         return TRUE;
@@ -67,15 +72,14 @@ extern "C" INT_PTR CALLBACK LanguageDlg(HWND dialog, UINT message, WPARAM wParam
       if (!request) return FALSE;
       const int id = LOWORD(wParam);
       const int code = HIWORD(wParam);
-      if ((id == IDC_LANG_LIST || id == IDC_LANG_MULTI_LIST) && code == LBN_DBLCLK) {
-        Answer(dialog, *request, IDOK);
-        return TRUE;
-      }
-      if (id == IDOK || id == IDCANCEL) {
-        Answer(dialog, *request, id);
-        return TRUE;
-      }
-      return FALSE;
+      const bool doubleClick = (id == IDC_LANG_LIST || id == IDC_LANG_MULTI_LIST) && code == LBN_DBLCLK;
+      if (!doubleClick && id != IDOK && id != IDCANCEL) return FALSE;
+      const int button = doubleClick ? IDOK : id;
+      if (request->extractList)
+        AnswerExtractList(dialog, *request->extractList, button);
+      else
+        Answer(dialog, *request, button);
+      return TRUE;
     }
   }
   return FALSE;

@@ -10,6 +10,8 @@
 
 namespace vask::engine {
 
+struct ExtractListRequest;
+
 struct LanguageRequest {
   const char* title = "";
   const char* prompt = "";
@@ -17,6 +19,7 @@ struct LanguageRequest {
   const std::vector<vask::format::LanguageChoice>* languages = nullptr;
   bool acceptMatch = true;  // a preselected language ends the dialog at once
   int chosen = -1;          // the list's selection when the dialog ended
+  ExtractListRequest* extractList = nullptr;  // set: the dialog's other use, the extraction list
 };
 
 // Shows the dialog over the main window. Returns the chosen language's index, or -1 when the user

@@ -10,6 +10,7 @@ list(APPEND VASK_ENGINE_PORTABLE_SOURCES
 list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/dialog_helpers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/errors.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extract_list_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/language_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_dialog.cpp
