@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "lifecycle/engine.h"
+#include "sysconfig/call_block.h"
 #include "modules/support_items.h"
 #include "modules/support_rules.h"
 #include "ui/errors.h"
@@ -20,7 +21,6 @@ Fn Entry(HMODULE module, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
-std::uint32_t As32(const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
 
 SupportPlatform PlatformFlags() {
   const Platform& p = g_engine.host.platform;
@@ -76,22 +76,7 @@ bool LoadHookModule() {
 // The call block the progress module gets with every call: the 44-byte layout with the host's
 // window and the variable table (no log is open at start-up or after it has been delivered).
 void* ProgressCallBlock() {
-  fmt::DllCallInfo44& b = g_engine.modules.progressInfo;  // the block of all its calls
-  b = {};
-  b.size = sizeof b;
-  b.mainWindow = As32(g_engine.host.mainWindow);
-  b.variableCapacity = kVariableSlots;
-  b.nameSlotSize = kVariableNameSlot;
-  b.valueSlotSize = kVariableValueSlot;
-  b.variableCount = static_cast<std::uint16_t>(g_engine.variables.count);
-  b.names = As32(g_engine.variables.names);
-  b.values = As32(g_engine.variables.values);
-  b.runMode = static_cast<std::uint8_t>(g_engine.host.runMode);
-  b.logHandle = fmt::kCallNoLog;
-  b.parameters = As32(g_engine.calls.parameters);
-  b.messageTable = As32(g_engine.script.messageTable);
-  b.startupFileBackupMask = g_engine.calls.startupFileBackupMask;
-  return &b;
+  return &FillSmallCallBlock(g_engine.modules.progressInfo, fmt::kCallNoLog, g_engine.calls.parameters);
 }
 
 bool StartProgressModule() {

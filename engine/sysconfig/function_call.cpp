@@ -9,6 +9,7 @@
 #include "log/install_log.h"
 #include "script/messages.h"
 #include "sysconfig/builtins.h"
+#include "sysconfig/call_block.h"
 #include "ui/errors.h"
 #include "ui/message_format.h"
 #include "variables/expand.h"
@@ -19,7 +20,6 @@ namespace {
 namespace fmt = vask::format;
 using CalledFunction = std::uint32_t(WINAPI*)(void* block);
 
-std::uint32_t As32(const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
 
 // A library named without a directory is never taken from the current directory, which someone
 // else may control (a download folder): the engine looks the name up itself in the program's
@@ -56,39 +56,10 @@ std::string LibraryPath(const char* name) {
   return len > 0 && len < sizeof found ? std::string(found, len) : std::string();
 }
 
-// The open installation log, to which the function may append raw text with FileWrite.
-std::uint32_t LogHandle() {
-  const HANDLE log = OpenLogHandle();
-  return log == INVALID_HANDLE_VALUE ? fmt::kCallNoLog : As32(log);
-}
-
-// The fields both layouts share, at their own offsets and widths.
-template <typename Block>
-Block& FillShared(Block& b) {
-  b = {};
-  b.size = sizeof b;
-  b.mainWindow = As32(g_engine.host.mainWindow);
-  b.variableCapacity = kVariableSlots;
-  b.nameSlotSize = kVariableNameSlot;
-  b.valueSlotSize = kVariableValueSlot;
-  b.variableCount = g_engine.variables.count;
-  b.names = As32(g_engine.variables.names);
-  b.values = As32(g_engine.variables.values);
-  b.runMode = static_cast<decltype(b.runMode)>(g_engine.host.runMode);
-  b.logHandle = LogHandle();
-  b.parameters = As32(g_engine.calls.parameters);
-  return b;
-}
-
-void* Fill44() {
-  fmt::DllCallInfo44& b = FillShared(g_engine.calls.small);
-  b.messageTable = As32(g_engine.script.messageTable);
-  b.startupFileBackupMask = g_engine.calls.startupFileBackupMask;
-  return &b;
-}
+void* Fill44() { return &FillSmallCallBlock(g_engine.calls.small, CallLogHandle(), g_engine.calls.parameters); }
 
 void* Fill52() {
-  fmt::DllCallInfo52& b = FillShared(g_engine.calls.large);
+  fmt::DllCallInfo52& b = FillCallBlock(g_engine.calls.large, CallLogHandle(), g_engine.calls.parameters);
   b.captionMessage = As32(Message(fmt::MessageId::ErrorTitle));
   b.registryFailureMessage = As32(Message(fmt::MessageId::RegistryWriteFailed));
   return &b;

@@ -10,6 +10,7 @@ list(APPEND VASK_ENGINE_PORTABLE_SOURCES
 list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/builtins.cpp
   ${CMAKE_CURRENT_LIST_DIR}/function_call.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/call_block.cpp
   ${CMAKE_CURRENT_LIST_DIR}/admin_rights.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ini_edit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ini_profile.cpp

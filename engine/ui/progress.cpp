@@ -1,6 +1,7 @@
 #include "ui/progress.h"
 
 #include "lifecycle/engine.h"
+#include "sysconfig/call_block.h"
 #include "lifecycle/update_screen.h"
 #include "log/install_log.h"
 #include "resources/resource_ids.h"
@@ -26,7 +27,6 @@ COLORREF EmptyColour() {
 constexpr std::uint32_t kModuleReport = 1;
 constexpr std::uint32_t kModuleClose = 2;
 
-std::uint32_t As32(const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
 
 ProgressSources CurrentSources() {
   const fmt::HostParams* params = g_engine.host.params;
@@ -49,22 +49,7 @@ ProgressSources CurrentSources() {
 // The block the progress module gets with every call, filled as for a built-in function.
 void* ModuleInfo() {
   static const char kNoParameters[] = "";
-  fmt::DllCallInfo44& b = g_engine.modules.progressInfo;
-  b = {};
-  b.size = sizeof b;
-  b.mainWindow = As32(g_engine.host.mainWindow);
-  b.variableCapacity = kVariableSlots;
-  b.nameSlotSize = kVariableNameSlot;
-  b.valueSlotSize = kVariableValueSlot;
-  b.variableCount = static_cast<std::uint16_t>(g_engine.variables.count);
-  b.names = As32(g_engine.variables.names);
-  b.values = As32(g_engine.variables.values);
-  b.runMode = static_cast<std::uint8_t>(g_engine.host.runMode);
-  const HANDLE log = OpenLogHandle();
-  b.logHandle = log == INVALID_HANDLE_VALUE ? fmt::kCallNoLog : As32(log);
-  b.parameters = As32(kNoParameters);
-  b.messageTable = As32(g_engine.script.messageTable);
-  return &b;
+  return &FillSmallCallBlock(g_engine.modules.progressInfo, CallLogHandle(), kNoParameters);
 }
 
 void ReportToModule(const char* text) {

@@ -732,6 +732,10 @@ class Parser {
       if (!c.takeOp("=")) throw CompileError(c.endLoc(), "expected '=' after 'stored'");
       if (c.done()) throw CompileError(c.endLoc(), "expected the stored size");
       f.storedSize = static_cast<std::uint32_t>(numberIn(c.t[c.i++], 0, 0xFFFFFFFF, "stored size"));
+      if (c.peek() && c.peek()->kind == TokenKind::Word && c.peek()->text == "unannounced") {
+        ++c.i;
+        f.unannounced = true;
+      }
       return;
     }
     const Token& file = c.take(TokenKind::String, "the file in quotes");

@@ -25,9 +25,10 @@ const SupportFile& Item(const Program& p, int item) { return p.support[static_ca
 void CheckPair(const Program& p, int a, int b, const char* why) {
   const SupportFile& x = Item(p, a);
   const SupportFile& y = Item(p, b);
-  if (x.given == y.given) return;
-  const int given = x.given ? a : b;
-  const int missing = x.given ? b : a;
+  const bool xGiven = x.given && !x.unannounced, yGiven = y.given && !y.unannounced;
+  if (xGiven == yGiven) return;
+  const int given = xGiven ? a : b;
+  const int missing = xGiven ? b : a;
   throw CompileError(Item(p, given).loc, std::string("support ") + kNames[given - 3].name + " needs support " +
                                              kNames[missing - 3].name + " too (" + why + ")");
 }
@@ -50,7 +51,7 @@ std::string SupportItemNameList() {
 
 void FinishSupportItems(Program& program, const std::optional<SourceLoc>& optionsLoc) {
   for (const auto& n : kNames)
-    if (Item(program, n.item).given) program.options |= n.option;
+    if (Item(program, n.item).given && !Item(program, n.item).unannounced) program.options |= n.option;
   CheckPair(program, 3, 8, "the engine then loads no other 3-D controls library on either platform");
   CheckPair(program, 9, 10, "the engine writes both restart programs");
   if ((program.options & opt::kHookModule) && !Item(program, 4).given)
@@ -91,7 +92,9 @@ void DumpSupportItems(std::ostream& out, const std::uint32_t (&sizes)[8], std::u
     // partner of a carried pair, and the hook.
     const bool announced = n.option && (options & n.option) &&
                            (n.item == 4 || (partner != 0 && sizes[partner - 3] != 0));
-    if (size != 0 || announced) out << "support " << n.name << " stored=" << size << "\n";
+    if (size != 0 || announced)
+      out << "support " << n.name << " stored=" << size
+          << (n.option && !(options & n.option) ? " unannounced" : "") << "\n";
   }
 }
 

@@ -25,6 +25,9 @@ struct SupportFile {
   bool given = false;
   std::string path;              // resolved; empty for the dump form
   std::uint32_t storedSize = 0;  // the dump form's size
+  // The dump form of an item whose option bit is clear (`unannounced`): the engine steps over its
+  // bytes, so it sets no option bit and needs no partner.
+  bool unannounced = false;
   SourceLoc loc;
 };
 // Items 3 to 10, index item - 3.

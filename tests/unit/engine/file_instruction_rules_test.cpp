@@ -87,6 +87,9 @@ TEST(PathJoins, RenamedPaths) {
 }
 
 TEST(WildcardMatch, LongNames) {
+  // A long name against many stars must end quickly, without matching.
+  const std::string longName(200, 'a');
+  const std::string manyStars = std::string(100, '*') + "b";
   struct Case {
     const char* name;
     const char* pattern;
@@ -115,7 +118,7 @@ TEST(WildcardMatch, LongNames) {
       {"abcb", "a*b", true},
       {"acb", "a*bc", false},
       {"\xe9t\xe9.txt", "\xe9*.txt", true},
-      {std::string(200, 'a').c_str(), std::string(100, '*').append("b").c_str(), false},
+      {longName.c_str(), manyStars.c_str(), false},
   };
   for (const Case& c : cases) EXPECT_EQ(NameMatches(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
   EXPECT_TRUE(HasWildcards("*.TXT"));

@@ -110,6 +110,10 @@ TEST_F(Support, DumpWritesTheDirectivesBack) {
       {{10, 0, 0, 0, 0, 0, 0, 0}, opt::kOwnCtl3d, "support ctl3d-95 stored=10\nsupport ctl3d-nt stored=0\n",
        opt::kOwnCtl3d},
       {{0, 0, 0, 0, 0, 0, 0, 0}, opt::kHookModule, "support hook stored=0\n", opt::kHookModule},
+      // Bytes whose option bit is clear: the engine steps over them; the line must not set the bit
+      // or ask for a partner.
+      {{19, 0, 0, 0, 0, 0, 0, 0}, 0, "support ctl3d-95 stored=19 unannounced\n", 0},
+      {{0, 0, 0, 0, 0, 0, 7, 0}, opt::kOwnCtl3d, "support restart stored=7 unannounced\n", 0},
       // Bits alone are the options line's.
       {{0, 0, 0, 0, 0, 0, 0, 0}, opt::kReplaceAtRestart | opt::kOwnCtl3d, "", 0},
   };
