@@ -158,7 +158,16 @@ std::string Retarget(const std::string& destination, const std::string& from, co
   if (destination.size() <= from.size() || destination[from.size()] != '\\' ||
       !std::equal(from.begin(), from.end(), destination.begin(), IEquals))
     throw Failure{"a destination outside " + from + ": " + destination};
-  return to + destination.substr(from.size());
+  // The rest must stay below TO: no empty, "." or ".." folder, no other separator.
+  const std::string rest = destination.substr(from.size());
+  for (std::size_t at = 0; at < rest.size();) {
+    const std::size_t next = std::min(rest.find('\\', at + 1), rest.size());
+    const std::string part = rest.substr(at + 1, next - at - 1);
+    if (part.empty() || part == "." || part == ".." || part.find_first_of("/:") != std::string::npos)
+      throw Failure{"a destination that leaves " + from + ": " + destination};
+    at = next;
+  }
+  return to + rest;
 }
 
 // Every directory of `path` before its last backslash, each made once.
@@ -209,6 +218,7 @@ void Install(const Archive& a, const Item& item, const std::string& path, std::v
         decoder.Decode(in.data() + inPos, inLength - inPos, consumed, out.data(), out.size(), produced);
     inPos += consumed;
     if (status == fmt::ItemStatus::kCorrupt) throw Failure{"the item of " + path + " is damaged"};
+    if (produced > item.fileSize - written) throw Failure{"the item of " + path + " is larger than its file"};
     if (produced > 0) {
       DWORD put = 0;
       if (!WriteFile(target, out.data(), static_cast<DWORD>(produced), &put, nullptr) || put != produced)
