@@ -67,14 +67,16 @@ def _find_in(tree, name):
 
 
 class VaskTools:
-    """Locations of vaskc, the host program and the engine DLL. Explicit paths (options or
-    VASKC / VASK_STUB / VASK_ENGINE) win; otherwise the bench builds the tree in its own build
-    directories. A missing program leaves its field None and the reason in `missing`."""
+    """Locations of vaskc, the host program, the engine DLL and the install bench's floor.
+    Explicit paths (options or VASKC / VASK_STUB / VASK_ENGINE / VASK_FLOOR) win; otherwise the
+    bench builds the tree in its own build directories. A missing program leaves its field None
+    and the reason in `missing`."""
 
-    def __init__(self, vaskc=None, stub=None, engine=None, build=True):
+    def __init__(self, vaskc=None, stub=None, engine=None, build=True, floor=None):
         self.vaskc = vaskc or os.environ.get("VASKC")
         self.stub = stub or os.environ.get("VASK_STUB")
         self.engine = engine or os.environ.get("VASK_ENGINE")
+        self.floor = floor or os.environ.get("VASK_FLOOR")
         self.native_dir = os.path.join(SOURCE_DIR, "build", "bench-native")
         self.mingw_dir = os.path.join(SOURCE_DIR, "build", "bench-mingw")
         self.build = build
@@ -140,6 +142,15 @@ class VaskTools:
         if not self.engine:
             self.missing.append("VASK0132.dll (expected at build/bench-mingw/engine/VASK0132.dll, or set VASK_ENGINE)")
         return self.stub and self.engine
+
+    def need_floor(self):
+        """The install bench's floor program (bench/floor, built by the mingw preset)."""
+        if not self.floor:
+            self._cmake("mingw", self.mingw_dir)
+            self.floor = _first_existing([os.path.join(self.mingw_dir, "bench", "floor", "vaskfloor.exe")])
+        if not self.floor:
+            self.missing.append("vaskfloor.exe (expected at build/bench-mingw/bench/floor/vaskfloor.exe, or set VASK_FLOOR)")
+        return self.floor
 
     def vaskc_help(self):
         if self._help is not None:
