@@ -202,7 +202,8 @@ int InstallOneFile(InstallJob& job) {
   // 15.
   if (job.skipped) return FinishSkipped(job);
   // 16.
-  if (g_engine.host.platform.windowsNT && AccessDenied(job.destinationPath)) {
+  // A missing destination has no security descriptor to deny access with.
+  if (g_engine.host.platform.windowsNT && job.existedBefore && AccessDenied(job.destinationPath)) {
     if (job.engineTemp) DeleteFileA(job.workFile);
     return ReportCannotCreate(job.destinationPath);
   }

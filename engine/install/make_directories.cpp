@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "install/path_prefixes.h"
 #include "log/install_log.h"
@@ -12,7 +13,13 @@ namespace vask::engine {
 void MakeDirectories(const char* path) {
   if (!path) return;
   const std::string text(path);
-  for (std::size_t length : DirectoryPrefixLengths(text)) {
+  const std::vector<std::size_t> lengths = DirectoryPrefixLengths(text);
+  if (lengths.empty()) return;
+  // The common case, every directory already there, takes one question instead of one creation
+  // attempt per level.
+  const DWORD deepest = GetFileAttributesA(text.substr(0, lengths.back()).c_str());
+  if (deepest != INVALID_FILE_ATTRIBUTES && (deepest & FILE_ATTRIBUTE_DIRECTORY)) return;
+  for (std::size_t length : lengths) {
     const std::string directory = text.substr(0, length);
     if (CreateDirectoryA(directory.c_str(), nullptr)) LogMadeDir(directory.c_str());
   }

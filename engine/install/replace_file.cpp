@@ -116,7 +116,9 @@ bool DateRuleRefuses(const InstallJob& job) {
   return true;
 }
 
-bool ReplaceInOneStep(const char* from, const char* to) {
+bool ReplaceInOneStep(const char* from, const char* to, bool mayExist) {
+  // A plain rename fails when the name exists after all; then the full replacement runs.
+  if (!mayExist && MoveFileA(from, to)) return true;
   const DWORD attributes = GetFileAttributesA(to);
   if (attributes == INVALID_FILE_ATTRIBUTES) return MoveFileA(from, to) != 0;
   SetFileAttributesA(to, FILE_ATTRIBUTE_NORMAL);
@@ -214,7 +216,9 @@ int ReplaceAtRestart(bool versioned, bool fromSource, const char* source, const 
 
 int PlaceFilePlain(InstallJob& job) {
   const char* d = job.destinationPath;
-  job.finalExisted = !FileMissing(d);
+  // Asking the file system again costs as much as writing a small file under Wine; only a hook,
+  // which may do anything, can have changed the answer of the instruction's start.
+  job.finalExisted = job.hookArgument[0] ? !FileMissing(d) : job.existedBefore;
   if (g_engine.host.runMode == RunMode::Test && !job.support) {
     DeleteFileA(job.workFile);
     return 0;
@@ -257,7 +261,7 @@ int PlaceFilePlain(InstallJob& job) {
   }
   bool replaced = false;
   do {
-    replaced = ReplaceInOneStep(job.workFile, d);
+    replaced = ReplaceInOneStep(job.workFile, d, job.finalExisted);
   } while (!replaced && AskFileInUse(d, true));
   if (!replaced) {
     const int scheduled = ReplaceAtRestart(false, false, job.workFile, d);

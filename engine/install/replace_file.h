@@ -38,7 +38,8 @@ void RaiseSharedCount(const char* path, bool existed);
 // `from` takes the place of `to` without a moment in which neither exists: in one step where the
 // system can (Windows NT); otherwise the old file is moved aside and put back when the new one
 // cannot take its place. False, with `to` as it was, when it could not be done.
-bool ReplaceInOneStep(const char* from, const char* to);
+// `mayExist` false: the destination was missing a moment ago, so a plain rename is tried first.
+bool ReplaceInOneStep(const char* from, const char* to, bool mayExist = true);
 
 // Reports message 26 with the long form of `path` (an address as it is) and LastErrorText "why:
 // path"; returns -2.
