@@ -124,6 +124,13 @@ int Extract(InstallJob& job, HANDLE target) {
   return kInstallGoOn;
 }
 
+// The run is stopping (Cancel, a failed write): the working file goes unless it is the machine's own.
+bool StoppedBeforePlacing(const InstallJob& job) {
+  if (!Stopping()) return false;
+  if (job.engineTemp) DeleteFileA(job.workFile);
+  return true;
+}
+
 // Step 22: the hook module may look at the file and reject it.
 int CallHook(InstallJob& job) {
   const HookFn hook = g_engine.modules.hookEntry;
@@ -251,8 +258,11 @@ int InstallOneFile(InstallJob& job) {
     if (!ProgressModuleLoaded()) InvalidateProgressWindow();
     UpdateScreen(1);
   }
-  // 22.
+  // 22. A Cancel confirmed while the display or the hook had the file (complete, not in place yet)
+  // stops here: nothing of the machine changes after the user chose to leave.
+  if (StoppedBeforePlacing(job)) return kInstallGoOn;
   if (const int hooked = CallHook(job); hooked != kInstallGoOn) return hooked;
+  if (StoppedBeforePlacing(job)) return kInstallGoOn;
   // 23.
   const int placed = !test && job.versionChecked ? PlaceFileVersioned(job) : PlaceFilePlain(job);
   if (placed < 0) return placed;

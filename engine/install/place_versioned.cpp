@@ -172,6 +172,7 @@ int PlaceFileVersioned(InstallJob& job) {
     SetFileAttributesA(existingCopy.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
   if (job.backupsOn && !c.empty() && (inWinSys || c == e)) MakeBackup(job, existingCopy.c_str());
+  if (StoppedAfterBackup(job)) return 1;
 
   const std::string q = DirectoryOf(job.workFile);
   const std::string r = FileNamePart(job.workFile);

@@ -171,6 +171,16 @@ bool AskFileInUse(const char* path, bool inUse) {
   return false;
 }
 
+bool StoppedAfterBackup(InstallJob& job) {
+  // A backup that could not be written (a full disk sets ioError) is no reason to lose the old
+  // file: it is not replaced, and the run ends with the write failure.
+  const fmt::HostParams& p = Params();
+  if (p.cancelRequested == 0 && p.ioError == 0) return false;
+  DropBackup(job);
+  if (!job.fromSource) DeleteFileA(job.workFile);
+  return true;
+}
+
 int ReplaceAtRestart(bool versioned, bool fromSource, const char* source, const char* destination) {
   if (!ReplaceAtRestartAllowed()) return 0;
   char from[kPathBuffer];
@@ -224,6 +234,7 @@ int PlaceFilePlain(InstallJob& job) {
     return 0;
   }
   if (job.backupsOn) MakeBackup(job, d);
+  if (StoppedAfterBackup(job)) return 1;
   if (job.fromSource) {
     char copy[kPathBuffer];
     if (!MakeTempName(copy, d)) {

@@ -20,8 +20,9 @@ bool CompareBeforeCopy(const InstallJob& job);
 // The date rules 0x08 and 0x10: true when the existing file is kept; writes the Date/Time record.
 bool DateRuleRefuses(const InstallJob& job);
 
-// Puts the working file in place: 0, or a negative result after a reported error; 1 when a copy
-// from the machine stopped part way for the run's cancel or error (nothing changed).
+// Puts the working file in place: 0, or a negative result after a reported error; 1 when the run's
+// cancel or error stopped it part way (a backup that could not be written, a copy from the
+// machine): the old file is left as it was.
 int PlaceFilePlain(InstallJob& job);
 int PlaceFileVersioned(InstallJob& job);
 
@@ -47,5 +48,9 @@ int ReportFileError(const char* path, const char* why);
 
 // A backup of `path` in the backup directory (numbered name): fills the job's backup fields.
 void MakeBackup(InstallJob& job, const char* path);
+// True when the run is stopping after the backup step (its copy failed to write, or the user left):
+// the backup is dropped and the working file deleted unless it is the machine's own (from source),
+// so that the caller returns 1 with the old file untouched.
+bool StoppedAfterBackup(InstallJob& job);
 
 }  // namespace vask::engine
