@@ -36,10 +36,15 @@ FileMark MarkFile(HANDLE file) {
   return m;
 }
 
-void CutBackTo(HANDLE file, const FileMark& m) {
+void GoBackTo(HANDLE file, const FileMark& m) {
   if (!m.valid) return;
   LONG high = m.high;
   SetFilePointer(file, m.low, &high, FILE_BEGIN);
+}
+
+void CutBackTo(HANDLE file, const FileMark& m) {
+  if (!m.valid) return;
+  GoBackTo(file, m);
   SetEndOfFile(file);
 }
 
@@ -67,6 +72,8 @@ bool ReadArchiveItem(HANDLE source, HANDLE destination, DWORD storedLength, DWOR
   const std::uint32_t position = p->archivePosition;
   const DWORD checksum = checksumInOut ? *checksumInOut : 0;
   const FileMark mark = MarkFile(destination);
+  // Another source (a package's data file) is read from where it stands: a retry starts there again.
+  const FileMark sourceMark = fromArchive ? FileMark{} : MarkFile(source);
   while (true) {
     SetErrorMode(0);
     readItem(source, destination, storedLength, checksumInOut);
@@ -82,7 +89,10 @@ bool ReadArchiveItem(HANDLE source, HANDLE destination, DWORD storedLength, DWOR
     p->cancelRequested = 0;
     p->ioError = vask::format::kIoNone;
     p->archivePosition = position;
-    SeekArchive();
+    if (fromArchive)
+      SeekArchive();
+    else
+      GoBackTo(source, sourceMark);
     // The failed attempt may have written part of the item and replaced the checksum.
     CutBackTo(destination, mark);
     if (checksumInOut) *checksumInOut = checksum;
