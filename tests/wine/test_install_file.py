@@ -221,7 +221,7 @@ class FilesInUse(InstallCase):
     def held_run(self, answers="", options=0, personality=None, flags=""):
         """Installs x.dll over one that vaskhold keeps open; `flags` follow the instruction."""
         target = self.existing("x.dll", b"old")
-        Held(self, target)
+        self.holder = Held(self, target)
         return self.run_script('install "%s" to "%%DEST%%\\\\x.dll" %s' % (self.payload("x.dll", b"new"), flags),
                                answers=answers, options=options, personality=personality)
 
@@ -273,6 +273,11 @@ class FilesInUse(InstallCase):
         self.assertIn(os.path.basename(temps[0]).upper(), pending.upper())
         self.assertIn("X.DLL", pending.upper())
         self.assertEqual(self.log(), b"File Overwrite: %s\\x.dll\r\n" % self.dest_win.encode())
+        # The restart the schedule waits for, simulated in this prefix: the new file takes its place.
+        self.holder.close()
+        run_wine(["wineboot", "-r"], timeout=120)
+        self.assertEqual(self.read("x.dll"), b"new")
+        self.assertEqual(self.leftovers(), [])
 
     def test_replaced_at_restart_on_the_95_family(self):
         windows = unix_path("C:\\windows")
