@@ -12,7 +12,7 @@ from resource_ids import IDC_BOX_FIRST, IDC_BOX_TEXT, IDC_LANG_LIST, IDC_LANG_MU
 from vaskwine import OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control, run_wine, unix_path, \
     windows_path
 
-STAMP = time.mktime((2021, 6, 15, 10, 30, 0, 0, 0, -1))  # an even second: MS-DOS times keep two
+from vaskwine import PAYLOAD_STAMP as STAMP
 OLDER = time.mktime((1999, 12, 31, 23, 58, 0, 0, 0, -1))
 SAVE_DIALOG = '"Save As"'  # the system's save dialog, by its title
 SAVE_NAME = 1148  # its file name field
@@ -24,14 +24,6 @@ class ExtractCase(WineTestCase):
         super().setUp()
         self.out = self.path("out")
         self.out_win = windows_path(self.out)
-
-    def payload(self, name, data, mtime=STAMP):
-        p = self.path(os.path.join("payload", name))
-        os.makedirs(os.path.dirname(p), exist_ok=True)
-        with open(p, "wb") as f:
-            f.write(data)
-        os.utime(p, (mtime, mtime))
-        return "payload/" + name
 
     def installs(self, files, destination="%MAINDIR%"):
         """install lines for {name: data}, each to `destination`\\name."""

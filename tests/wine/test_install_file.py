@@ -22,7 +22,7 @@ REPLACE_AT_RESTART = 0x2000
 # vaskc's English defaults.
 FILE_IN_USE = "The file %s is in use. "  # and what to do about it
 FILE_ERROR = "An error occurred with the file %s."
-STAMP = time.mktime((2021, 6, 15, 10, 30, 0, 0, 0, -1))  # an even second: MS-DOS times keep two
+from vaskwine import PAYLOAD_STAMP as STAMP
 
 
 def boxes(run):
@@ -42,14 +42,6 @@ class InstallCase(WineTestCase):
         super().setUp()
         self.dest = self.path("dest")
         self.dest_win = windows_path(self.dest)
-
-    def payload(self, name, data, mtime=STAMP):
-        p = self.path(os.path.join("payload", name))
-        os.makedirs(os.path.dirname(p), exist_ok=True)
-        with open(p, "wb") as f:
-            f.write(data)
-        os.utime(p, (mtime, mtime))
-        return "payload/" + name
 
     def existing(self, name, data, mtime=STAMP):
         p = os.path.join(self.dest, name)

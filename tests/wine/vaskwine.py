@@ -16,8 +16,11 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
+# The payload's file time in tests: an even second, since MS-DOS times keep two.
+PAYLOAD_STAMP = time.mktime((2021, 6, 15, 10, 30, 0, 0, 0, -1))
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
 # Copies of the test host under these names get their own Windows version (AppDefaults).
@@ -475,6 +478,16 @@ class WineTestCase(unittest.TestCase):
         with open(p, "w", newline="") as f:
             f.write(text)
         return p
+
+    def payload(self, name, data, mtime=PAYLOAD_STAMP):
+        """A payload file under the work directory with the given bytes and last-write time; its path
+        as a script names it."""
+        p = self.path(os.path.join("payload", name))
+        os.makedirs(os.path.dirname(p), exist_ok=True)
+        with open(p, "wb") as f:
+            f.write(data)
+        os.utime(p, (mtime, mtime))
+        return "payload/" + name
 
     def run_host(self, image, answers=None, cmdline=None, options=0, exit_handler=None, abort_handler=None,
                  silent=False, screen=None, personality=None, archive=None, idle_cancel=1000,
