@@ -11,6 +11,21 @@ namespace vask::probe {
 using format::DllCallInfo44;
 using format::DllCallInfo52;
 
+// The fields both layouts share, at their own offsets and widths.
+template <typename Block>
+void ReadShared(BlockView& v, const Block& b) {
+  v.mainWindow = b.mainWindow;
+  v.capacity = b.variableCapacity;
+  v.nameSlotSize = b.nameSlotSize;
+  v.valueSlotSize = b.valueSlotSize;
+  v.count = b.variableCount;
+  v.names = b.names;
+  v.values = b.values;
+  v.runMode = b.runMode;
+  v.logHandle = b.logHandle;
+  v.parameters = b.parameters;
+}
+
 BlockView ReadBlock(const unsigned char* bytes) {
   BlockView v;
   std::memcpy(&v.size, bytes, 4);
@@ -18,16 +33,7 @@ BlockView ReadBlock(const unsigned char* bytes) {
     DllCallInfo44 b;
     std::memcpy(&b, bytes, sizeof b);
     v.layout = 44;
-    v.mainWindow = b.mainWindow;
-    v.capacity = b.variableCapacity;
-    v.nameSlotSize = b.nameSlotSize;
-    v.valueSlotSize = b.valueSlotSize;
-    v.count = b.variableCount;
-    v.names = b.names;
-    v.values = b.values;
-    v.runMode = b.runMode;
-    v.logHandle = b.logHandle;
-    v.parameters = b.parameters;
+    ReadShared(v, b);
     v.messageTable = b.messageTable;
     v.backupMask = b.startupFileBackupMask;
     v.reservedZero = b.reserved2 == 0 && b.reserved25[0] == 0 && b.reserved25[1] == 0 &&
@@ -36,16 +42,7 @@ BlockView ReadBlock(const unsigned char* bytes) {
     DllCallInfo52 b;
     std::memcpy(&b, bytes, sizeof b);
     v.layout = 52;
-    v.mainWindow = b.mainWindow;
-    v.capacity = b.variableCapacity;
-    v.nameSlotSize = b.nameSlotSize;
-    v.valueSlotSize = b.valueSlotSize;
-    v.count = b.variableCount;
-    v.names = b.names;
-    v.values = b.values;
-    v.runMode = b.runMode;
-    v.logHandle = b.logHandle;
-    v.parameters = b.parameters;
+    ReadShared(v, b);
     v.captionMessage = b.captionMessage;
     v.registryFailureMessage = b.registryFailureMessage;
   }
