@@ -174,6 +174,24 @@ class VaskTools:
 
 # ---- hyperfine -------------------------------------------------------------------------------
 
+def build_vask_installers(tools, work, sources, timeout):
+    """Compiles each {kind: script text} into work/vask/<kind>/setup.exe with the engine beside it
+    (the host loads it from its own directory); {kind: installer}."""
+    out = {}
+    for kind, text in sources.items():
+        d = os.path.join(work, "vask", kind)
+        shutil.rmtree(d, ignore_errors=True)
+        os.makedirs(d)
+        script = os.path.join(d, kind + ".vsk")
+        with open(script, "w") as f:
+            f.write(text)
+        exe = os.path.join(d, "setup.exe")
+        run(tools.compile_command(script, exe), timeout=timeout, stdout=subprocess.DEVNULL)
+        shutil.copy(tools.engine, os.path.join(d, "VASK0132.dll"))
+        out[kind] = exe
+    return out
+
+
 def hyperfine(named_commands, json_path, runs, warmup, env=None, rounds=1, prepare=None):
     """Times each (name, argv) with hyperfine, without a shell. With several rounds the commands
     take turns in alternating order (A B, B A, ...) so that drift in the machine's state falls

@@ -6,7 +6,6 @@ Each side's empty installer is timed too: a run's median minus its side's empty 
 installing alone, without start-up and (for Vask) the engine's shutdown pause."""
 
 import os
-import shutil
 import subprocess
 
 import benchlib as bl
@@ -56,20 +55,8 @@ def make_vask(tools, tree):
     """{kind: installer}, or {} with tools.missing filled when a program is not there."""
     if not (tools.need_vaskc() and tools.need_host()):
         return {}
-    out = {}
-    for kind, text in (("payload", scripts.vask_payload(tree, _target("vask"))), ("empty", scripts.vask_empty())):
-        d = os.path.join(WORK, "vask", kind)
-        shutil.rmtree(d, ignore_errors=True)
-        os.makedirs(d)
-        script = os.path.join(d, kind + ".vsk")
-        with open(script, "w") as f:
-            f.write(text)
-        exe = os.path.join(d, "setup.exe")
-        bl.run(tools.compile_command(script, exe), timeout=1800, stdout=subprocess.DEVNULL)
-        # The host loads the engine from its own directory.
-        shutil.copy(tools.engine, os.path.join(d, "VASK0132.dll"))
-        out[kind] = exe
-    return out
+    sources = {"payload": scripts.vask_payload(tree, _target("vask")), "empty": scripts.vask_empty()}
+    return bl.build_vask_installers(tools, WORK, sources, timeout=1800)
 
 
 def commands_for(nsis, vask, floor):

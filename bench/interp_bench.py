@@ -5,7 +5,6 @@ Each installer's median minus the median of its side's empty installer is the co
 itself, so that start-up and the engine's shutdown pause do not count."""
 
 import os
-import shutil
 import subprocess
 
 import benchlib as bl
@@ -41,20 +40,7 @@ def make_vask(tools, n):
     if not (tools.need_vaskc() and tools.need_host()):
         return {}
     sources = {"empty": scripts.vask_empty(), "loop": scripts.vask_loop(n), "tail": scripts.vask_inert(n)}
-    out = {}
-    for kind, text in sources.items():
-        d = os.path.join(WORK, "vask", kind)
-        shutil.rmtree(d, ignore_errors=True)
-        os.makedirs(d)
-        script = os.path.join(d, kind + ".vsk")
-        with open(script, "w") as f:
-            f.write(text)
-        exe = os.path.join(d, "setup.exe")
-        bl.run(tools.compile_command(script, exe), timeout=300, stdout=subprocess.DEVNULL)
-        # The host loads the engine from its own directory.
-        shutil.copy(tools.engine, os.path.join(d, "VASK0132.dll"))
-        out[kind] = exe
-    return out
+    return bl.build_vask_installers(tools, WORK, sources, timeout=300)
 
 
 def _trial(wine, argv):
