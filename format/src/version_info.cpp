@@ -7,23 +7,12 @@
 #include <algorithm>
 #include <string_view>
 
+#include "sticky_reader.h"
+
 namespace vask::format {
 namespace {
 
-// Reads within one span; every out-of-range read sets `bad` and yields 0.
-struct View {
-  std::span<const std::uint8_t> d;
-  bool bad = false;
-
-  std::uint32_t get(std::uint64_t off, unsigned width) {
-    if (off > d.size() || width > d.size() - off) { bad = true; return 0; }
-    std::uint32_t v = 0;
-    for (unsigned i = 0; i < width; ++i) v |= std::uint32_t(d[off + i]) << (8 * i);
-    return v;
-  }
-  std::uint16_t u16(std::uint64_t off) { return static_cast<std::uint16_t>(get(off, 2)); }
-  std::uint32_t u32(std::uint64_t off) { return get(off, 4); }
-};
+using View = StickyReader;
 
 }  // namespace
 
