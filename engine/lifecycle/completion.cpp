@@ -10,6 +10,7 @@
 #include "install/paths.h"
 #include "lifecycle/completion_rules.h"
 #include "lifecycle/engine.h"
+#include "lifecycle/run_texts.h"
 #include "script/messages.h"
 #include "ui/dialog_layout.h"
 #include "ui/errors.h"
@@ -26,17 +27,6 @@ namespace fmt = vask::format;
 constexpr UINT kBroadcastTimeoutMs = 3000;
 
 CompletionState& State() { return g_engine.completion; }
-
-const char* StatusField(int i) {
-  const char* s = g_engine.script.header.statusFields[i];
-  return s ? s : "";
-}
-
-fmt::CivilTime Now() {
-  SYSTEMTIME t;
-  GetLocalTime(&t);
-  return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
-}
 
 // The Windows directory of this run: WIN when the status file is first written (start-up has then
 // set it, with the /M answer), the system's when WIN is not set yet. Kept from then on.
@@ -159,7 +149,7 @@ void WriteStatusFile(bool abnormal, bool succeeded) {
   facts.readFailed = Message(fmt::MessageId::ReadFailed);
   facts.ioError = p ? p->ioError : 0;
   facts.userLeft = g_engine.host.userLeft;
-  facts.now = Now();
+  facts.now = LocalNow();
   const StatusStrings strings{StatusField(fmt::kStatusManufacturer), StatusField(fmt::kStatusProduct),
                               StatusField(fmt::kStatusVersion), StatusField(fmt::kStatusSerial),
                               StatusField(fmt::kStatusTemplate)};

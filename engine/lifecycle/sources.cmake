@@ -12,6 +12,7 @@ list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/start_up.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shut_down.cpp
   ${CMAKE_CURRENT_LIST_DIR}/completion.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run_texts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extraction.cpp
   ${CMAKE_CURRENT_LIST_DIR}/archive_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update_screen.cpp

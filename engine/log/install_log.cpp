@@ -11,6 +11,7 @@
 #include "install/file_io.h"
 #include "install/temp_names.h"
 #include "lifecycle/engine.h"
+#include "lifecycle/run_texts.h"
 #include "log/log_records.h"
 #include "sysconfig/admin_rights.h"
 #include "variables/variables.h"
@@ -33,17 +34,6 @@ void Put(const std::string& record) {
 
 void PutWritable(const std::string& record) {
   if (LogWritable()) Put(record);
-}
-
-const char* StatusField(int i) {
-  const char* s = g_engine.script.header.statusFields[i];
-  return s ? s : "";
-}
-
-fmt::CivilTime Now() {
-  SYSTEMTIME t;
-  GetLocalTime(&t);
-  return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
 }
 
 // Tells what was kept and where, in LastErrorText, after any reason the run already gave.
@@ -94,7 +84,7 @@ void OpenInstallLog(const char* tempPath) {
   std::snprintf(log.tempPath, sizeof log.tempPath, "%s", tempPath);
   log.handle = FileOpen(tempPath, FileMode::Write, true);
   if (!Open()) return;
-  Put(StartRecord(Now(), g_engine.script.header.windowTitle, g_engine.host.hostPath));
+  Put(StartRecord(LocalNow(), g_engine.script.header.windowTitle, g_engine.host.hostPath));
   char mif[kPathBuffer];
   Expand(mif, StatusField(fmt::kStatusMifName), sizeof mif);
   if (mif[0] != 0)

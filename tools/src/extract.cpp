@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "listing.h"
+#include "read_at.h"
 #include "vask/format/dos_time.h"
 #include "vask/format/host_params.h"
 #include "vask/format/instruction.h"
@@ -31,22 +32,6 @@ namespace {
 
 std::string Errno() { return std::strerror(errno); }
 
-bool PreadAll(int fd, std::uint8_t* out, std::size_t size, std::uint64_t offset, std::string& error) {
-  while (size) {
-    const ssize_t n = ::pread(fd, out, size, static_cast<off_t>(offset));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = Errno();
-      return false;
-    }
-    if (n == 0) {
-      error = "the file ends early";
-      return false;
-    }
-    out += n, size -= static_cast<std::size_t>(n), offset += static_cast<std::uint64_t>(n);
-  }
-  return true;
-}
 
 class FileVolumes : public VolumeReader {
  public:
@@ -75,7 +60,8 @@ class FileVolumes : public VolumeReader {
       return false;
     }
     std::string why;
-    if (!PreadAll(v->fd, out, size, offset, why)) {
+    if (!ReadAt(v->fd, out, size, offset, why)) {
+      if (why.empty()) why = "the file ends early";
       error = "cannot read " + Name(volume) + ": " + why;
       return false;
     }

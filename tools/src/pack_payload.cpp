@@ -24,6 +24,7 @@
 #include <tuple>
 
 #include "package.h"
+#include "read_at.h"
 #include "vask/format/archive.h"
 #include "vask/format/dos_time.h"
 #include "vask/format/version_info.h"
@@ -45,20 +46,6 @@ struct Fd {
   }
 };
 
-// Reads exactly `size` bytes at `offset`; false when the file ends first.
-bool ReadAt(int fd, std::uint8_t* out, std::size_t size, std::uint64_t offset, std::string& error) {
-  while (size) {
-    const ssize_t n = ::pread(fd, out, size, static_cast<off_t>(offset));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = Errno();
-      return false;
-    }
-    if (n == 0) return false;
-    out += n, size -= static_cast<std::size_t>(n), offset += static_cast<std::uint64_t>(n);
-  }
-  return true;
-}
 
 // Where the stored items go: memory (tests, raw builds of small payloads) or a spill file.
 class DataStore {
