@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "install/file_io.h"
@@ -14,14 +16,14 @@
 #include "script/messages.h"
 #include "ui/errors.h"
 #include "ui/message_format.h"
+#include "vask/format/data_package.h"
 #include "vask/format/host_calls.h"
-#include "vask/format/layouts.h"
+#include "vask/format/install_file_record.h"
 
 namespace vask::engine {
 namespace {
 
 namespace fmt = vask::format;
-namespace inf = fmt::layout::install_file;
 
 constexpr int kNoModule = -11;
 constexpr UINT kDownloadPeriodMs = 250;
@@ -54,8 +56,8 @@ int OpenPackageItem(const InstallJob& job, std::uint32_t savedOptions, HANDLE& c
   fmt::HostParams* p = g_engine.host.params;
   InstallState& st = g_engine.install;
   companion = INVALID_HANDLE_VALUE;
-  const std::uint32_t number = job.dataStart & inf::kPackageNumberMask;
-  const std::uint32_t offset = job.dataStart >> inf::kPackageOffsetShift;
+  const std::uint32_t number = fmt::PackageNumberOf(job.dataStart);
+  const std::uint32_t offset = fmt::PackageOffsetOf(job.dataStart);
   if (st.cachedPackage >= 0 && static_cast<std::uint32_t>(st.cachedPackage) == number) {
     if (savedOptions & fmt::options::kProgressByBytes) p->bytesDone += job.fileSize;
   } else {
@@ -77,12 +79,11 @@ int OpenPackageItem(const InstallJob& job, std::uint32_t savedOptions, HANDLE& c
   std::strcpy(path, st.packageFile);
   ShortPath(path);
   companion = FileOpen(path, FileMode::Read, false);
-  unsigned char id[4] = {};
+  std::uint8_t head[fmt::kPackageHeaderSize] = {};
   DWORD got = 0;
-  const bool read = companion != INVALID_HANDLE_VALUE && FileReadPart(companion, id, sizeof id, got) && got == 4;
-  const std::uint32_t found = std::uint32_t(id[0]) | std::uint32_t(id[1]) << 8 | std::uint32_t(id[2]) << 16 |
-                              std::uint32_t(id[3]) << 24;
-  if (!read || found != g_engine.script.header.packageId) {
+  const bool read = companion != INVALID_HANDLE_VALUE && FileReadPart(companion, head, sizeof head, got);
+  const std::optional<std::uint32_t> found = read ? fmt::ReadPackageId(std::span(head, got)) : std::nullopt;
+  if (found != g_engine.script.header.packageId) {
     if (companion != INVALID_HANDLE_VALUE) CloseHandle(companion);
     companion = INVALID_HANDLE_VALUE;
     st.cachedPackage = -1;

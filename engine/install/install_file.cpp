@@ -30,6 +30,7 @@
 #include "ui/shorten_path.h"
 #include "ui/dialog_helpers.h"
 #include "variables/variables.h"
+#include "vask/format/install_file_record.h"
 #include "vask/format/layouts.h"
 
 namespace vask::engine {
@@ -168,8 +169,8 @@ int InstallOneFile(InstallJob& job) {
   // 4.
   if (!ExpandPath(job.destinationPath, job.destination)) return RefuseLongPath(job.destinationPath);
   // 5.
-  job.packageItem = (p.options & fmt::options::kPackageItems) &&
-                    !(job.sourceFlags & (inf::kNoPackage | inf::kNoPackageUncounted)) && !job.fromSource;
+  job.packageItem = fmt::DataFormOf(job.fileFlags, job.sourceFlags, p.options & fmt::options::kPackageItems) ==
+                    fmt::FileDataForm::kPackage;
   if (job.packageItem && CompareBeforeCopy(job)) job.skipped = true;
   // 6.
   job.existedBefore = !FileMissing(job.destinationPath);
@@ -295,25 +296,27 @@ int InstallOneFile(InstallJob& job) {
   return kInstallGoOn;
 }
 
+// The job of the instruction's record, as the format library reads it.
 InstallJob JobOf(const fmt::InstructionView& running) {
   InstallJob job(running);
-  job.fileFlags = static_cast<std::uint8_t>(running.get(inf::kFileFlags));
-  job.sourceFlags = static_cast<std::uint8_t>(running.get(inf::kSourceFlags));
-  job.dataStart = running.get(inf::kDataStart);
-  job.dataEnd = running.get(inf::kDataEnd);
-  job.fileDate = static_cast<std::uint16_t>(running.get(inf::kFileDate));
-  job.fileTime = static_cast<std::uint16_t>(running.get(inf::kFileTime));
-  job.fileSize = running.get(inf::kFileSize);
-  job.version.high = running.get(inf::kVersionHigh);
-  job.version.low = running.get(inf::kVersionLow);
-  job.version.os = running.get(inf::kVersionOS);
-  job.version.type = running.get(inf::kVersionType);
-  job.version.subtype = running.get(inf::kVersionSubtype);
-  job.checksum = running.get(inf::kChecksum);
-  job.destination = running.plain(0);
-  job.description = running.text(0);
-  job.hook = running.plain(1);
-  if (running.op() == fmt::Op::InstallFileFromSource) job.source = running.plain(2);
+  const fmt::InstallFileRecord record = fmt::ReadInstallFileRecord(running).value_or(fmt::InstallFileRecord{});
+  job.fileFlags = record.fileFlags;
+  job.sourceFlags = record.sourceFlags;
+  job.dataStart = record.dataStart;
+  job.dataEnd = record.dataEnd;
+  job.fileDate = record.fileDate;
+  job.fileTime = record.fileTime;
+  job.fileSize = record.fileSize;
+  job.version.high = record.version.high;
+  job.version.low = record.version.low;
+  job.version.os = record.version.os;
+  job.version.type = record.version.type;
+  job.version.subtype = record.version.subtype;
+  job.checksum = record.checksum;
+  job.destination = record.destination;
+  job.description = record.description;
+  job.hook = record.hook;
+  job.source = record.source;
   return job;
 }
 
@@ -368,13 +371,14 @@ int ExpandFilePattern(const fmt::InstructionView& running, const std::string& pa
 }  // namespace
 
 int RunInstallFile(const fmt::InstructionView& running) {
-  const std::uint8_t sourceFlags = static_cast<std::uint8_t>(running.get(inf::kSourceFlags));
-  if (running.op() != fmt::Op::InstallFileFromSource || !(sourceFlags & inf::kWildcard)) {
+  // The interpreter runs this for the two Install File opcodes only, whose records always read.
+  const fmt::InstallFileRecord record = fmt::ReadInstallFileRecord(running).value_or(fmt::InstallFileRecord{});
+  if (!record.wildcard()) {
     InstallJob job = JobOf(running);
     return InstallOneFile(job);
   }
   char pattern[kPathBuffer];
-  if (!ExpandWhole(g_engine.variables, pattern, running.plain(2), sizeof pattern)) return RefuseLongPath(pattern);
+  if (!ExpandWhole(g_engine.variables, pattern, record.source, sizeof pattern)) return RefuseLongPath(pattern);
   return ExpandFilePattern(running, pattern, PatternBaseLength(pattern));
 }
 

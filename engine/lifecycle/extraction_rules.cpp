@@ -2,14 +2,13 @@
 
 #include <cstdio>
 
-#include "vask/format/layouts.h"
+#include "vask/format/install_file_record.h"
 #include "vask/format/opcodes.h"
 
 namespace vask::engine {
 namespace {
 
 namespace fmt = vask::format;
-namespace inf = vask::format::layout::install_file;
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -62,21 +61,20 @@ std::string ExtractName(std::string_view destination) {
 }
 
 std::optional<ExtractEntry> ListedEntry(const fmt::InstructionView& insn, bool packageItems) {
-  if (insn.op() != fmt::Op::InstallFile) return std::nullopt;
-  const auto fileFlags = static_cast<std::uint8_t>(insn.get(inf::kFileFlags));
-  const auto sourceFlags = static_cast<std::uint8_t>(insn.get(inf::kSourceFlags));
-  if (fileFlags & inf::kSupport) return std::nullopt;
-  if (insn.plain(1)[0] != 0) return std::nullopt;  // the hook argument
-  if (packageItems && !(sourceFlags & inf::kNoPackage)) return std::nullopt;
+  const std::optional<fmt::InstallFileRecord> record = fmt::ReadInstallFileRecord(insn);
+  if (!record || record->op != fmt::Op::InstallFile) return std::nullopt;
+  if (record->support() || record->hook[0] != 0) return std::nullopt;
+  // With packages in use, only records marked by bit 3 are listed; bit 6 alone is not enough.
+  if (packageItems && !record->noPackageMark()) return std::nullopt;
   ExtractEntry e;
-  e.name = ExtractName(insn.plain(0));
-  e.dataStart = insn.get(inf::kDataStart);
-  e.dataEnd = insn.get(inf::kDataEnd);
-  e.fileSize = insn.get(inf::kFileSize);
-  e.date = static_cast<std::uint16_t>(insn.get(inf::kFileDate));
-  e.time = static_cast<std::uint16_t>(insn.get(inf::kFileTime));
-  e.fileFlags = fileFlags;
-  e.checksum = insn.get(inf::kChecksum);
+  e.name = ExtractName(record->destination);
+  e.dataStart = record->dataStart;
+  e.dataEnd = record->dataEnd;
+  e.fileSize = record->fileSize;
+  e.date = record->fileDate;
+  e.time = record->fileTime;
+  e.fileFlags = record->fileFlags;
+  e.checksum = record->checksum;
   return e;
 }
 

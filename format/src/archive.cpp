@@ -68,17 +68,17 @@ bool ParseArchiveHeader(std::span<const std::uint8_t> bytes, ArchiveHeader& out,
     return false;
   }
   const std::uint8_t* p = bytes.data();
-  if (std::memcmp(p, kArchiveMagic, 8) != 0) {
+  if (std::memcmp(p + kArchiveMagicOffset, kArchiveMagic, 8) != 0) {
     SetError(error, "not an installer archive (bad magic)");
     return false;
   }
-  const std::uint32_t version = LoadLE(p + 8, 2);
+  const std::uint32_t version = LoadLE(p + kArchiveVersionOffset, 2);
   if (version != kArchiveFormatVersion && version != kArchiveFormatVersionEngine) {
     SetError(error, "unsupported archive format version");
     return false;
   }
   const std::size_t size = version == kArchiveFormatVersion ? kArchiveHeaderSize : kArchiveHeaderSizeV2;
-  if (LoadLE(p + 10, 2) != size) {
+  if (LoadLE(p + kArchiveHeaderSizeOffset, 2) != size) {
     SetError(error, "unexpected archive header size");
     return false;
   }
@@ -86,20 +86,16 @@ bool ParseArchiveHeader(std::span<const std::uint8_t> bytes, ArchiveHeader& out,
     SetError(error, "archive header truncated");
     return false;
   }
-  if (Crc32(p, size - 4) != LoadLE(p + size - 4, 4)) {
+  if (Crc32(p, size - kArchiveHeaderCrcSize) != LoadLE(p + size - kArchiveHeaderCrcSize, 4)) {
     SetError(error, "archive header checksum mismatch");
     return false;
   }
   ArchiveHeader h;
-  h.options = LoadLE(p + 12, 4);
-  h.exitHandlerOffset = LoadLE(p + 16, 4);
-  h.abortHandlerOffset = LoadLE(p + 20, 4);
-  for (int i = 0; i < 8; ++i) h.supportItemSizes[i] = LoadLE(p + 24 + 4 * i, 4);
-  h.promptDialogStoredSize = LoadLE(p + 56, 4);
-  h.promptDialogSize = LoadLE(p + 60, 4);
-  h.scriptLength = LoadLE(p + 64, 4);
-  h.scriptStoredLength = LoadLE(p + 68, 4);
-  h.scriptCrc = LoadLE(p + 72, 4);
+  for (const ArchiveHeaderField& f : kArchiveHeaderFields) {
+    if (f.since > version) continue;
+    std::uint32_t* to = f.member(h);
+    for (unsigned i = 0; i < f.count; ++i) to[i] = LoadLE(p + f.offset + 4 * i, 4);
+  }
   if (h.scriptLength == 0 || h.scriptLength > kMaxScriptLength || h.scriptStoredLength == 0 ||
       h.scriptStoredLength > kMaxScriptStoredLength) {
     SetError(error, "archive header gives an invalid script length");
@@ -109,41 +105,30 @@ bool ParseArchiveHeader(std::span<const std::uint8_t> bytes, ArchiveHeader& out,
     SetError(error, "archive header gives a handler offset outside the script");
     return false;
   }
-  if (version == kArchiveFormatVersionEngine) {
-    h.engineStoredSize = LoadLE(p + 76, 4);
-    h.engineSize = LoadLE(p + 80, 4);
-    h.engineCrc = LoadLE(p + 84, 4);
-    // A version 2 header always carries an engine: the writer uses version 1 otherwise.
-    if (h.engineStoredSize == 0 || h.engineStoredSize > kMaxEngineStoredSize || h.engineSize == 0 ||
-        h.engineSize > kMaxEngineSize) {
-      SetError(error, "archive header gives an invalid engine size");
-      return false;
-    }
+  // A version 2 header always carries an engine: the writer uses version 1 otherwise.
+  if (version == kArchiveFormatVersionEngine &&
+      (h.engineStoredSize == 0 || h.engineStoredSize > kMaxEngineStoredSize || h.engineSize == 0 ||
+       h.engineSize > kMaxEngineSize)) {
+    SetError(error, "archive header gives an invalid engine size");
+    return false;
   }
   out = h;
   return true;
 }
 
-void WriteArchiveHeader(const ArchiveHeader& h, std::uint8_t out[kMaxArchiveHeaderSize]) {
-  const std::size_t size = h.HeaderSize();
-  std::memcpy(out, kArchiveMagic, 8);
-  StoreLE(out + 8, h.HasEngine() ? kArchiveFormatVersionEngine : kArchiveFormatVersion, 2);
-  StoreLE(out + 10, static_cast<std::uint32_t>(size), 2);
-  StoreLE(out + 12, h.options, 4);
-  StoreLE(out + 16, h.exitHandlerOffset, 4);
-  StoreLE(out + 20, h.abortHandlerOffset, 4);
-  for (int i = 0; i < 8; ++i) StoreLE(out + 24 + 4 * i, h.supportItemSizes[i], 4);
-  StoreLE(out + 56, h.promptDialogStoredSize, 4);
-  StoreLE(out + 60, h.promptDialogSize, 4);
-  StoreLE(out + 64, h.scriptLength, 4);
-  StoreLE(out + 68, h.scriptStoredLength, 4);
-  StoreLE(out + 72, h.scriptCrc, 4);
-  if (h.HasEngine()) {
-    StoreLE(out + 76, h.engineStoredSize, 4);
-    StoreLE(out + 80, h.engineSize, 4);
-    StoreLE(out + 84, h.engineCrc, 4);
+void WriteArchiveHeader(const ArchiveHeader& header, std::uint8_t out[kMaxArchiveHeaderSize]) {
+  const std::size_t size = header.HeaderSize();
+  const std::uint16_t version = header.HasEngine() ? kArchiveFormatVersionEngine : kArchiveFormatVersion;
+  std::memcpy(out + kArchiveMagicOffset, kArchiveMagic, 8);
+  StoreLE(out + kArchiveVersionOffset, version, 2);
+  StoreLE(out + kArchiveHeaderSizeOffset, static_cast<std::uint32_t>(size), 2);
+  ArchiveHeader h = header;  // the field list reaches the members through a writable header
+  for (const ArchiveHeaderField& f : kArchiveHeaderFields) {
+    if (f.since > version) continue;
+    const std::uint32_t* from = f.member(h);
+    for (unsigned i = 0; i < f.count; ++i) StoreLE(out + f.offset + 4 * i, from[i], 4);
   }
-  StoreLE(out + size - 4, Crc32(out, size - 4), 4);
+  StoreLE(out + size - kArchiveHeaderCrcSize, Crc32(out, size - kArchiveHeaderCrcSize), 4);
 }
 
 // ---- CRC-32 ----

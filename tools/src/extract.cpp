@@ -21,10 +21,9 @@
 #include "read_at.h"
 #include "vask/format/dos_time.h"
 #include "vask/format/host_params.h"
-#include "vask/format/instruction.h"
-#include "vask/format/layouts.h"
+#include "vask/format/install_file_record.h"
+#include "vask/format/instruction_view.h"
 #include "vask/format/opcodes.h"
-#include "vask/format/walker.h"
 
 namespace vask::tools::extract {
 
@@ -353,34 +352,33 @@ Installer OpenInstaller(VolumeReader& volumes, const OpenOptions& options) {
   std::string cpError;
   const auto cp = CodePage::Open(options.codePage, &cpError);
   if (!cp) throw std::runtime_error(cpError);
-  namespace F = format::layout::install_file;
   const int langs = in.script.languageCount;
-  format::Instruction insn;
+  const bool packageItems = in.header.options & format::options::kPackageItems;
   for (std::size_t pos = layout.length; pos < in.image.size();) {
-    const std::size_t len = format::InstructionLength(in.image.data(), in.image.size(), pos, langs);
-    format::ByteReader r(in.image.data(), in.image.size(), pos);
-    if (len == 0 || !format::DecodeInstruction(r, langs, insn)) {
+    format::InstructionView insn;
+    if (!format::InstructionView::Read(in.image.data(), in.image.size(), pos, langs, 0, insn)) {
       in.warnings.push_back("the script cannot be read past offset " + std::to_string(pos) +
                             " (opcode " + std::to_string(in.image[pos]) + "): no entry after it is listed");
       in.scriptDamaged = true;
       break;
     }
-    const auto op = static_cast<format::Op>(insn.opcode);
-    if (op == format::Op::InstallFile || op == format::Op::InstallFileFromSource) {
+    if (const std::optional<format::InstallFileRecord> record = format::ReadInstallFileRecord(insn)) {
       Entry e;
       e.offset = pos;
-      e.opcode = insn.opcode;
-      const std::uint8_t* f = insn.fixed.data();
-      const std::uint32_t fileFlags = F::kFileFlags.get(f), sourceFlags = F::kSourceFlags.get(f);
-      e.dataStart = F::kDataStart.get(f);
-      e.dataEnd = F::kDataEnd.get(f);
-      e.fileSize = F::kFileSize.get(f);
-      e.checksum = F::kChecksum.get(f);
-      e.fileDate = static_cast<std::uint16_t>(F::kFileDate.get(f));
-      e.fileTime = static_cast<std::uint16_t>(F::kFileTime.get(f));
-      e.destination = insn.plain.empty() ? "" : insn.plain[0];
-      if (op == format::Op::InstallFileFromSource || (fileFlags & F::kFromSource)) e.source = Source::kFromSource;
-      else if (!HasArchiveRange(fileFlags, sourceFlags, in.header.options)) e.source = Source::kPackage;
+      e.opcode = insn.opcode();
+      e.dataStart = record->dataStart;
+      e.dataEnd = record->dataEnd;
+      e.fileSize = record->fileSize;
+      e.checksum = record->checksum;
+      e.fileDate = record->fileDate;
+      e.fileTime = record->fileTime;
+      e.destination = record->destination;
+      // Every Install File From Source is taken as a file of the machine, whatever its flags say.
+      const format::FileDataForm form = record->op == format::Op::InstallFileFromSource
+                                            ? format::FileDataForm::kFromSource
+                                            : record->Form(packageItems);
+      if (form == format::FileDataForm::kFromSource) e.source = Source::kFromSource;
+      else if (form == format::FileDataForm::kPackage) e.source = Source::kPackage;
       if (e.HasData()) {
         MappedPath m = MapDestination(e.destination, *cp, options.flat);
         if (m.refusal.empty()) {
@@ -391,7 +389,7 @@ Installer OpenInstaller(VolumeReader& volumes, const OpenOptions& options) {
       }
       in.entries.push_back(std::move(e));
     }
-    pos += len;
+    pos += insn.length();
   }
   ResolveClashes(in.entries, in.warnings);
   return in;

@@ -1,7 +1,7 @@
 #include "listing.h"
 
 #include "vask/format/host_params.h"
-#include "vask/format/layouts.h"
+#include "vask/format/install_file_record.h"
 
 namespace vask::tools {
 
@@ -20,9 +20,8 @@ bool ValidDosTime(std::uint32_t time) {
 }
 
 bool HasArchiveRange(std::uint32_t fileFlags, std::uint32_t sourceFlags, std::uint32_t options) {
-  namespace F = format::layout::install_file;
-  if (fileFlags & F::kFromSource) return false;
-  return !(options & format::options::kPackageItems) || (sourceFlags & (F::kNoPackage | F::kNoPackageUncounted));
+  return format::DataFormOf(static_cast<std::uint8_t>(fileFlags), static_cast<std::uint8_t>(sourceFlags),
+                            options & format::options::kPackageItems) == format::FileDataForm::kArchive;
 }
 
 std::string FormatFileVersion(std::uint32_t high, std::uint32_t low) {

@@ -69,6 +69,35 @@ TEST(ArchiveHeader, CarriesTheEngineInVersion2) {
   EXPECT_FALSE(ParseArchiveHeader(std::span<const std::uint8_t>(bytes, kArchiveHeaderSize), out));
 }
 
+TEST(ArchiveHeader, EveryListedFieldAtItsOffset) {
+  // Distinct values through the field list land where the list says, in either version, and read
+  // back; the fields a version lacks stay 0.
+  for (const bool engine : {false, true}) {
+    SCOPED_TRACE(engine ? "version 2" : "version 1");
+    ArchiveHeader in = SampleHeader();
+    std::uint32_t value = 1000;  // within every field's limits
+    for (const ArchiveHeaderField& f : kArchiveHeaderFields)
+      for (unsigned i = 0; i < f.count; ++i) f.member(in)[i] = ++value;
+    in.scriptLength = kMaxScriptLength;  // in range, and past both handler offsets
+    if (!engine) in.engineStoredSize = 0;
+    std::uint8_t bytes[kMaxArchiveHeaderSize] = {};
+    WriteArchiveHeader(in, bytes);
+    ArchiveHeader out;
+    ASSERT_TRUE(ParseArchiveHeader(bytes, out));
+    const std::uint16_t version = engine ? kArchiveFormatVersionEngine : kArchiveFormatVersion;
+    EXPECT_EQ(LoadLE(bytes + kArchiveVersionOffset, 2), version);
+    for (const ArchiveHeaderField& f : kArchiveHeaderFields)
+      for (unsigned i = 0; i < f.count; ++i) {
+        SCOPED_TRACE(f.name);
+        const std::uint32_t want = f.since <= version ? f.member(in)[i] : 0;
+        if (f.since <= version) {
+          EXPECT_EQ(LoadLE(bytes + f.offset + 4 * i, 4), want);
+        }
+        EXPECT_EQ(f.member(out)[i], want);
+      }
+  }
+}
+
 TEST(ArchiveHeader, RejectsDamagedHeaders) {
   // Either a field written through the writer (valid CRC) or a byte changed afterwards.
   using Field = std::function<void(ArchiveHeader&)>;

@@ -44,15 +44,9 @@ bool ParseTrailer(std::span<const std::uint8_t> last16, std::uint64_t fileSize, 
 void WriteTrailer(const ArchiveTrailer& trailer, std::uint8_t out[kTrailerSize]);
 
 // ---- Archive header at archiveOffset, then the script item ----
-//   0  8    magic "VaskArch"         8  u16  formatVersion (1, 2) 10 u16  headerSize (80, 92)
-//   12 u32  options                  16 u32  exitHandlerOffset    20 u32  abortHandlerOffset
-//   24 u32  supportItemSizes[8]      56 u32  promptDialogStoredSize 60 u32 promptDialogSize
-//   64 u32  scriptLength             68 u32  scriptStoredLength   72 u32  scriptCrc
-// version 1:
-//   76 u32  headerCrc (CRC-32 of bytes 0..75)
-// version 2:
-//   76 u32  engineStoredSize         80 u32  engineSize           84 u32  engineCrc
-//   88 u32  headerCrc (CRC-32 of bytes 0..87)
+// The magic "VaskArch", formatVersion (1, 2) and headerSize (80, 92), then the fields of
+// kArchiveHeaderFields (below), then the CRC-32 of every header byte before it. Version 2 adds
+// the engine item's three fields.
 inline constexpr std::size_t kArchiveHeaderSize = 80;      // version 1, and the least a reader needs
 inline constexpr std::size_t kArchiveHeaderSizeV2 = 92;
 inline constexpr std::size_t kMaxArchiveHeaderSize = kArchiveHeaderSizeV2;
@@ -96,6 +90,53 @@ struct ArchiveHeader {
   // Bytes from the archive header to DataBase.
   std::uint64_t DataBaseOffset() const { return SupportStart() + SupportBytes(); }
 };
+
+// The header's layout, declared once: the reader and the writer both walk this list. The fixed
+// frame is the magic, the format version and the header size at the start and the header CRC in
+// the last four bytes; every field between them is a u32 (an array of `count` u32s for the
+// support item sizes), present from format version `since` on.
+inline constexpr std::size_t kArchiveMagicOffset = 0;
+inline constexpr std::size_t kArchiveVersionOffset = 8;      // u16
+inline constexpr std::size_t kArchiveHeaderSizeOffset = 10;  // u16
+inline constexpr std::size_t kArchiveFirstFieldOffset = 12;
+inline constexpr std::size_t kArchiveHeaderCrcSize = 4;      // the last bytes of either version
+
+struct ArchiveHeaderField {
+  const char* name;
+  std::uint16_t offset;
+  std::uint8_t count;  // u32s
+  std::uint16_t since;  // the first format version that carries it
+  std::uint32_t* (*member)(ArchiveHeader&);
+};
+
+inline constexpr ArchiveHeaderField kArchiveHeaderFields[] = {
+    {"options", 12, 1, 1, [](ArchiveHeader& h) { return &h.options; }},
+    {"exitHandlerOffset", 16, 1, 1, [](ArchiveHeader& h) { return &h.exitHandlerOffset; }},
+    {"abortHandlerOffset", 20, 1, 1, [](ArchiveHeader& h) { return &h.abortHandlerOffset; }},
+    {"supportItemSizes", 24, 8, 1, [](ArchiveHeader& h) { return &h.supportItemSizes[0]; }},
+    {"promptDialogStoredSize", 56, 1, 1, [](ArchiveHeader& h) { return &h.promptDialogStoredSize; }},
+    {"promptDialogSize", 60, 1, 1, [](ArchiveHeader& h) { return &h.promptDialogSize; }},
+    {"scriptLength", 64, 1, 1, [](ArchiveHeader& h) { return &h.scriptLength; }},
+    {"scriptStoredLength", 68, 1, 1, [](ArchiveHeader& h) { return &h.scriptStoredLength; }},
+    {"scriptCrc", 72, 1, 1, [](ArchiveHeader& h) { return &h.scriptCrc; }},
+    {"engineStoredSize", 76, 1, kArchiveFormatVersionEngine, [](ArchiveHeader& h) { return &h.engineStoredSize; }},
+    {"engineSize", 80, 1, kArchiveFormatVersionEngine, [](ArchiveHeader& h) { return &h.engineSize; }},
+    {"engineCrc", 84, 1, kArchiveFormatVersionEngine, [](ArchiveHeader& h) { return &h.engineCrc; }},
+};
+
+// The list leaves no gap and no overlap: each version's fields run from the frame's start up to
+// its CRC, in order.
+constexpr bool ArchiveHeaderFieldsTile(std::uint16_t version, std::size_t headerSize) {
+  std::size_t at = kArchiveFirstFieldOffset;
+  for (const ArchiveHeaderField& f : kArchiveHeaderFields) {
+    if (f.since > version) continue;
+    if (f.offset != at || f.count == 0) return false;
+    at += 4u * f.count;
+  }
+  return at + kArchiveHeaderCrcSize == headerSize;
+}
+static_assert(ArchiveHeaderFieldsTile(kArchiveFormatVersion, kArchiveHeaderSize));
+static_assert(ArchiveHeaderFieldsTile(kArchiveFormatVersionEngine, kArchiveHeaderSizeV2));
 
 // Checks magic, version, size, header CRC and the limits of the script and engine items (checked
 // here, before anything is read or allocated for them). `bytes` must hold at least

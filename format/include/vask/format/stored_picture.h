@@ -1,0 +1,59 @@
+// The engine's stored bitmap form, StoredPicture, which billboards and the pictures of custom
+// dialogs share, and the stored metafile form of a billboard. Little-endian; offsets count from
+// the picture's first byte.
+//
+//   0   u16  width in pixels
+//   2   u16  height in pixels
+//   4   u32  bitsOffset: where the pixel bits begin, counted from byte 10
+//   8   i16  colourCount: entries of the colour table
+//   10       a packed device-independent bitmap: a 40-byte BITMAPINFOHEADER, the colour table,
+//            and the pixel bits at 10 + bitsOffset
+//
+// The full reader (and its fuzz target) comes with the pictures; this header declares the layout
+// and a view that hands out only what lies inside the given bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "vask/format/instruction.h"
+
+namespace vask::format::stored_picture {
+
+inline constexpr Field kWidth{0, 2};
+inline constexpr Field kHeight{2, 2};
+inline constexpr Field kBitsOffset{4, 4};
+inline constexpr Field kColourCount{8, 2, true};
+inline constexpr std::size_t kBitmapStart = 10;  // the packed bitmap: BITMAPINFO, then the bits
+inline constexpr std::size_t kInfoHeaderSize = 40;
+inline constexpr std::size_t kHeaderSize = kBitmapStart + kInfoHeaderSize;  // the least a picture holds
+// Fields of the BITMAPINFOHEADER that the palette handling reads (offsets from the picture).
+inline constexpr Field kInfoBitCount{kBitmapStart + 14, 2};
+inline constexpr Field kInfoColoursUsed{kBitmapStart + 32, 4};
+inline constexpr std::size_t kColourEntrySize = 4;  // RGBQUAD
+// An 8-bit picture gets a palette of its colour table: 256 entries when colours-used is 0.
+inline constexpr std::uint16_t kPaletteBitCount = 8;
+inline constexpr std::uint32_t kFullPaletteEntries = 256;
+inline constexpr std::uint16_t kLogPaletteVersion = 0x300;
+
+// The stored form of a billboard that is a metafile (Display Billboard flag 0x0400): the
+// metafile's bits as SetMetaFileBitsEx takes them, whose last four bytes are its width and
+// height (u16 each, in the units of a StoredPicture's size).
+inline constexpr std::size_t kMetafileSizeBytes = 4;
+
+struct StoredPictureView {
+  std::uint16_t width = 0;
+  std::uint16_t height = 0;
+  std::uint32_t bitsOffset = 0;
+  std::int16_t colourCount = 0;
+  std::span<const std::uint8_t> bitmap;  // from byte 10 to the end: BITMAPINFO and bits
+  std::span<const std::uint8_t> bits;    // from 10 + bitsOffset to the end
+};
+
+// The picture's header and parts; none when the bytes are fewer than kHeaderSize or the pixel
+// bits would begin past their end. Nothing else is checked here.
+std::optional<StoredPictureView> ViewStoredPicture(std::span<const std::uint8_t> picture);
+
+}  // namespace vask::format::stored_picture
