@@ -416,7 +416,7 @@ class Wildcards(InstallCase):
                               'sourceFlags=wildcard|recurse' % q(windows_path(src) + "\\*.*"), answers="press 1\n")
         self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
         self.assertTrue(control(boxes(run)[0], IDC_BOX_TEXT)["text"].startswith(FILE_ERROR.split("%s")[0]))
-        self.assertIn("longer than 255", run.last_error)
+        self.assertIn("longer than 255", run.last_error_detail)
         self.assertEqual(glob.glob(os.path.join(self.dest, "**", "F*"), recursive=True), [])
 
 
@@ -450,6 +450,6 @@ class Sources(InstallCase):
                 self.existing("d.txt", b"old")
                 run = self.run_script(body, answers=BOX + "press 1\n" + BOX + "press 1\n", options=options)
                 self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
-                self.assertIn("error 11", control(boxes(run)[0], IDC_BOX_TEXT)["text"] + run.last_error)
+                self.assertIn("error 11", control(boxes(run)[0], IDC_BOX_TEXT)["text"] + run.last_error_detail)
                 self.assertEqual(self.read("d.txt"), b"old")
                 self.assertEqual(self.leftovers(), [])
