@@ -60,7 +60,10 @@ DWORD VersionInstall(bool win32new, DWORD flags, const char* sourceName, const c
     char installAs[kPathBuffer];
     std::string temporary;
     if (!FileMissing(target.c_str())) {
-      ShortenInPlace(installAs, target);
+      // The installer deletes the file and creates it again under the name it is given: the name
+      // the file carries now (its long form), so that a long-named library keeps its name.
+      CopyCut(installAs, kPathBuffer, target);
+      LongPath(installAs);
       std::memmove(installAs, FileNamePart(installAs), std::strlen(FileNamePart(installAs)) + 1);
     } else {
       char fresh[kPathBuffer];
@@ -189,8 +192,7 @@ int PlaceFileVersioned(InstallJob& job) {
                               c.c_str(), tempName);
       DeleteInstallerTemp(e.c_str(), tempName, result);
     }
-    if ((result & kVifAccessViolation) && !FileMissing(d) && !(GetFileAttributesA(d) & FILE_ATTRIBUTE_DIRECTORY))
-      result |= kVifFileInUse;
+    result = WithFileInUse(result, !FileMissing(d) && !(GetFileAttributesA(d) & FILE_ATTRIBUTE_DIRECTORY));
   } while (AskFileInUse(d, (result & kVifFileInUse) != 0));
 
   bool keepWork = false;

@@ -165,6 +165,7 @@ bool AskFileInUse(const char* path, bool inUse) {
   if (answer == kAnswerAbort) {
     p.cancelRequested = 1;
     CopyCut(g_engine.ui.lastErrorText, sizeof g_engine.ui.lastErrorText, text);
+    g_engine.ui.lastErrorDetail[0] = '\0';  // the question is the reason now
     return false;
   }
   g_engine.install.ignoredInUse = true;

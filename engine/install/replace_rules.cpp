@@ -1,7 +1,5 @@
 #include "install/replace_rules.h"
 
-#include <cctype>
-
 #include "install/path_names.h"
 
 namespace vask::engine {
@@ -26,9 +24,14 @@ bool ForceAfterLanguageDifference(std::uint32_t result) {
 
 bool VersionInstallerKept(std::uint32_t result) { return (result & kVifNotInstalledMask) != 0; }
 
+std::uint32_t WithFileInUse(std::uint32_t result, bool destinationIsFile) {
+  if (destinationIsFile && (result & (kVifAccessViolation | kVifSharingViolation))) result |= kVifFileInUse;
+  return result;
+}
+
 std::string RestartAfterScheduling(std::string_view current, bool windowsNT) {
   if (windowsNT) return "S";
-  const char first = current.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(current[0])));
+  const char first = current.empty() ? 0 : current[0];
   if (first == 'S' || first == 'E') return std::string(current);
   return "W";
 }

@@ -42,6 +42,7 @@ inline constexpr std::uint32_t kVifSourceOld = 0x4;
 inline constexpr std::uint32_t kVifDifferentLanguage = 0x8;
 inline constexpr std::uint32_t kVifFileInUse = 0x80;
 inline constexpr std::uint32_t kVifAccessViolation = 0x200;
+inline constexpr std::uint32_t kVifSharingViolation = 0x400;
 // VIF_MISMATCH (0x2) up to VIF_FILEINUSE: the file was not installed. The higher error bits alone
 // (a failed temporary-file delete, say) still mean installed.
 inline constexpr std::uint32_t kVifNotInstalledMask = 0xFE;
@@ -50,10 +51,17 @@ inline constexpr std::uint32_t kVifNotInstalledMask = 0xFE;
 // difference is forced.
 bool ForceAfterLanguageDifference(std::uint32_t result);
 bool VersionInstallerKept(std::uint32_t result);
+// The installer cannot replace a destination that another program holds: a loaded library gives
+// an access violation, a file opened without sharing a sharing violation (each with "cannot
+// delete"), and neither sets the in-use bit itself. With the destination an existing file, both
+// mean the file is in use, so that it takes the in-use question and the replacement at restart
+// instead of counting as installed.
+std::uint32_t WithFileInUse(std::uint32_t result, bool destinationIsFile);
 
 // RESTART once a file has been scheduled for replacement at restart: "S" on Windows NT; elsewhere
 // "W", unless the value already asks for the computer ("S") or a command ("E"), which a Windows
-// restart must not replace. The first letter counts without regard to case, as the completion reads it.
+// restart must not replace. The first letter counts as it stands, as the completion reads it: a
+// lower-case "s" or "e" asks for nothing there, so it becomes "W".
 std::string RestartAfterScheduling(std::string_view current, bool windowsNT);
 
 // The lines that replace `destination` by `source` at restart on platforms that read the restart

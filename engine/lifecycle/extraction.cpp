@@ -101,7 +101,8 @@ Written WriteEntry(const ExtractEntry& e, const char* path) {
     ReportFailureText(FormatMessageText(Message(MessageId::FileError), path).c_str(),
                       "The file %s could not be written whole and was deleted", path);
   } else {
-    CopyCut(g_engine.ui.lastErrorText, sizeof g_engine.ui.lastErrorText,
+    // Nothing was shown: the status file gives the cancelled run's message, the detail says where.
+    CopyCut(g_engine.ui.lastErrorDetail, sizeof g_engine.ui.lastErrorDetail,
             std::string("Cancelled while writing ") + path + "; the part written was deleted");
   }
   return Written::Incomplete;

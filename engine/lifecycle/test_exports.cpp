@@ -16,9 +16,12 @@
 #include "vask/format/dll_call_info.h"
 #include "vask/format/parameter_string.h"
 
-// LastErrorText of the last run: why it stopped, or "" after a run without a reported error. The
-// test host reads it after VaskMain has returned, before it unloads the engine.
+// LastErrorText of the last run: the error as it was shown (what the status file carries), or why
+// it stopped, or "" after a run without a reported error; and the English detail of the last
+// reported error ("" when it had none). The test host reads both after VaskMain has returned,
+// before it unloads the engine.
 extern "C" const char* WINAPI VaskTestLastErrorText() { return vask::engine::g_engine.ui.lastErrorText; }
+extern "C" const char* WINAPI VaskTestLastErrorDetail() { return vask::engine::g_engine.ui.lastErrorDetail; }
 // Loads the download module as its first use would (no instruction of this build uses it yet), so
 // that tests can reach "t2" through HandleFtp and see "t1" at shutdown: 1 when it is loaded.
 extern "C" int WINAPI VaskTestLoadDownloadModule() { return vask::engine::LoadDownloadModule() ? 1 : 0; }

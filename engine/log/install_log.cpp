@@ -74,6 +74,7 @@ bool Deliver(const char* finalPath) {
 
 void StartInstallLog() {
   std::strcpy(Log().targetPath, g_engine.script.header.logFileName);
+  Log().targetExpanded = false;  // may refer to variables: expanded when the log is closed
   if (g_engine.host.runMode == RunMode::Test || g_engine.script.header.noLog) return;
   char temp[kPathBuffer];
   if (SystemTempFile(temp, "NPG")) OpenInstallLog(temp);
@@ -99,7 +100,10 @@ void CloseInstallLog() {
   CloseHandle(log.handle);
   log.handle = INVALID_HANDLE_VALUE;
   char finalPath[kPathBuffer];
-  Expand(finalPath, log.targetPath, sizeof finalPath);
+  if (log.targetExpanded)
+    std::strcpy(finalPath, log.targetPath);
+  else
+    Expand(finalPath, log.targetPath, sizeof finalPath);
   bool keep = false;
   if (finalPath[0] != 0 && g_engine.host.runMode != RunMode::Test && !log.paused && !Deliver(finalPath)) {
     keep = true;  // the temporary file is now the only copy of the records
@@ -152,6 +156,7 @@ void PauseInstallLog(bool paused) { Log().paused = paused; }
 void StartNewInstallLog(const char* targetPath) {
   CloseInstallLog();
   std::snprintf(Log().targetPath, kPathBuffer, "%s", targetPath);
+  Log().targetExpanded = true;
   char temp[kPathBuffer];
   if (SystemTempFile(temp, "NPI")) OpenInstallLog(temp);
   Log().paused = false;
@@ -160,7 +165,10 @@ void StartNewInstallLog(const char* targetPath) {
 void LogChooseTarget(const char* installedPath) {
   if (Log().targetPath[0] != 0 || g_engine.host.runMode == RunMode::Test || g_engine.script.header.noLog) return;
   const std::string target = LogTargetBeside(Text(installedPath));
-  if (target.size() < static_cast<std::size_t>(kPathBuffer)) std::strcpy(Log().targetPath, target.c_str());
+  if (target.size() < static_cast<std::size_t>(kPathBuffer)) {
+    std::strcpy(Log().targetPath, target.c_str());
+    Log().targetExpanded = true;  // the destination was expanded when the instruction ran
+  }
 }
 
 void LogInUse(const char* path) { PutWritable(InUseRecord(Text(path))); }

@@ -18,7 +18,8 @@ void StartInstallLog();
 // created leaves no log open; nothing is reported.
 void OpenInstallLog(const char* tempPath);
 // Delivers the open log (appended to the final file) and closes it; nothing when none is open.
-// The log is delivered when the final path (expanded now) is not empty, the run is not a test and
+// The log is delivered when the final path is not empty (the header's log name is expanded now;
+// a path taken from an installed file or from Log Control was expanded when it was stored), the run is not a test and
 // logging is not paused; otherwise it is discarded. When the final file cannot be opened, created
 // or fully written, it keeps what it held before and the temporary log is kept as the only copy:
 // LastErrorText then names both files.
@@ -49,12 +50,13 @@ bool LogWritable();
 void* OpenLogHandle();
 
 // Log Control: pause or resume; start a new log (the open one is delivered first) whose final
-// path is `targetPath`, in a new temporary file ("NPI"), not paused. Both in every run mode.
+// path is `targetPath` (already expanded: it is used as it stands), in a new temporary file
+// ("NPI"), not paused. Both in every run mode.
 void PauseInstallLog(bool paused);
 void StartNewInstallLog(const char* targetPath);
 
 // For Install File: the final path, when still empty, becomes INSTALL.LOG beside the file about to
-// be installed (not in a test run, not when the header turns the log off; paused or not). The
+// be installed (`installedPath` is expanded already and is used as it stands) (not in a test run, not when the header turns the log off; paused or not). The
 // caller leaves support files out.
 void LogChooseTarget(const char* installedPath);
 // In Use, Date/Time and Version records (see log_records.h); null path: a shared, counted file.

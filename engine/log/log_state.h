@@ -10,7 +10,11 @@ namespace vask::engine {
 struct LogState {
   HANDLE handle = INVALID_HANDLE_VALUE;  // the open temporary log; invalid while none is open
   bool paused = false;                   // Log Control's pause: records are not written
-  char targetPath[kPathBuffer] = {};     // the final file, expanded only when the log is closed
+  // The final file. The header's log name may refer to variables and is expanded when the log is
+  // closed; a path taken from an installed file or a Log Control instruction is stored expanded
+  // already and must not be expanded again (a literal '%' in it would name another file).
+  char targetPath[kPathBuffer] = {};
+  bool targetExpanded = false;
   char tempPath[kPathBuffer] = {};       // the temporary file the records go to
 };
 

@@ -20,10 +20,11 @@ const char* ShownText(Problem problem) {
   return fmt::kInternalErrorText;
 }
 
+// LastErrorText keeps the shown text, which the status file hands on; the detail is kept apart.
 void Report(const char* shown, const char* detailFormat, std::va_list args) {
   ReportError(shown);
   if (detailFormat)
-    std::vsnprintf(g_engine.ui.lastErrorText, sizeof g_engine.ui.lastErrorText, detailFormat, args);
+    std::vsnprintf(g_engine.ui.lastErrorDetail, sizeof g_engine.ui.lastErrorDetail, detailFormat, args);
 }
 
 }  // namespace
@@ -51,5 +52,6 @@ StepResult Abandon(Problem problem, const char* detailFormat, ...) {
 }
 
 const char* LastErrorText() { return g_engine.ui.lastErrorText; }
+const char* LastErrorDetail() { return g_engine.ui.lastErrorDetail; }
 
 }  // namespace vask::engine

@@ -1,5 +1,7 @@
 // The one way the engine reports a failure: the user sees the failure's message (ReportError),
-// and LastErrorText keeps why the run stops, for the status file and the test bed.
+// LastErrorText keeps that text as it was shown (the status file's variable 7, in the
+// installation's language), and the error's detail (English: what failed and why) is kept apart
+// for deployment tools and the test bed.
 #pragma once
 
 #include "script/step.h"
@@ -12,8 +14,8 @@ enum class Problem : unsigned char {
   WriteFailed,  // message 2 ("Internal Error" before the MessageTable exists)
 };
 
-// Shows the problem's message and, when `detailFormat` is given, records the formatted detail in
-// LastErrorText instead of the shown text (at most 255 characters).
+// Shows the problem's message (kept in LastErrorText) and records the formatted detail, when
+// `detailFormat` is given, as LastErrorDetail (at most 255 characters; "" without one).
 void ReportFailure(Problem problem, const char* detailFormat = nullptr, ...)
     __attribute__((format(printf, 2, 3)));
 
@@ -23,7 +25,8 @@ void ReportFailureText(const char* shown, const char* detailFormat = nullptr, ..
 // ReportFailure, then the abandoned result for the interpreter.
 StepResult Abandon(Problem problem, const char* detailFormat = nullptr, ...) __attribute__((format(printf, 2, 3)));
 
-// What LastErrorText holds now.
+// What LastErrorText and the detail of the last reported error hold now.
 const char* LastErrorText();
+const char* LastErrorDetail();
 
 }  // namespace vask::engine

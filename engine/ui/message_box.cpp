@@ -161,6 +161,7 @@ void ReportError(const char* text) {
   const std::size_t n = std::min<std::size_t>(std::strlen(text), sizeof g_engine.ui.lastErrorText - 1);
   std::memmove(g_engine.ui.lastErrorText, text, n);
   g_engine.ui.lastErrorText[n] = '\0';
+  g_engine.ui.lastErrorDetail[0] = '\0';  // a detail belongs to the error it came with
   ShowMessageBox(nullptr, text, MessagesLoaded() ? Message(MessageId::ErrorTitle) : fmt::kUnloadedErrorTitle, kErrorStyle);
 }
 

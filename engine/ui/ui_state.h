@@ -34,8 +34,12 @@ struct UiState {
   std::uint32_t currentFileStart = 0;
   std::uint32_t currentFileSize = 0;
 
-  // The text of the last reported error, or why the run stopped (ui/errors.h).
+  // The text of the last reported error as the user saw it, in the installation's language (the
+  // status file's variable 7), or why the run stopped (ui/errors.h).
   char lastErrorText[kPathBuffer] = {};
+  // The English detail of that error (what failed and why, for deployment tools and the test
+  // build); "" when the report gave none.
+  char lastErrorDetail[kPathBuffer] = {};
   char pathDialogTitle[64] = {};
   char pathDialogPrompt[512] = {};
   char pathDialogLabel[kPathBuffer] = {};

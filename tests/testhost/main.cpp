@@ -162,17 +162,19 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* info) {
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
-// Why the run stopped, as the engine's test build reports it; "" from an engine without the export.
-std::string EngineLastError(const std::string& enginePath) {
+// Why the run stopped, as the engine's test build reports it (`exportName`: the shown text or its
+// detail); "" from an engine without the export.
+std::string EngineLastError(const std::string& enginePath, const char* exportName) {
   HMODULE engine = GetModuleHandleA(enginePath.empty() ? "VASK0132.dll" : enginePath.c_str());
   if (!engine) return "";
   using LastErrorFn = const char*(WINAPI*)();
-  auto fn = reinterpret_cast<LastErrorFn>(reinterpret_cast<void*>(GetProcAddress(engine, "VaskTestLastErrorText")));
+  auto fn = reinterpret_cast<LastErrorFn>(reinterpret_cast<void*>(GetProcAddress(engine, exportName)));
   const char* text = fn ? fn() : nullptr;
   return text ? std::string(text) : std::string();
 }
 
-bool WriteResult(const std::string& path, const vask::host::RunResult& r, const std::string& lastError) {
+bool WriteResult(const std::string& path, const vask::host::RunResult& r, const std::string& lastError,
+                 const std::string& lastErrorDetail) {
   if (path.empty()) return true;
   std::ofstream out(path, std::ios::binary);
   out << "started=" << (r.started ? 1 : 0) << "\n"
@@ -182,7 +184,8 @@ bool WriteResult(const std::string& path, const vask::host::RunResult& r, const 
       << "outAction=" << r.outAction << "\n"
       << "restartProgram=" << r.restartProgram << "\n"
       << "restartArguments=" << r.restartArguments << "\n"
-      << "lastError=" << lastError << "\n";
+      << "lastError=" << lastError << "\n"
+      << "lastErrorDetail=" << lastErrorDetail << "\n";
   // What this process was told about Windows: lets tests check the version personalities.
   OSVERSIONINFOA v{};
   v.dwOSVersionInfoSize = sizeof v;
@@ -238,8 +241,10 @@ int main(int argc, char** argv) {
   const std::size_t unused = UnusedAnswerGroups();
   StopDialogDriver();
   if (unused) g_transcript.WriteLine("{\"event\": \"unused-answers\", \"groups\": " + std::to_string(unused) + "}");
-  const std::string lastError = result.started ? EngineLastError(req.enginePath) : std::string();
-  if (!WriteResult(o.result, result, lastError)) std::fprintf(stderr, "vasktesthost: cannot write %s\n", o.result.c_str());
+  const std::string lastError = result.started ? EngineLastError(req.enginePath, "VaskTestLastErrorText") : std::string();
+  const std::string lastErrorDetail =
+      result.started ? EngineLastError(req.enginePath, "VaskTestLastErrorDetail") : std::string();
+  if (!WriteResult(o.result, result, lastError, lastErrorDetail)) std::fprintf(stderr, "vasktesthost: cannot write %s\n", o.result.c_str());
   if (!result.started) {
     std::fprintf(stderr, "vasktesthost: %s\n", result.error.c_str());
     return kExitNotStarted;

@@ -12,7 +12,7 @@ import zlib
 
 from resource_ids import IDC_BOX_TEXT, IDD_LANGUAGE, IDD_MESSAGE_BOX
 from vaskwine import (BIN_DIR, EXIT_TIMEOUT, OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, BackgroundRun, WineTestCase,
-                      control, host_exe_name, mingw_build, native_build, parse_result_file, run_wine, testbed_program, unix_path, windows_path)
+                      control, host_exe_name, mingw_build, native_build, parse_result_file, reg_delete, run_wine, testbed_program, unix_path, windows_path)
 
 WINDOWS = "C:\\windows"
 RESTART_QUESTION = "Restart to finish?"
@@ -22,7 +22,7 @@ ALWAYS_ASK_LANGUAGE = 0x100000
 ACTION_DEFAULT, ACTION_WINDOWS, ACTION_COMPUTER = 1, 0x42, 0x43
 EXIT_SUCCESS, EXIT_RESTART_NEEDED = 0, 3010 & 0xFF  # Wine hands back the low 8 bits
 TEMPLATE = "%1%|%2%|%3%|%4%|%5%|%6%|%7%\\r\\n"
-STATUS_LINE = re.compile(rb"Acme (?:English)?\|Widget\|2\.1\|SN-7\|(\d\d)/(\d\d)/(\d\d) (\d{1,2}):(\d\d):(\d\d)\|"
+STATUS_LINE = re.compile(rb"Acme (?:English|Deutsch)?\|Widget\|2\.1\|SN-7\|(\d\d)/(\d\d)/(\d\d) (\d{1,2}):(\d\d):(\d\d)\|"
                          rb"(Success|Failed)\|([^\r\n|]*)\r\n\Z")
 
 
@@ -98,6 +98,37 @@ class StatusFile(CompletionCase):
                 self.assertRanCleanly(run)
                 self.assertEqual(run.outcome, outcome, run.describe())
                 self.assertStatus(self.status(), result, reason)
+
+    def test_a_reported_error_is_the_text_shown_in_the_installations_language(self):
+        # Variable 7 is what the user saw, not the engine's English detail of it.
+        self.set_system_language("DEU")
+        two = ('language en "English" code="ENU"\nlanguage de "Deutsch" code="DEU"\n'
+               'message-text[de] 44 "Die Registrierung ist nicht beschreibbar."\n'
+               'message-text[de] 0 "Die Datei %s ist nicht anzulegen."\n')
+        out = self.path("out")
+        os.makedirs(os.path.join(out, "a.txt"))  # a directory where the extracted file goes
+        payload = self.payload("a.txt", b"a")
+        key = "Software\\vask-%s" % os.path.basename(self.work)
+        self.addCleanup(reg_delete, "HKCU\\" + key)
+        cases = [
+            # (what, body, command line, variable 7, the detail the test build reports)
+            ("a failed registry write",
+             "registry root=current-user valueType=string key='%s\\\\%s' valueName=\"v\" data=\"x\""
+             % (key.replace("\\", "\\\\"), "k" * 300), None, "Die Registrierung ist nicht beschreibbar.",
+             'The registry value "v" could not be written (error'),
+            ("an extracted file that cannot be created", "install \"%s\" to '%%MAINDIR%%\\a.txt'" % payload,
+             "/X " + windows_path(out), "Die Datei %s\\a.txt ist nicht anzulegen." % windows_path(out),
+             "The file %s\\a.txt cannot be created" % windows_path(out)),
+        ]
+        for what, body, cmdline, reason, detail in cases:
+            with self.subTest(what):
+                run = self.run_script(body, self.status_header(), "press 1\n", languages=two, cmdline=cmdline,
+                                      archive=self.path("script.arc"))
+                self.assertRanCleanly(run)
+                self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
+                self.assertStatus(self.status(), "Failed", reason)
+                self.assertEqual(run.last_error, reason, run.describe())
+                self.assertTrue(run.last_error_detail.startswith(detail), run.describe())
 
     def test_a_run_that_dies_leaves_the_start_up_failure(self):
         # The watchdog ends the host while the engine waits in its message box.

@@ -153,7 +153,7 @@ class IntoADirectory(ExtractCase):
         self.assertEqual(os.listdir(cwd), [])
         self.assertFalse(os.path.exists(self.path("escaped.txt")))
         self.assertFalse(os.path.exists(unix_path("C:\\escaped.txt")))
-        self.assertIn("is refused: its name", run.last_error)
+        self.assertIn("is refused: its name", run.last_error_detail)
 
     def test_a_file_that_cannot_be_created_fails_the_run_but_not_the_rest(self):
         os.makedirs(os.path.join(self.out, "a.txt"))  # a directory where the first file goes

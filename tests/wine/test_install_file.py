@@ -288,6 +288,39 @@ class FilesInUse(InstallCase):
         self.assertEqual(self.read("x.dll"), b"old")
 
 
+    def test_restart_letter_case_on_the_95_family(self):
+        # Only an upper-case S or E is kept when a file is scheduled; the completion reads the first
+        # letter as it stands, so a lower-case "s" becomes W and the restart is asked for.
+        windows = unix_path("C:\\windows")
+        wininit = os.path.join(windows, "WININIT.INI")
+        self.addCleanup(lambda: os.path.exists(wininit) and os.remove(wininit))
+        cases = [
+            # RESTART before, after scheduling, outAction after OK
+            ("s", "[W]", 0x42),
+            ("S", "[S]", 0x43),
+        ]
+        for before, after, action in cases:
+            with self.subTest(restart=before):
+                shutil.rmtree(self.dest, ignore_errors=True)
+                if os.path.exists(wininit):
+                    os.remove(wininit)
+                target = self.existing("x.dll", b"old")
+                holder = Held(self, target)
+                image = self.compile('language en "English"\nset DEST = %s\nset RESTART = "%s"\n'
+                                     'install "%s" to "%%DEST%%\\\\x.dll"\n'
+                                     'message title="restart" text="[%%RESTART%%]"\nexit\n'
+                                     % (q(self.dest_win), before, self.payload("x.dll", b"new")))
+                run = self.run_host(image, answers='"restart" press 1\n' + BOX + "press 1\n",
+                                    archive=self.path("script.arc"), options=REPLACE_AT_RESTART, personality="win95")
+                holder.close()
+                self.assertRanCleanly(run)
+                shown = [(d["title"], control(d, IDC_BOX_TEXT)["text"]) for d in boxes(run)]
+                self.assertEqual(shown[0], ("restart", after), run.describe())
+                self.assertEqual(len(shown), 2, run.describe())  # the restart question
+                self.assertTrue(shown[1][1].startswith("Windows must be restarted"), run.describe())
+                self.assertEqual(run.result["outAction"], action, run.describe())
+                self.assertRegex(open(wininit, "rb").read().decode("latin-1"), r"(?im)^.*X\.DLL=.*~NPH")
+
     def test_a_schedule_that_cannot_be_recorded_is_no_replacement(self):
         # WININIT.INI cannot be written when a directory has its name.
         windows = unix_path("C:\\windows")
@@ -360,6 +393,58 @@ class Versions(InstallCase):
                                      % self.dest_win.encode())
 
 
+    def test_a_held_library_is_in_use(self):
+        # The version installer cannot replace a library another program holds open: that is the
+        # file-in-use question, not an installed file.
+        cases = [
+            # (what, options, answers, INSTALL_RESULT, the question shown, log)
+            ("ignored", 0, BOX + "press %d\n" % IDC_BOX_CANCEL, "I", True, b"In Use: %s\\v.dll Not Copied\r\n"),
+            ("replaced at restart", REPLACE_AT_RESTART, "", "I", False, b"File Overwrite: %s\\v.dll\r\n"),
+        ]
+        for what, options, answers, result, asked, record in cases:
+            with self.subTest(what):
+                self.addCleanup(reg_delete, PENDING_KEY, "PendingFileRenameOperations")
+                shutil.rmtree(self.dest, ignore_errors=True)
+                os.makedirs(self.dest)
+                target = os.path.join(self.dest, "v.dll")
+                shutil.copy(testbed_program("vaskver-1.0-0409.dll"), target)
+                holder = Held(self, target)
+                p = self.path(os.path.join("payload", "v.dll"))
+                os.makedirs(os.path.dirname(p), exist_ok=True)
+                shutil.copy(testbed_program("vaskver-2.0-0409.dll"), p)
+                run = self.run_script('install "payload/v.dll" to "%DEST%\\\\v.dll" version-checked',
+                                      answers=answers, options=options)
+                holder.close()
+                questions = [d for d in boxes(run) if control(d, IDC_BOX_TEXT)["text"].startswith(
+                             FILE_IN_USE % (self.dest_win + "\\v.dll"))]
+                self.assertEqual(len(questions), 1 if asked else 0, run.describe())
+                self.assertEqual(self.result_of(run), result, run.describe())
+                with open(testbed_program("vaskver-1.0-0409.dll"), "rb") as f:
+                    self.assertEqual(self.read("v.dll"), f.read())
+                self.assertEqual(self.log(), record % self.dest_win.encode())
+                # Ignored: the new file is gone; scheduled: it waits beside the old one.
+                self.assertEqual(len(self.leftovers()), 0 if asked else 1, self.leftovers())
+
+    def test_a_long_name_survives_a_versioned_replace(self):
+        name = "Long Library Name.dll"
+        for existing in (None, "vaskver-1.0-0409.dll"):
+            with self.subTest(existing=existing):
+                shutil.rmtree(self.dest, ignore_errors=True)
+                os.makedirs(self.dest)
+                if existing:
+                    shutil.copy(testbed_program(existing), os.path.join(self.dest, name))
+                p = self.path(os.path.join("payload", "v.dll"))
+                os.makedirs(os.path.dirname(p), exist_ok=True)
+                shutil.copy(testbed_program("vaskver-2.0-0409.dll"), p)
+                run = self.run_script('install "payload/v.dll" to "%%DEST%%\\\\%s" version-checked' % name)
+                self.assertEqual(self.result_of(run), "", run.describe())
+                self.assertEqual(sorted(n for n in os.listdir(self.dest) if n != "INSTALL.LOG"), [name])
+                with open(testbed_program("vaskver-2.0-0409.dll"), "rb") as f:
+                    self.assertEqual(self.read(name), f.read())
+                self.assertEqual(self.log(), b"File %s: %s\\%s\r\n"
+                                 % (b"Overwrite" if existing else b"Copy", self.dest_win.encode(), name.encode()))
+
+
 class Wildcards(InstallCase):
     def source_tree(self):
         src = self.path("src")
@@ -416,7 +501,7 @@ class Wildcards(InstallCase):
                               'sourceFlags=wildcard|recurse' % q(windows_path(src) + "\\*.*"), answers="press 1\n")
         self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
         self.assertTrue(control(boxes(run)[0], IDC_BOX_TEXT)["text"].startswith(FILE_ERROR.split("%s")[0]))
-        self.assertIn("longer than 255", run.last_error)
+        self.assertIn("longer than 255", run.last_error_detail)
         self.assertEqual(glob.glob(os.path.join(self.dest, "**", "F*"), recursive=True), [])
 
 
@@ -450,6 +535,6 @@ class Sources(InstallCase):
                 self.existing("d.txt", b"old")
                 run = self.run_script(body, answers=BOX + "press 1\n" + BOX + "press 1\n", options=options)
                 self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
-                self.assertIn("error 11", control(boxes(run)[0], IDC_BOX_TEXT)["text"] + run.last_error)
+                self.assertIn("error 11", control(boxes(run)[0], IDC_BOX_TEXT)["text"] + run.last_error_detail)
                 self.assertEqual(self.read("d.txt"), b"old")
                 self.assertEqual(self.leftovers(), [])

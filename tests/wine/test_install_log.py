@@ -152,6 +152,55 @@ class Control(LogCase):
                         self.assertEqual([b for _, b in self.split_logs(self.read(names[name]))], bodies, name)
 
 
+class LiteralPercent(LogCase):
+    """A '%' that a path holds once expanded (written %% in the script, or in a found name) stays a
+    '%': the log goes to that path, and a file or directory that the text would name if it were
+    expanded again is left as it was."""
+
+    def test_log_paths_are_expanded_once(self):
+        src = self.path("src")
+        os.makedirs(os.path.join(src, "p%WIN%q"))
+        with open(os.path.join(src, "p%WIN%q", "x.txt"), "wb") as f:
+            f.write(b"x")
+        out = windows_path(self.path("found"))
+
+        def script_path(name):  # a directory of the work directory inside a vaskc string
+            return windows_path(self.path(name)).replace("\\", "\\\\")
+
+        cases = [
+            # (what, body, where the log belongs, its body, the unrelated file a second expansion names)
+            ("a destination", 'install "%s" to "%s\\\\100%%%%\\\\f.txt"' % (self.payload("f.txt", b"f"),
+                                                                       script_path("dest")),
+             os.path.join("dest", "100%", "INSTALL.LOG"),
+             b"Made Dir: %s\\100%%\r\nFile Copy: %s\\100%%\\f.txt\r\n" % ((windows_path(self.path("dest")).encode(),) * 2),
+             os.path.join("dest", "100")),
+            ("a found name", "install-from destination=%s source=%s fileFlags=from-source sourceFlags=wildcard|recurse"
+             % (quoted(out), quoted(windows_path(src) + "\\*.*")),
+             os.path.join("found", "p%WIN%q", "INSTALL.LOG"),
+             b"Made Dir: %s\r\nMade Dir: %s\\p%%WIN%%q\r\nFile Copy: %s\\p%%WIN%%q\\x.txt\r\n"
+             % (out.encode(), out.encode(), out.encode()), None),
+            ("a new log of Log Control", 'log mode=new-log path="%s\\\\50%%%%\\\\x.log"\nlog-text text="B"'
+             % script_path("new"),
+             os.path.join("new", "50%", "x.log"), b"B", os.path.join("new", "50")),
+        ]
+        for what, body, where, record, unrelated in cases:
+            with self.subTest(what):
+                if unrelated:
+                    os.makedirs(os.path.dirname(self.path(unrelated)), exist_ok=True)
+                    with open(self.path(unrelated), "wb") as f:
+                        f.write(b"another program's file")
+                run = self.run_script(body, header="no-log" if "new-log" in body else "", answers="",
+                                      archive=self.path("script.arc"))
+                self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+                self.assertTrue(os.path.exists(self.path(where)), run.describe())
+                [(_, log)] = self.split_logs(self.read(where))
+                self.assertEqual(log, record)
+                if unrelated:
+                    self.assertEqual(self.read(unrelated), b"another program's file")
+        # Nothing was made where "%WIN%" expanded would point.
+        self.assertEqual(sorted(os.listdir(self.path("found"))), ["p%WIN%q"])
+
+
 class TestRun(LogCase):
     def test_test_run_leaves_no_log(self):
         temp = self.temp_dir()

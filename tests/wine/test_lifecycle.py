@@ -110,10 +110,10 @@ class Interpreter(WineTestCase):
                 self.assertEqual(control(box, IDC_BOX_TEXT)["text"], "message 7", run.describe())
                 self.assertEqual(box["title"], "message 17", run.describe())
                 self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
-                self.assertTrue(run.last_error.startswith("Damaged script: undefined instruction"), run.describe())
+                self.assertTrue(run.last_error_detail.startswith("Damaged script: undefined instruction"), run.describe())
 
     def test_why_a_run_stopped_is_recorded(self):
-        # Both show message 7; LastErrorText tells an instruction not built from a damaged script.
+        # Both show message 7; the error's detail tells an instruction not built from a damaged script.
         cases = [
             ("not built", 'insn odbc-driver\n',
              "The instruction odbc-driver (opcode 25) is not supported by this engine build"),
@@ -125,7 +125,8 @@ class Interpreter(WineTestCase):
                 run = self.run_host(self.image("header languages=1\n" + insns + "insn exit\n"), answers="press 1\n")
                 self.assertRanCleanly(run)
                 self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
-                self.assertTrue(run.last_error.startswith(expected), run.describe())
+                self.assertTrue(run.last_error_detail.startswith(expected), run.describe())
+                self.assertEqual(run.last_error, "message 7", run.describe())  # the shown text
 
 
 if __name__ == "__main__":

@@ -98,7 +98,7 @@ class DamagedArchive(WineTestCase):
                 self.assertEqual([control(d, IDC_BOX_TEXT)["text"] for d in run.dialogs], ["Internal Error"],
                                  run.describe())
                 self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
-                self.assertIn("disk-prompt dialog", run.last_error, run.describe())
+                self.assertIn("disk-prompt dialog", run.last_error_detail, run.describe())
 
     def test_read_failure_at_start_up_skips_the_handlers(self):
         # The run ends on the read error before any instruction: the abort handler must not clear it.

@@ -260,7 +260,7 @@ class FailedStartUp(ModulesTestCase):
                                  run.describe())
                 self.assertEqual(run.result["return"], 0, run.describe())
                 self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
-                self.assertIn(error, run.last_error)
+                self.assertIn(error, run.last_error_detail)
                 self.assertAllFreed(self.lines())
                 self.assertEqual(self.written_files(), before)
 

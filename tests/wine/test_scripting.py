@@ -115,14 +115,14 @@ end
         run = self.run_script(script)
         self.assertEqual(texts(run), [READ_FAILED], run.describe())
         self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
-        self.assertTrue(run.last_error.startswith("Damaged script: more than 32 nested loops"), run.describe())
+        self.assertTrue(run.last_error_detail.startswith("Damaged script: more than 32 nested loops"), run.describe())
 
     def test_end_of_a_loop_outside_any_loop(self):
         image = self.image("header languages=1\ninsn end loop=1\ninsn exit\n")
         run = self.run_host(image, answers="press 1\n")
         self.assertRanCleanly(run)
         self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
-        self.assertTrue(run.last_error.startswith("Damaged script: the end of a loop outside any loop"), run.describe())
+        self.assertTrue(run.last_error_detail.startswith("Damaged script: the end of a loop outside any loop"), run.describe())
 
     def test_block_open_at_the_end_of_the_script_ends_normally(self):
         run = self.run_script('if A == "x"\n  message title="r" text="no"\nallow-open-blocks')
@@ -202,7 +202,7 @@ call f15 "0" "%s" "U" "1" "2"
                 self.assertEqual(texts(run), [text], run.describe())
                 self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
                 if detail:
-                    self.assertEqual(run.last_error, detail, run.describe())
+                    self.assertEqual(run.last_error_detail, detail, run.describe())
 
 
 class Programs(ScriptCase):

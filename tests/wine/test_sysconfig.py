@@ -466,7 +466,8 @@ class RegistryEditing(SysconfigCase):
                                       line.replace("{key}", self.key) + '\nmessage title="r" text="after"')
                 self.assertEqual(texts(run), [REGISTRY_WRITE_FAILED], run.describe())
                 self.assertEqual(run.outcome, OUTCOME_FAILED)
-                self.assertTrue(run.last_error.startswith(detail), run.describe())
+                self.assertTrue(run.last_error_detail.startswith(detail), run.describe())
+                self.assertEqual(run.last_error, REGISTRY_WRITE_FAILED, run.describe())  # the shown text
                 self.assertFalse(self.key_exists("HKCU\\%s\\F" % self.key))
                 self.assertIsNotNone(self.read(log), "the log of the failed run is delivered")
                 self.assertNotIn(b"RegDB", self.read(log))  # no record of a value not written

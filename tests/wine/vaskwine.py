@@ -387,6 +387,11 @@ class Run:
         """The engine's LastErrorText after the run: the shown error or why the run stopped."""
         return self.result.get("lastError", "")
 
+    @property
+    def last_error_detail(self):
+        """The English detail of the engine's last reported error ("" when it gave none)."""
+        return self.result.get("lastErrorDetail", "")
+
     def describe(self):
         return "exit %s, result %s\ntranscript:\n%s\nstderr: %s" % (
             self.exit_code, self.result, "\n".join(json.dumps(e) for e in self.transcript),

@@ -89,6 +89,24 @@ TEST(ReplaceRules, VersionInstallerAnswers) {
   }
 }
 
+TEST(ReplaceRules, HeldDestinationIsInUse) {
+  struct Case {
+    std::uint32_t result;
+    bool destinationIsFile;
+    bool inUse;
+  } cases[] = {
+      {0x1200, true, true},   // a loaded library: access violation, cannot delete
+      {0x1400, true, true},   // opened without sharing: sharing violation, cannot delete
+      {0x1400, false, false}, // no file there (a directory, or none): not a file in use
+      {0x0080, false, true},  // the installer's own in-use bit stays
+      {0x1000, true, false},  // cannot delete alone says nothing about a holder
+      {0x0000, true, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ((WithFileInUse(c.result, c.destinationIsFile) & kVifFileInUse) != 0, c.inUse) << std::hex << c.result;
+  EXPECT_TRUE(VersionInstallerKept(WithFileInUse(0x1400, true)));
+}
+
 TEST(ReplaceRules, RestartValue) {
   struct Case {
     const char* current;
@@ -96,7 +114,9 @@ TEST(ReplaceRules, RestartValue) {
     const char* after;
   } cases[] = {
       {"", true, "S"},  {"E cmd", true, "S"}, {"", false, "W"},          {"I", false, "W"},
-      {"S", false, "S"}, {"s", false, "s"},   {"E notepad", false, "E notepad"}, {"W", false, "W"},
+      {"S", false, "S"}, {"E notepad", false, "E notepad"}, {"W", false, "W"},
+      // the completion reads the first letter as it stands: lower case asks for nothing there
+      {"s", false, "W"}, {"e notepad", false, "W"}, {"s", true, "S"},
   };
   for (const Case& c : cases) EXPECT_EQ(RestartAfterScheduling(c.current, c.nt), c.after) << c.current << c.nt;
 }
