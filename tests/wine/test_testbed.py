@@ -2,6 +2,7 @@
 import unittest
 
 from resource_ids import IDC_BOX_TEXT, IDD_LANGUAGE, IDD_MESSAGE_BOX
+from screenshot import Capture, pixel_difference
 from vaskwine import WineTestCase, control
 
 ONE_LANGUAGE_EXIT = """
@@ -53,6 +54,26 @@ raw 01
         self.assertRanCleanly(run)
         self.assertTrue(run.events_named("auto-cancel"), run.describe())
         self.assertEqual(run.events_named("unused-answers")[0]["groups"], 1, run.describe())
+
+
+class PixelDifference(unittest.TestCase):
+    """What a failing screen test prints: where, expected and seen, not the pixels it looked at."""
+
+    def test_a_few_lines_for_a_long_wrong_row(self):
+        blue, white, red = (0, 0, 128), (255, 255, 255), (255, 0, 0)
+        colours = [blue] * 100 + [white] * 300 + [blue] * 5 + [red] + [white] * 10
+        shot = Capture(len(colours), 1, [bytes(c for p in colours for c in p)])
+        row = [(x, 0) for x in range(len(colours))]
+        self.assertEqual(pixel_difference(shot, row[:100], blue), "")
+        self.assertEqual(pixel_difference(shot, row, blue), "\n".join([
+            "311 of 416 pixels wrong, expected (0, 0, 128):",
+            "  (100, 0) to (399, 0): seen (255, 255, 255)",
+            "  (405, 0): seen (255, 0, 0)",
+            "  (406, 0) to (415, 0): seen (255, 255, 255)"]))
+        self.assertEqual(pixel_difference(shot, row, red, absent=True, runs=1),
+                         "1 of 416 pixels wrong, expected anything but (255, 0, 0):\n  (405, 0): seen (255, 0, 0)")
+        lines = pixel_difference(shot, row, red, runs=1).splitlines()
+        self.assertEqual(lines[-1], "  and 3 more places")
 
 
 if __name__ == "__main__":
