@@ -135,8 +135,9 @@ std::string OpenAnswerFile(const char* path, HANDLE& file) {
 void AnswerFileFailed(const char* path, const std::string& reason) {
   g_engine.sysconfig.answerFileFailed = true;
   g_engine.calls.abandonRun = true;
+  // One line: the shown text is also the status file's reason.
   const std::string shown =
-      FormatMessageText(Message(fmt::MessageId::FileError), path) + "\r\nThe answer file " + reason + ".";
+      FormatMessageText(Message(fmt::MessageId::FileError), path) + " The answer file " + reason + ".";
   ReportFailureText(shown.c_str(), "The answer file %s %s", path, reason.c_str());
 }
 

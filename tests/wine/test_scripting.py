@@ -240,10 +240,11 @@ class AnswerFile(ScriptCase):
                 for if_form in (False, True):
                     with self.subTest(what, silent=silent, if_form=if_form):
                         run = self.run_script(body[if_form], cmdline="/M=" + name, silent=silent)
-                        shown = "An error occurred with the file %s.\r\nThe answer file %s." % (path, why)
+                        shown = "An error occurred with the file %s. The answer file %s." % (path, why)
                         self.assertEqual(texts(run), [] if silent else [shown], run.describe())
                         self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
-                        self.assertEqual(run.last_error, "The answer file %s %s" % (path, why), run.describe())
+                        self.assertEqual(run.last_error, shown, run.describe())
+                        self.assertEqual(run.last_error_detail, "The answer file %s %s" % (path, why), run.describe())
 
     def test_a_run_that_never_reads_the_answers_does_not_look_for_them(self):
         run = self.run_script('message title="r" text="%A%"', cmdline="/M=missing.txt")

@@ -96,14 +96,15 @@ class SilentSwitches(SetupTestCase):
         exe = self.compile('status file="%s" template="%%6%%|%%7%%"\ncall f16 "128" "A" "default"\nexit\n' % status)
         os.makedirs(self.path("answers.dir"))
         work = windows_path(self.work)
+        def unreadable(name, why):  # the status file's reason: the text a user would have been shown
+            return "An error occurred with the file %s\\%s. The answer file %s." % (work, name, why)
         cases = [  # (switches after /S, exit code, the status file's reason)
             (["/M"], EXIT_SUCCESS, ""),
             (["/m"], EXIT_SUCCESS, ""),
-            (["/M=missing.txt"], EXIT_FAILED, "The answer file %s\\missing.txt does not exist" % work),
-            (["/M=COM1"], EXIT_FAILED, "The answer file %s\\COM1 names a device, not a file" % work),
-            (["/M=AUX"], EXIT_FAILED, "The answer file %s\\AUX names a device, not a file" % work),
-            (["/M=" + work + "\\answers.dir"], EXIT_FAILED,
-             "The answer file %s\\answers.dir is a directory, not a file" % work),
+            (["/M=missing.txt"], EXIT_FAILED, unreadable("missing.txt", "does not exist")),
+            (["/M=COM1"], EXIT_FAILED, unreadable("COM1", "names a device, not a file")),
+            (["/M=AUX"], EXIT_FAILED, unreadable("AUX", "names a device, not a file")),
+            (["/M=" + work + "\\answers.dir"], EXIT_FAILED, unreadable("answers.dir", "is a directory, not a file")),
         ]
         before = self.private_dirs()
         for switches, code, reason in cases:
