@@ -20,8 +20,9 @@ namespace vask::engine {
 template <vask::format::Op op>
 StepResult Execute(Step& step);
 
-// For the instructions this engine build does not carry: reports message 7, names the instruction
-// in LastErrorText and abandons, so that a script never appears to succeed on work not done.
+// For the instructions this engine build does not carry: shows that the instruction is not
+// supported (naming it, also in LastErrorText) and abandons, so that a script never appears to
+// succeed on work not done.
 StepResult NotBuilt(Step& step);
 
 }  // namespace vask::engine

@@ -3,33 +3,13 @@
 #include <array>
 #include <cstdio>
 
+#include "install/path_names.h"
 #include "variables/expand.h"
 
 namespace vask::engine {
 namespace {
 
 namespace fmt = vask::format;
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameWithoutCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
-}
-
-// CON, PRN, AUX, NUL, COM1-9, LPT1-9 and CLOCK$ name devices in every directory, with any extension
-// and with trailing blanks or dots.
-bool DeviceName(std::string_view name) {
-  std::string_view base = name.substr(0, name.find('.'));
-  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
-  static constexpr std::array<std::string_view, 5> kPlain = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
-  for (std::string_view device : kPlain)
-    if (SameWithoutCase(base, device)) return true;
-  return base.size() == 4 && (SameWithoutCase(base.substr(0, 3), "COM") || SameWithoutCase(base.substr(0, 3), "LPT")) &&
-         base[3] >= '1' && base[3] <= '9';
-}
 
 std::string JoinDirectory(std::string_view directory, std::string_view name) {
   std::string path(directory);
@@ -81,7 +61,7 @@ bool StatusFileNameAllowed(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (char c : name)
     if (c == '\\' || c == '/' || c == ':' || static_cast<unsigned char>(c) < 0x20) return false;
-  return !DeviceName(name);
+  return !IsDeviceName(name);
 }
 
 std::optional<std::string> FileInDirectory(std::string_view directory, std::string_view name) {

@@ -3,6 +3,7 @@
 // rules between the fields and the values are in builtin_rules.
 #include "sysconfig/builtins.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -100,18 +101,65 @@ std::uint32_t ReportFileError(const char* path) {
   return 1;
 }
 
+// Why the answer file at `path` cannot be used, or empty once `file` is open on it. A device
+// (COM1 or AUX would wait for input that never comes) and a directory are not files of answers
+// and are never opened as such.
+std::string OpenAnswerFile(const char* path, HANDLE& file) {
+  char reason[96];
+  if (IsDeviceName(FileNamePart(path))) return "names a device, not a file";
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return "does not exist";
+    std::snprintf(reason, sizeof reason, "cannot be opened (error %lu)", static_cast<unsigned long>(error));
+    return reason;
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "is a directory, not a file";
+  file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    std::snprintf(reason, sizeof reason, "cannot be opened (error %lu)",
+                  static_cast<unsigned long>(GetLastError()));
+    return reason;
+  }
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    file = INVALID_HANDLE_VALUE;
+    return "is not a regular file";
+  }
+  return std::string();
+}
+
+// A named answer file that cannot be read ends the run: installing with the script's defaults
+// instead of the answers given would be a silent wrong result. Reported once (message 26 with the
+// path, then why); later reads, in the abort handler, find no answers.
+void AnswerFileFailed(const char* path, const std::string& reason) {
+  g_engine.sysconfig.answerFileFailed = true;
+  g_engine.calls.abandonRun = true;
+  // One line: the shown text is also the status file's reason.
+  const std::string shown =
+      FormatMessageText(Message(fmt::MessageId::FileError), path) + " The answer file " + reason + ".";
+  ReportFailureText(shown.c_str(), "The answer file %s %s", path, reason.c_str());
+}
+
 // The first line of the /M= answer file that names `variable`, expanded once more, into `out`.
 bool AnswerFileValue(const char* variable, char* out) {
   const char* path = g_engine.host.answerFile;
-  if (!path[0]) return false;
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (!path[0] || g_engine.sysconfig.answerFileFailed) return false;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  const std::string problem = OpenAnswerFile(path, file);
+  if (!problem.empty()) {
+    AnswerFileFailed(path, problem);
+    return false;
+  }
   WorkBuffer::Lease buffer = g_engine.work.Acquire("the answer file");
   bool found = false;
+  DWORD readError = ERROR_SUCCESS;
   if (buffer) {
-    LineReader reader(buffer.data(), buffer.size(), [file](char* into, std::size_t n) -> std::size_t {
+    LineReader reader(buffer.data(), buffer.size(), [file, &readError](char* into, std::size_t n) -> std::size_t {
       DWORD got = 0;
-      return ReadFile(file, into, static_cast<DWORD>(n), &got, nullptr) ? got : 0;
+      if (ReadFile(file, into, static_cast<DWORD>(n), &got, nullptr)) return got;
+      readError = GetLastError();
+      return 0;
     });
     char line[256];
     while (!found && reader.Read(line, sizeof line)) {
@@ -125,6 +173,11 @@ bool AnswerFileValue(const char* variable, char* out) {
     ReportFailure(Problem::Internal, "The work buffer is in use by %s", g_engine.work.holder());
   }
   CloseHandle(file);
+  if (!found && readError != ERROR_SUCCESS) {
+    char reason[64];
+    std::snprintf(reason, sizeof reason, "cannot be read (error %lu)", static_cast<unsigned long>(readError));
+    AnswerFileFailed(path, reason);
+  }
   return found;
 }
 
@@ -249,6 +302,7 @@ extern "C" std::uint32_t WINAPI f16(fmt::DllCallInfo44* info) {
   GetVariable(name, current);
   char answer[kVariableValueSlot];
   const bool fromAnswers = (flags & kF16FromAnswerFile) != 0 && AnswerFileValue(name, answer);
+  if (g_engine.calls.abandonRun) return 1;  // the answer file was named but cannot be read
   char value[kVariableValueSlot];
   F16BuildValue(value, flags, current, text, fromAnswers ? answer : nullptr, kSeams);
   SetVariable(name, value);

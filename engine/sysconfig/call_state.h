@@ -14,6 +14,9 @@ struct CallState {
   char parameters[vask::format::kParameterStringSize] = {};
   // Bits 1 AUTOEXEC.BAT, 2 CONFIG.SYS, 4 SYSTEM.INI already backed up in this run; never cleared.
   std::uint16_t startupFileBackupMask = 0;
+  // Set by a built-in that reported a failure the run cannot go on from, whatever the form of its
+  // Call Function (an If form would otherwise take the failure for "true"); taken by the call.
+  bool abandonRun = false;
 };
 
 }  // namespace vask::engine

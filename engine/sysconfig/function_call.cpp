@@ -66,11 +66,14 @@ void* Fill52() {
 }
 
 bool NotFound(const FunctionCall& call) {
-  const std::string text = FormatMessageText(Message(fmt::MessageId::CannotCallFunction), call.library);
-  if (call.builtIn && IsAssignedBuiltIn(call.function))
-    ReportFailureText(text.c_str(), "The built-in function %s is not supported by this engine build", call.function);
-  else
-    ReportFailureText(text.c_str());
+  if (call.builtIn && IsAssignedBuiltIn(call.function)) {
+    // Message 6 would say the engine itself cannot be called; the user is told what is missing.
+    const std::string text =
+        std::string("The built-in function ") + call.function + " is not supported by this engine build";
+    ReportFailureText(text.c_str(), "%s", text.c_str());
+  } else {
+    ReportFailureText(FormatMessageText(Message(fmt::MessageId::CannotCallFunction), call.library).c_str());
+  }
   return false;
 }
 
@@ -103,7 +106,12 @@ bool CallFunctionByName(const FunctionCall& call, std::uint32_t& result) {
   ExpandVariables(g_engine.variables, g_engine.calls.parameters, call.parameters, sizeof g_engine.calls.parameters);
   const bool large = !call.builtIn && firstAttempt != nullptr;
   void* block = large ? Fill52() : Fill44();
+  g_engine.calls.abandonRun = false;
   result = function(block);
+  if (call.builtIn && g_engine.calls.abandonRun) {
+    g_engine.calls.abandonRun = false;
+    return false;
+  }
   if (!call.builtIn) {
     const std::uint32_t count = large ? g_engine.calls.large.variableCount : g_engine.calls.small.variableCount;
     RepairAfterExtension(g_engine.variables, count);

@@ -14,7 +14,8 @@ struct FunctionCall {
 };
 
 // Calls the function and gives its result. False when no library could be loaded or the name is
-// not exported (message 6 with the library path has been reported): the run ends as failed.
+// not exported (message 6 with the library path, or that the built-in is not carried, has been
+// reported), or when a built-in reported a failure that ends the run: the run ends as failed.
 bool CallFunctionByName(const FunctionCall& call, std::uint32_t& result);
 
 }  // namespace vask::engine

@@ -16,8 +16,11 @@ bool LineReader::Read(char* text, std::size_t capacity) {
   while (true) {
     if (at_ >= valid_ && !Refill()) break;
     const char c = buffer_[at_++];
-    if (c == '\n') continue;
-    if (c == '\r') {
+    const bool lfOfCrLf = afterCr_ && c == '\n';
+    afterCr_ = false;
+    if (lfOfCrLf) continue;
+    if (c == '\r' || c == '\n') {
+      afterCr_ = c == '\r';
       text[kept++] = '\n';
       break;
     }

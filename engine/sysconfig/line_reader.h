@@ -1,7 +1,8 @@
-// The line reader of the text-file functions: lines end at CR (LF is dropped wherever it stands),
-// a line keeps at most capacity - 2 characters plus a final LF for its CR, and the rest of a
-// longer line is dropped. It reads through a buffer it is given (the engine's work buffer).
-// Portable: the file is reached through the read function.
+// The line reader of the text-file functions: a line ends at CR LF, LF or CR (files written on
+// DOS, Linux and old Macintosh systems all read line by line), a line keeps at most capacity - 2
+// characters plus a final LF for its line end, and the rest of a longer line is dropped. It reads
+// through a buffer it is given (the engine's work buffer). Portable: the file is reached through
+// the read function.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +29,7 @@ class LineReader {
   ReadFn read_;
   std::size_t valid_ = 0;
   std::size_t at_ = 0;
+  bool afterCr_ = false;  // the last line ended at a CR: an LF right after it belongs to that end
 };
 
 }  // namespace vask::engine

@@ -7,6 +7,8 @@ struct SysconfigState {
   // Set by the INI and registry edits; the end of the run then tells the other programs that
   // settings changed. Never cleared during the run.
   bool settingsChanged = false;
+  // The /M= answer file could not be read: reported once, and the run abandoned.
+  bool answerFileFailed = false;
 };
 
 }  // namespace vask::engine

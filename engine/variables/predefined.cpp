@@ -12,6 +12,7 @@
 #include "variables/expand.h"
 #include "variables/predefined_rules.h"
 #include "variables/variable_table.h"
+#include "vask/format/host_params.h"
 
 namespace vask::engine {
 namespace {
@@ -120,7 +121,10 @@ StepResult CreatePredefinedVariables() {
   for (const PredefinedDirectory& d : kPredefinedDirectories) {
     NameVariableSlot(table, d.slot, d.name);
     SetVariableByIndex(table, d.slot, WithoutTrailingBackslash(DirectoryValue(d.slot)));
-    if (g_engine.host.runMode == RunMode::AskDirectories && !AskDirectory(d)) {
+    // A silent run asks nobody: the directories are taken as they stand, so /S /M never waits.
+    const bool ask =
+        g_engine.host.runMode == RunMode::AskDirectories && !(g_engine.host.params && g_engine.host.params->silent);
+    if (ask && !AskDirectory(d)) {
       g_engine.host.userLeft = true;
       return StepResult::Abandoned;
     }

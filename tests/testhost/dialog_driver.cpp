@@ -15,6 +15,7 @@ constexpr DWORD kSettleMs = 300;
 
 struct DialogState {
   bool recorded = false;
+  DWORD shownAt = 0;  // when it was recorded
   std::optional<int> templateId;
   DWORD waitingSince = 0;  // start of the idle time
   bool pressed = false;
@@ -147,7 +148,12 @@ void Tick() {
     st.recorded = true;
     st.templateId = MatchDialogTemplate(dialog);
     st.waitingSince = now;
+    st.shownAt = now;
     g_driver->config.transcript->WriteLine(DescribeDialog(dialog, st.templateId));
+  }
+  if (now - st.shownAt < g_driver->config.answerDelayMs) {
+    st.waitingSince = now;  // the idle time starts once it may be answered
+    return;
   }
   if (st.pressed) {
     if (now - st.pressedAt < kSettleMs) return;

@@ -23,6 +23,9 @@ namespace vask::testhost {
 struct DriverConfig {
   std::vector<AnswerGroup> answers;
   DWORD idleCancelMs = 3000;
+  // Nothing is done to a dialog until it has been on the screen this long (recording it is not
+  // held back): a person, or a screen capture, can see it before it is answered.
+  DWORD answerDelayMs = 0;
   DWORD tickMs = 50;
   Transcript* transcript = nullptr;
 };

@@ -39,6 +39,7 @@ struct Options {
   std::vector<std::uint32_t> supportSizes;
   std::uint32_t promptStored = 0, promptSize = 0;
   DWORD idleCancelMs = 3000;
+  DWORD answerDelayMs = 0;
 };
 
 int Usage(const std::string& why) {
@@ -47,7 +48,7 @@ int Usage(const std::string& why) {
                "usage: vasktesthost --script FILE [--archive FILE] [--cmdline TEXT | --cmdline-file FILE]\n"
                "  [--options HEX] [--exit-handler N] [--abort-handler N] [--silent] [--screen WxH]\n"
                "  [--answers FILE] [--transcript FILE] [--result FILE] [--engine PATH]\n"
-               "  [--support-sizes a,b,...] [--prompt-dialog STORED,SIZE] [--idle-cancel MS] [--timeout S]\n",
+               "  [--support-sizes a,b,...] [--prompt-dialog STORED,SIZE] [--idle-cancel MS] [--answer-delay MS] [--timeout S]\n",
                why.c_str());
   return kExitUsage;
 }
@@ -132,6 +133,9 @@ bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
     } else if (a == "--idle-cancel") {
       if (!ParseUnsigned(v, n)) { error = "--idle-cancel takes milliseconds"; return false; }
       o.idleCancelMs = n;
+    } else if (a == "--answer-delay") {
+      if (!ParseUnsigned(v, n)) { error = "--answer-delay takes milliseconds"; return false; }
+      o.answerDelayMs = n;
     } else if (a == "--timeout") {
       if (!ParseUnsigned(v, n) || n == 0) { error = "--timeout takes seconds"; return false; }
       g_timeoutSeconds = n;
@@ -230,6 +234,7 @@ int main(int argc, char** argv) {
   DriverConfig driver;
   driver.transcript = &g_transcript;
   driver.idleCancelMs = o.idleCancelMs;
+  driver.answerDelayMs = o.answerDelayMs;
   if (!o.answers.empty()) {
     std::string text;
     if (!ReadFile(o.answers, text)) return Usage("cannot read " + o.answers);

@@ -60,6 +60,33 @@ class Capture:
         return path
 
 
+def pixel_difference(shot, points, expected, absent=False, runs=3):
+    """Where the pixels at `points` ([(x, y)], in order) are not `expected` (with absent=True:
+    where they are), in a few words: the first `runs` runs of neighbouring wrong pixels with the
+    colour seen, and how many more there are. Empty when every pixel is right. A failing screen
+    test prints this, not the hundreds of pixels it looked at."""
+    found = []  # [first point, last point, colour seen, count]
+    previous = None
+    for point in points:
+        seen = shot.pixel(*point)
+        wrong = (seen == expected) if absent else (seen != expected)
+        if wrong and found and previous == found[-1][1] and found[-1][2] == seen:
+            found[-1][1], found[-1][3] = point, found[-1][3] + 1
+        elif wrong:
+            found.append([point, point, seen, 1])
+        previous = point
+    if not found:
+        return ""
+    want = "anything but %s" % (expected,) if absent else "%s" % (expected,)
+    lines = ["%d of %d pixels wrong, expected %s:" % (sum(f[3] for f in found), len(points), want)]
+    for first, last, seen, count in found[:runs]:
+        where = "(%d, %d)" % first if first == last else "(%d, %d) to (%d, %d)" % (first + last)
+        lines.append("  %s: seen %s" % (where, seen))
+    if len(found) > runs:
+        lines.append("  and %d more places" % (len(found) - runs))
+    return "\n".join(lines)
+
+
 def _shift(mask):
     return (mask & -mask).bit_length() - 1 if mask else 0
 

@@ -1,10 +1,11 @@
 """The engine's run: command-line switch, exit and abort handlers, the end of the script, Skip runs
 and undefined opcodes. Which code ran is seen through the error box that an undefined opcode shows
 (its text is the script's message 7)."""
+import os
 import unittest
 
 from resource_ids import IDC_BOX_TEXT, IDC_LANG_LIST, IDD_LANGUAGE, IDD_MESSAGE_BOX
-from vaskwine import OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control
+from vaskwine import OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control, unix_path
 
 
 
@@ -113,20 +114,28 @@ class Interpreter(WineTestCase):
                 self.assertTrue(run.last_error_detail.startswith("Damaged script: undefined instruction"), run.describe())
 
     def test_why_a_run_stopped_is_recorded(self):
-        # Both show message 7; the error's detail tells an instruction not built from a damaged script.
+        # A damaged script shows message 7; an instruction this build does not carry says so in the
+        # box (and so in LastErrorText, the status file's reason). The detail tells them apart.
+        not_built = "The instruction odbc-driver (opcode 25) is not supported by this engine build"
         cases = [
-            ("not built", 'insn odbc-driver\n',
-             "The instruction odbc-driver (opcode 25) is not supported by this engine build"),
-            ("damaged", "raw 01\n", "Damaged script: undefined instruction (byte 0x01 at offset "),
-            ("cut short", "raw 0c 00 41\n", "Damaged script: instruction runs past the end of the script"),
+            ("not built", 'insn odbc-driver\n', not_built, not_built),
+            ("damaged", "raw 01\n", "message 7", "Damaged script: undefined instruction (byte 0x01 at offset "),
+            ("cut short", "raw 0c 00 41\n", "message 7", "Damaged script: instruction runs past the end of the script"),
         ]
-        for name, insns, expected in cases:
+        status = "vask-%s.sts" % os.path.basename(self.work)
+        status_path = unix_path("C:\\windows\\" + status)
+        header = 'header languages=1 status-file="%s" status-template="%%7%%"\n' % status
+        for name, insns, shown, expected in cases:
             with self.subTest(name):
-                run = self.run_host(self.image("header languages=1\n" + insns + "insn exit\n"), answers="press 1\n")
+                run = self.run_host(self.image(header + insns + "insn exit\n"), answers="press 1\n")
                 self.assertRanCleanly(run)
+                self.assertEqual([control(b, IDC_BOX_TEXT)["text"] for b in boxes(run)], [shown], run.describe())
                 self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
                 self.assertTrue(run.last_error_detail.startswith(expected), run.describe())
-                self.assertEqual(run.last_error, "message 7", run.describe())  # the shown text
+                self.assertEqual(run.last_error, shown, run.describe())  # the shown text
+                with open(status_path, "rb") as f:
+                    self.assertEqual(f.read().decode("latin-1"), shown)
+                os.remove(status_path)
 
 
 if __name__ == "__main__":

@@ -115,6 +115,13 @@ class ScreenCase(WineTestCase):
                 self.fail("never seen: " + what)
             time.sleep(0.05)
 
+    def assertPixels(self, shot, points, colour, absent=False):
+        """Every pixel at `points` is `colour` (absent=True: none is); a failure says where, what
+        was expected and what was seen, in a few lines."""
+        difference = screenshot.pixel_difference(shot, points, colour, absent=absent)
+        if difference:
+            self.fail(difference)
+
     def transcript_shows(self, template):
         """Whether the running host's transcript (the newest) has recorded a dialog of `template`."""
         transcripts = [os.path.join(self.work, n) for n in os.listdir(self.work) if n.endswith(".jsonl")]
@@ -223,11 +230,11 @@ class ProgressDialog(ScreenCase):
                 background = shot.pixel(left - 4, top)  # the dialog beside the bar: the button face
                 empty = background if ctl3d else WHITE
                 self.assertNotEqual(background, WHITE)
-                row = [shot.pixel(x, top) for x in range(left, right)]
-                self.assertTrue(all(p == FILLED for p in row[:fill - left]), row)
-                self.assertTrue(all(p == empty for p in row[fill - left + 1:]), row)
+                row = [(x, top) for x in range(left, right)]
+                self.assertPixels(shot, row[:fill - left], FILLED)
+                self.assertPixels(shot, row[fill - left + 1:], empty)
                 if left < fill < right:  # the edge column belongs to neither part: the dialog shows
-                    self.assertEqual(row[fill - left], background)
+                    self.assertEqual(shot.pixel(fill, top), background)
                 frame = [shot.pixel(x, y) for x, y in ((left - 1, top - 1), (right, top - 1), (left - 1, bottom),
                                                        (right, bottom), ((left + right) // 2, top - 1),
                                                        ((left + right) // 2, bottom), (left - 1, (top + bottom) // 2))]
@@ -241,9 +248,9 @@ class ProgressDialog(ScreenCase):
                 self.assertIn(FILLED, inside)
                 self.assertIn(empty, inside)
                 if percent == 0:
-                    self.assertNotIn(FILLED, row)
+                    self.assertPixels(shot, row, FILLED, absent=True)
                 if done == total:
-                    self.assertNotIn(empty, row)
+                    self.assertPixels(shot, row, empty, absent=True)
 
     def test_the_three_measures(self):
         # bytesDone alone (bit 16), the position of the instruction in the stream (bit 6), and

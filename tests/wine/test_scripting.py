@@ -191,7 +191,7 @@ call f15 "0" "%s" "U" "1" "2"
     def test_calls_that_cannot_be_made(self):
         cases = [
             ("missing library", 'call "nosuch.dll" "Fn"', "Unable to call a function of nosuch.dll.", None),
-            ("built-in not built", 'call f10 "x"', "Unable to call a function of .",
+            ("built-in not built", 'call f10 "x"', "The built-in function f10 is not supported by this engine build",
              "The built-in function f10 is not supported by this engine build"),
             ("engine export that is no built-in", 'call built-in function="VaskMain" parameters=""',
              "Unable to call a function of .", None),
@@ -203,6 +203,52 @@ call f15 "0" "%s" "U" "1" "2"
                 self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
                 if detail:
                     self.assertEqual(run.last_error_detail, detail, run.describe())
+
+
+class AnswerFile(ScriptCase):
+    """The /M= answer file that f16 reads with flag 128: its line ends, and a named file that
+    cannot be read, which ends the run as failed before the script goes on with its defaults."""
+
+    READS = ('call f16 "128" "A" "dA"\ncall f16 "128" "B" "dB"\ncall f16 "128" "C" "dC"\n'
+             'message title="r" text="%A%|%B%|%C%"')
+    LINES = ["# answers", "A=first", "  B = second  ", "A=again"]
+
+    def test_lines_end_at_cr_lf_lf_or_cr(self):
+        for name, end in [("CR LF", "\r\n"), ("LF", "\n"), ("CR", "\r")]:
+            with self.subTest(name):
+                answers = self.write("answers.txt", end.join(self.LINES) + end)
+                run = self.run_script(self.READS, cmdline="/M=" + unix_to_windows(answers))
+                # B's name is cut at its blank; its value keeps the blank after '=', not the trailing ones.
+                self.assertEqual(texts(run), ["first| second|dC"], run.describe())
+                self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+
+    def test_a_file_that_cannot_be_read_ends_the_run_as_failed(self):
+        os.makedirs(self.path("a directory"), exist_ok=True)
+        work = unix_to_windows(self.work)
+        cases = [  # (what, the name after /M=, the path the engine reads, why)
+            ("missing", work + "\\missing.txt", work + "\\missing.txt", "does not exist"),
+            ("missing, by name beside the host", "missing.txt", "C:\\vask\\bin\\missing.txt", "does not exist"),
+            ("a directory", '"%s\\a directory"' % work, work + "\\a directory", "is a directory, not a file"),
+            ("COM1", "COM1", "C:\\vask\\bin\\COM1", "names a device, not a file"),
+            ("AUX in a directory", work + "\\aux.txt", work + "\\aux.txt", "names a device, not a file"),
+        ]
+        # The If form too: the failure is no "true" that would run the block.
+        body = {False: self.READS, True: 'if call f16 "128" "A" "dA"\n  message title="r" text="block"\nend\n'
+                                         'message title="r" text="after"'}
+        for what, name, path, why in cases:
+            for silent in (False, True):
+                for if_form in (False, True):
+                    with self.subTest(what, silent=silent, if_form=if_form):
+                        run = self.run_script(body[if_form], cmdline="/M=" + name, silent=silent)
+                        shown = "An error occurred with the file %s. The answer file %s." % (path, why)
+                        self.assertEqual(texts(run), [] if silent else [shown], run.describe())
+                        self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
+                        self.assertEqual(run.last_error, shown, run.describe())
+                        self.assertEqual(run.last_error_detail, "The answer file %s %s" % (path, why), run.describe())
+
+    def test_a_run_that_never_reads_the_answers_does_not_look_for_them(self):
+        run = self.run_script('message title="r" text="%A%"', cmdline="/M=missing.txt")
+        self.assertEqual((texts(run), run.outcome), ([""], OUTCOME_SUCCESS), run.describe())
 
 
 class Programs(ScriptCase):

@@ -6,7 +6,7 @@ import shutil
 import subprocess
 import unittest
 
-from vaskwine import WineTestCase, mingw_build, native_build, reg_add, reg_delete, run_wine
+from vaskwine import WineTestCase, mingw_build, native_build, reg_add, reg_delete, run_wine, unix_path, windows_path
 
 EXIT_SUCCESS, EXIT_FAILED = 0, 1603 & 0xFF  # Wine hands back the low 8 bits
 MiB = 1 << 20
@@ -83,6 +83,36 @@ class OneFile(SetupTestCase):
         self.assertEqual(self.run_setup(exe), EXIT_FAILED)  # nothing carried, nothing beside
         shutil.copy2(engine(), self.path("VASK0132.dll"))
         self.assertEqual(self.run_setup(exe), EXIT_SUCCESS)
+
+
+class SilentSwitches(SetupTestCase):
+    """A silent run never waits: /M confirms nothing, and an answer file that cannot be read (a
+    device would wait for input for ever) ends the run as failed, within seconds, leaving nothing."""
+
+    def test_each_ends_with_its_documented_outcome(self):
+        status = "vask-%s.sts" % os.path.basename(self.work)
+        status_path = unix_path("C:\\windows\\" + status)
+        self.addCleanup(lambda: os.path.exists(status_path) and os.remove(status_path))
+        exe = self.compile('status file="%s" template="%%6%%|%%7%%"\ncall f16 "128" "A" "default"\nexit\n' % status)
+        os.makedirs(self.path("answers.dir"))
+        work = windows_path(self.work)
+        def unreadable(name, why):  # the status file's reason: the text a user would have been shown
+            return "An error occurred with the file %s\\%s. The answer file %s." % (work, name, why)
+        cases = [  # (switches after /S, exit code, the status file's reason)
+            (["/M"], EXIT_SUCCESS, ""),
+            (["/m"], EXIT_SUCCESS, ""),
+            (["/M=missing.txt"], EXIT_FAILED, unreadable("missing.txt", "does not exist")),
+            (["/M=COM1"], EXIT_FAILED, unreadable("COM1", "names a device, not a file")),
+            (["/M=AUX"], EXIT_FAILED, unreadable("AUX", "names a device, not a file")),
+            (["/M=" + work + "\\answers.dir"], EXIT_FAILED, unreadable("answers.dir", "is a directory, not a file")),
+        ]
+        before = self.private_dirs()
+        for switches, code, reason in cases:
+            with self.subTest(switches):
+                self.assertEqual(run_wine([exe, "/S"] + switches, timeout=30).returncode, code)
+                with open(status_path, "rb") as f:
+                    self.assertEqual(f.read().decode("latin-1"), ("Success|" if code == EXIT_SUCCESS else "Failed|") + reason)
+                self.assertEqual(self.private_dirs(), before, "the engine's private directory was left behind")
 
 
 class OldSystems(SetupTestCase):

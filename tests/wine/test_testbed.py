@@ -1,8 +1,14 @@
 """The test bed itself: version personalities, the transcript and the answers machinery."""
+import os
+import shutil
+import struct
+import subprocess
 import unittest
 
 from resource_ids import IDC_BOX_TEXT, IDD_LANGUAGE, IDD_MESSAGE_BOX
-from vaskwine import WineTestCase, control
+from screenshot import Capture, pixel_difference
+from vaskwine import (ROOT, WineTestCase, control, height, mingw_build, native_build, parse_transcript, reg_delete,
+                      testhost_path, unix_path, width)
 
 ONE_LANGUAGE_EXIT = """
 header languages=1
@@ -53,6 +59,57 @@ raw 01
         self.assertRanCleanly(run)
         self.assertTrue(run.events_named("auto-cancel"), run.describe())
         self.assertEqual(run.events_named("unused-answers")[0]["groups"], 1, run.describe())
+
+
+class PixelDifference(unittest.TestCase):
+    """What a failing screen test prints: where, expected and seen, not the pixels it looked at."""
+
+    def test_a_few_lines_for_a_long_wrong_row(self):
+        blue, white, red = (0, 0, 128), (255, 255, 255), (255, 0, 0)
+        colours = [blue] * 100 + [white] * 300 + [blue] * 5 + [red] + [white] * 10
+        shot = Capture(len(colours), 1, [bytes(c for p in colours for c in p)])
+        row = [(x, 0) for x in range(len(colours))]
+        self.assertEqual(pixel_difference(shot, row[:100], blue), "")
+        self.assertEqual(pixel_difference(shot, row, blue), "\n".join([
+            "311 of 416 pixels wrong, expected (0, 0, 128):",
+            "  (100, 0) to (399, 0): seen (255, 255, 255)",
+            "  (405, 0): seen (255, 0, 0)",
+            "  (406, 0) to (415, 0): seen (255, 255, 255)"]))
+        self.assertEqual(pixel_difference(shot, row, red, absent=True, runs=1),
+                         "1 of 416 pixels wrong, expected anything but (255, 0, 0):\n  (405, 0): seen (255, 0, 0)")
+        lines = pixel_difference(shot, row, red, runs=1).splitlines()
+        self.assertEqual(lines[-1], "  and 3 more places")
+
+
+class Demo(WineTestCase):
+    """scripts/demo's attended run: the sample installation, answered by the test host, with a
+    picture of every dialog it shows (here on the worker's own screen and prefix)."""
+
+    def test_every_dialog_is_captured(self):
+        app = os.path.join(mingw_build(), "examples", "sample", "app")
+        sample = os.path.join(ROOT, "examples", "sample", "setup.vsk")
+        subprocess.run([os.path.join(native_build(), "tools", "vaskc"), "-q", "--raw", "-D", "APPDIR=" + app, sample,
+                        "-o", self.path("setup.img"), "--archive", self.path("setup.arc")], check=True, timeout=60)
+        shutil.copy2(testhost_path(), self.path("vasktesthost.exe"))
+        shutil.copy2(os.path.join(mingw_build(), "engine", "VASK0132.dll"), self.path("VASK0132.dll"))
+        self.write("answers.txt", "#%d press 1\n#%d press 1\n" % (IDD_MESSAGE_BOX, IDD_MESSAGE_BOX))
+        maindir = unix_path("C:\\Program Files\\Vask Sample")
+        self.addCleanup(shutil.rmtree, maindir, True)
+        self.addCleanup(reg_delete, "HKLM\\Software\\Vask Examples")
+        r = subprocess.run([os.path.join(ROOT, "scripts", "demo-dialogs"), "--here", self.prefix, self.work],
+                           capture_output=True, text=True, timeout=200)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        shots = sorted(os.listdir(self.path("dialogs")))
+        self.assertEqual(shots, ["01-message-box.png", "02-progress.png", "03-message-box.png"], r.stdout)
+        dialogs = [d for d in parse_transcript(self.path("transcript.jsonl")) if "event" not in d]
+        for name, dialog in zip(shots, dialogs):
+            with open(self.path(os.path.join("dialogs", name)), "rb") as f:
+                png = f.read()
+            self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
+            # The capture is the dialog's window with a margin of 6 pixels around it.
+            self.assertEqual(struct.unpack(">II", png[16:24]),
+                             (width(dialog["rect"]) + 12, height(dialog["rect"]) + 12), name)
+            self.assertIn(name, r.stdout)
 
 
 if __name__ == "__main__":

@@ -172,6 +172,26 @@ class AskDirectories(VariablesTestCase):
         self.assertFalse(os.path.exists(self.path("temp")))
         self.assertEqual(run.outcome, OUTCOME_SUCCESS)
 
+    def test_a_silent_run_takes_the_directories_as_they_stand(self):
+        # A silent run asks nobody: no path dialog waits, and the script sees the values an
+        # unprompted run sees (written to the installation log, as no box is shown).
+        names = ("WIN", "SYS", "SYS32", "TEMP", "INST")
+        log = windows_path(self.path("INSTALL.LOG"))
+        image = self.compile('language en "English"\nlog-file "%s"\nlog-text text="%s"\nexit\n'
+                             % (log.replace("\\", "\\\\"), SEPARATOR.join("%" + n + "%" for n in names)))
+        shown = self.image(showing(names), name="shown.img")
+        unprompted = self.shown_values(self.run_host(shown, answers="press 1\n"), names)
+        for switch in ("/M", "/m"):
+            with self.subTest(switch):
+                run = self.run_host(image, cmdline=switch, silent=True, answers="", timeout=20)
+                self.assertRanCleanly(run)
+                self.assertEqual(run.dialogs, [], run.describe())
+                self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+                with open(self.path("INSTALL.LOG"), "rb") as f:
+                    logged = f.read().decode("latin-1").splitlines()[-1]
+                os.remove(self.path("INSTALL.LOG"))
+                self.assertEqual(dict(zip(names, logged.split(SEPARATOR))), unprompted, logged)
+
     def test_cancelling_the_second_prompt_ends_the_run_before_any_instruction(self):
         win = windows_path(self.path("win")) + "\\"
         answers = (f"#{IDD_PATH} type {IDC_PATH_EDIT} {win}\npress 1\n"

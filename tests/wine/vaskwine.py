@@ -4,7 +4,7 @@ Tests import this module and derive from WineTestCase. The runner (tests/wine/ru
 base prefix, copies it for each worker and sets the environment read here:
 
   WINEPREFIX          the worker's own prefix (the test host and engine are in C:\\vask\\bin)
-  DISPLAY             an X display (the runner starts Xvfb when none is set)
+  DISPLAY             the worker's own X display (the runner starts one Xvfb per worker)
   VASK_NATIVE_BUILD   native build directory (vask-imagegen)
   VASK_MINGW_BUILD    mingw build directory (vasktesthost.exe, VASK0132.dll)
 """
@@ -651,9 +651,12 @@ def start_xvfb(log=print):
         proc = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", DESKTOP_SIZE + "x24", "-nolisten", "tcp"],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         for _ in range(50):
-            if os.path.exists("/tmp/.X11-unix/X%d" % n):
-                return proc, ":%d" % n
             if proc.poll() is not None:
+                break  # another server took the display first (another run): try the next one
+            if os.path.exists("/tmp/.X11-unix/X%d" % n):
+                time.sleep(0.2)
+                if proc.poll() is None:  # ours, not one that another run started meanwhile
+                    return proc, ":%d" % n
                 break
             time.sleep(0.1)
         if proc.poll() is None:

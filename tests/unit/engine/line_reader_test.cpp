@@ -25,7 +25,7 @@ std::vector<std::string> Lines(const std::string& file, std::size_t capacity, st
   return lines;
 }
 
-TEST(LineReader, LinesEndAtCarriageReturns) {
+TEST(LineReader, LinesEndAtCrLfLfOrCr) {
   using V = std::vector<std::string>;
   struct Case {
     const char* what;
@@ -35,7 +35,13 @@ TEST(LineReader, LinesEndAtCarriageReturns) {
   } cases[] = {
       {"CR LF lines", "a=1\r\nbb=2\r\n", 256, V{"a=1\n", "bb=2\n"}},
       {"last line without an end", "a\r\nlast", 256, V{"a\n", "last"}},
-      {"bare LF is one long line", "a\nb\nc", 256, V{"abc"}},
+      {"LF lines, as written on Linux", "a\nb\nc", 256, V{"a\n", "b\n", "c"}},
+      {"CR lines", "a\rb\rc", 256, V{"a\n", "b\n", "c"}},
+      {"mixed ends", "a\r\nb\nc\rd", 256, V{"a\n", "b\n", "c\n", "d"}},
+      {"CR LF split by a refill", "0123456\r\nx", 256, V{"0123456\n", "x"}},
+      {"LF CR is two line ends", "a\n\rb", 256, V{"a\n", "\n", "b"}},
+      {"empty LF lines", "\n\nx\n", 256, V{"\n", "\n", "x\n"}},
+      {"a cut line still ends at its LF", "abcdefghij\nk", 6, V{"abcd\n", "k"}},
       {"empty lines", "\r\n\r\nx", 256, V{"\n", "\n", "x"}},
       {"long line keeps capacity - 2 characters", "abcdefghij\r\nk", 6, V{"abcd\n", "k"}},
       {"empty file", "", 256, V{}},
