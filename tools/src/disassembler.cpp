@@ -69,9 +69,11 @@ void Header(std::ostringstream& o, const format::ScriptHeader& h, const std::vec
   const bool positioned = h.flags & F::kPositionDialogs;
   const bool readable = !(h.flags & 0x10) && (positioned || code == 0);
   if (readable) {
-    if (!(h.flags & F::kDisplayPacing)) o << "display-pacing off\n";
+    // vaskc's defaults are no pacing and dialogs placed by code 4; only what differs is written.
+    if (h.flags & F::kDisplayPacing) o << "display-pacing on\n";
     if (h.flags & F::kNoLog) o << "no-log\n";
-    if (positioned) o << "dialog-position " << int(code) << "\n";
+    if (!positioned) o << "dialog-position off\n";
+    else if (code != kDefaultDialogPosition) o << "dialog-position " << int(code) << "\n";
   } else {
     o << "header-flags " << FormatNumber(h.flags, true) << "\n";
   }
