@@ -1187,6 +1187,9 @@ class Parser {
   void instructionStatement(const Token& head, Cursor& c) {
     const std::string& w = head.text;
     if (w == "set") return shortSet(head, c);
+    if (w == "exit" && c.peek() &&
+        (c.peek()->isWord("failed") || c.peek()->isWord("cancelled") || c.peek()->isWord("canceled")))
+      return exitWith(c);
     if ((w == "if" || w == "while") && isShortCondition(c)) return shortCondition(head, c);
     if ((w == "if" || w == "while") && c.peek() && c.peek()->isWord("call")) {
       ++c.i;
@@ -1342,6 +1345,25 @@ class Parser {
     checkLength(c.t[0], params, L::call_function::kParameterLimit - 1u, "the parameter string");
     for (auto& l : pi.insn.language) l[0] = params;
     pi.insn.fixed[L::call_function::kFlags.offset] = flags;
+    emit(std::move(pi));
+  }
+
+  // exit failed: ends the run as abandoned (see kExitFailedFunction). exit cancelled has no
+  // form: this format reaches the cancelled outcome only through the user's answer in a dialog,
+  // a DDE client's CANCEL or the setup program's reader, never through the script's own bytes.
+  void exitWith(Cursor& c) {
+    namespace L = format::layout;
+    const Token& how = c.t[c.i++];
+    if (how.text == "cancelled" || how.text == "canceled")
+      throw CompileError(how.loc, "'exit cancelled' cannot be expressed: an installer ends as cancelled only when "
+                                  "the user leaves it (a message's Cancel, the progress display's Cancel) or a DDE "
+                                  "client sends CANCEL; write 'exit failed' to end the run as failed (exit code 1603)");
+    if (!c.done()) throw CompileError(c.peek()->loc, "unexpected '" + c.peek()->text + "' after 'exit failed'");
+    const InstructionDecl& d = decl(format::Op::CallFunction);
+    ProgramInstruction pi = start(d, c.t[0].loc);
+    pi.insn.plain[1] = kExitFailedFunction;
+    for (auto& l : pi.insn.language) l[0] = kExitFailedParameters;
+    pi.insn.fixed[L::call_function::kFlags.offset] = L::call_function::kBuiltIn | L::call_function::kFormCallOrAbandon;
     emit(std::move(pi));
   }
 
