@@ -1,6 +1,7 @@
 #include "progress_total.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "vask/format/host_params.h"
@@ -43,32 +44,55 @@ OtherItem ReadOtherItem(const ProgramInstruction& pi, int languages) {
   return out;
 }
 
+bool IsFile(const ProgramInstruction& pi) {
+  const auto op = static_cast<format::Op>(pi.insn.opcode);
+  return (op == format::Op::InstallFile || op == format::Op::InstallFileFromSource) &&
+         pi.insn.fixed.size() >= inf::kFixedBytes;
+}
+
+bool IsPackageItem(const ProgramInstruction& pi, std::uint32_t options) {
+  return (options & opt::kPackageItems) && !(Get(pi, inf::kFileFlags) & inf::kFromSource) &&
+         !(Get(pi, inf::kSourceFlags) & (inf::kNoPackage | inf::kNoPackageUncounted));
+}
+
+// The length of each data package as the script's items describe it: the 4-byte identifier and
+// its items up to the end of the last one.
+std::map<std::uint32_t, std::uint64_t> PackageLengths(const Program& program) {
+  std::map<std::uint32_t, std::uint64_t> lengths;
+  for (const ProgramInstruction& pi : program.instructions) {
+    if (!IsFile(pi) || !IsPackageItem(pi, program.options)) continue;
+    const std::uint32_t start = Get(pi, inf::kDataStart);
+    const std::uint64_t end = std::uint64_t(start >> inf::kPackageOffsetShift) + Get(pi, inf::kDataEnd);
+    std::uint64_t& l = lengths[start & inf::kPackageNumberMask];
+    l = std::max(l, end);
+  }
+  return lengths;
+}
+
 }  // namespace
 
 std::uint32_t ComputeProgressTotal(const Program& program) {
   const bool byBytes = program.options & opt::kProgressByBytes;
-  const bool packages = program.options & opt::kPackageItems;
+  const std::map<std::uint32_t, std::uint64_t> packageLengths = PackageLengths(program);
   std::uint64_t position = 0, counted = 0, most = 0;
   std::optional<std::uint32_t> cachedPackage;
   for (const ProgramInstruction& pi : program.instructions) {
-    const auto op = static_cast<format::Op>(pi.insn.opcode);
-    if (op == format::Op::InstallFile || op == format::Op::InstallFileFromSource) {
-      if (pi.insn.fixed.size() < inf::kFixedBytes) continue;
+    if (IsFile(pi)) {
       const auto fileFlags = static_cast<std::uint8_t>(Get(pi, inf::kFileFlags));
       const auto sourceFlags = static_cast<std::uint8_t>(Get(pi, inf::kSourceFlags));
       const std::uint32_t size = Get(pi, inf::kFileSize);
       if (fileFlags & inf::kFromSource) {
         counted += size;  // the copy counts the size the instruction gives
-      } else if (packages && !(sourceFlags & (inf::kNoPackage | inf::kNoPackageUncounted))) {
+      } else if (IsPackageItem(pi, program.options)) {
         const std::uint32_t number = Get(pi, inf::kDataStart) & inf::kPackageNumberMask;
-        if (byBytes) {
-          counted += size;
-        } else {
-          // The package file is read where the archive position stood; the fetch is counted by
-          // the download module, up to the file's size.
-          position += Get(pi, inf::kDataEnd);
-          if (cachedPackage != number) counted += size;
+        if (cachedPackage != number) {
+          // The fetch: the download module counts the bytes it fetches, up to the file's size.
+          counted += std::min<std::uint64_t>(packageLengths.at(number), size);
+        } else if (byBytes) {
+          counted += size;  // a package already fetched: the engine counts the file's size
         }
+        // The item is read from the package where the archive position stood.
+        if (!byBytes) position += Get(pi, inf::kDataEnd);
         cachedPackage = number;
       } else if (byBytes) {
         if (!(sourceFlags & inf::kNoPackageUncounted)) counted += size;
