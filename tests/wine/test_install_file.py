@@ -526,7 +526,8 @@ class RelativeDestinations(InstallCase):
                 run = self.run_script(body, answers="press 1\n", cwd=self.work)
                 self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
                 self.assertEqual(control(boxes(run)[0], IDC_BOX_TEXT)["text"], FILE_ERROR % shown)
-                self.assertIn("is not a full path", run.last_error)
+                self.assertEqual(run.last_error, FILE_ERROR % shown)  # the status file's reason
+                self.assertIn("is not a full path", run.last_error_detail)
                 for place in (unix_path("C:\\a.txt"), unix_path("C:\\F.TXT"), unix_path("C:\\E"),
                               os.path.join(self.work, "sub"), os.path.join(self.work, "a.txt")):
                     self.assertFalse(os.path.exists(place), place)
