@@ -63,6 +63,15 @@ bool ExpandPath(char* out, const std::string& source) {
   return ExpandWhole(g_engine.variables, out, source.c_str(), kPathBuffer);
 }
 
+// A destination that depends on the current drive and directory (a variable left unset, a
+// mistyped name) would scatter the files wherever the process happens to stand: message 26 with
+// the path, and the run ends.
+int RefuseRelativeDestination(const char* path) {
+  ReportFailureText(FormatMessageText(Message(fmt::MessageId::FileError), path).c_str(),
+                    "The destination \"%.200s\" is not a full path (no drive and no \\\\server\\share)", path);
+  return kInstallAbandon;
+}
+
 void SetResult(const char* value) { SetVariable("INSTALL_RESULT", value); }
 
 void ShowStatus(InstallJob& job) {
@@ -168,6 +177,7 @@ int InstallOneFile(InstallJob& job) {
   job.backupsOn = backupDirectory[0] != 0;
   // 4.
   if (!ExpandPath(job.destinationPath, job.destination)) return RefuseLongPath(job.destinationPath);
+  if (!IsFullDestination(job.destinationPath)) return RefuseRelativeDestination(job.destinationPath);
   // 5.
   job.packageItem = fmt::DataFormOf(job.fileFlags, job.sourceFlags, p.options & fmt::options::kPackageItems) ==
                     fmt::FileDataForm::kPackage;
@@ -363,6 +373,7 @@ int ExpandFilePattern(const fmt::InstructionView& running, const std::string& pa
     char directory[kPathBuffer];
     const std::string made = model.destination + EscapePercent(std::string_view(pattern).substr(baseLength));
     if (!ExpandPath(directory, made)) return RefuseLongPath(directory);
+    if (!IsFullDestination(directory)) return RefuseRelativeDestination(directory);
     if (g_engine.host.runMode != RunMode::Test) MakeDirectories(directory);
   }
   return kInstallGoOn;

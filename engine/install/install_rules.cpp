@@ -33,6 +33,12 @@ bool IsDownloadAddress(std::string_view source) {
   return StartsWithNoCase(source, "ftp://") || StartsWithNoCase(source, "http://");
 }
 
+bool IsFullDestination(std::string_view path) {
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (path.size() >= 3 && letter(path[0]) && path[1] == ':' && path[2] == '\\') return true;
+  return path.size() >= 3 && path[0] == '\\' && path[1] == '\\' && path[2] != '\\';
+}
+
 std::string StatusText(std::string_view caption, std::string_view description, std::string_view suffix,
                        std::string_view destination) {
   std::string text(caption);

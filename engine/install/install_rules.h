@@ -21,6 +21,11 @@ std::string PackageName(std::string_view base, std::uint32_t number);
 // True for a source that begins with "ftp://" or "http://" (any case).
 bool IsDownloadAddress(std::string_view source);
 
+// A destination names one place only when it starts at a drive's root ("C:\...") or at a share
+// ("\\SERVER\SHARE..."). Anything else ("\APP", "APP\F.TXT", "C:F.TXT", or the empty text a
+// mistyped variable leaves) depends on the current drive and directory of the moment.
+bool IsFullDestination(std::string_view path);
+
 // The progress text of a file: the caption, the description (or, when it is empty, the caption
 // suffix), ":\n", the destination.
 std::string StatusText(std::string_view caption, std::string_view description, std::string_view suffix,

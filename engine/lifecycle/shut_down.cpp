@@ -63,7 +63,7 @@ int ShutDown(bool success, std::uint32_t runOutcome) {
   vask::format::HostParams* params = g_engine.host.params;
   // 1. A run that did not end normally says so in the log (message 1); the self-registration
   // queue of a normal end: not built.
-  if (!success && MessagesLoaded()) LogWriteLine(Message(vask::format::MessageId::NotCompleted));
+  if (!success && MessagesLoaded()) LogUnsuccessfulEnd(Message(vask::format::MessageId::NotCompleted));
   // 2.
   DestroyProgressWindow();
   // 3.

@@ -9,6 +9,7 @@
 
 #include "install/copy_file_data.h"
 #include "install/file_io.h"
+#include "install/path_names.h"
 #include "install/temp_names.h"
 #include "lifecycle/engine.h"
 #include "lifecycle/run_texts.h"
@@ -34,6 +35,34 @@ void Put(const std::string& record) {
 
 void PutWritable(const std::string& record) {
   if (LogWritable()) Put(record);
+}
+
+DWORD LogLength() {
+  const DWORD at = SetFilePointer(Log().handle, 0, nullptr, FILE_CURRENT);
+  return at == INVALID_SET_FILE_POINTER ? 0 : at;
+}
+
+// Where the records that frame the run begin: what comes before them is the run's own.
+void MeasureContent() {
+  LogState& log = Log();
+  if (log.contentMeasured || !Open()) return;
+  log.contentLength = LogLength();
+  log.contentMeasured = true;
+}
+
+// A run that recorded nothing (the user left at the first question, say) and whose final log
+// would need a directory that is not there: the log would be the only trace of the run, and
+// the directory made for it a change the uninstaller does not know about.
+bool NothingToDeliver(const char* finalPath) {
+  const LogState& log = Log();
+  if (log.contentLength > log.startLength) return false;
+  char directory[kPathBuffer];
+  std::snprintf(directory, sizeof directory, "%s", finalPath);
+  char* name = FileNamePart(directory);
+  if (name == directory) return false;  // no directory named: the current one
+  *name = 0;
+  const DWORD attributes = GetFileAttributesA(directory);
+  return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // Tells what was kept and where, in LastErrorText, after any reason the run already gave.
@@ -91,11 +120,15 @@ void OpenInstallLog(const char* tempPath) {
   if (mif[0] != 0)
     Put(UninstallMifRecord({mif, StatusField(fmt::kStatusManufacturer), StatusField(fmt::kStatusProduct),
                             StatusField(fmt::kStatusVersion), StatusField(fmt::kStatusSerial)}));
+  log.startLength = LogLength();
+  log.contentLength = log.startLength;
+  log.contentMeasured = false;
 }
 
 void CloseInstallLog() {
   LogState& log = Log();
   if (!Open()) return;
+  MeasureContent();
   if (g_engine.host.platform.windowsNT && UserHasAdministratorRights()) Put(UserRightsRecord());
   CloseHandle(log.handle);
   log.handle = INVALID_HANDLE_VALUE;
@@ -105,7 +138,8 @@ void CloseInstallLog() {
   else
     Expand(finalPath, log.targetPath, sizeof finalPath);
   bool keep = false;
-  if (finalPath[0] != 0 && g_engine.host.runMode != RunMode::Test && !log.paused && !Deliver(finalPath)) {
+  if (finalPath[0] != 0 && g_engine.host.runMode != RunMode::Test && !log.paused && !NothingToDeliver(finalPath) &&
+      !Deliver(finalPath)) {
     keep = true;  // the temporary file is now the only copy of the records
     NoteUndelivered(finalPath);
   }
@@ -143,6 +177,11 @@ void WriteLogRecord(const fmt::InstructionView& running, const char* first, cons
 
 void LogWriteLine(const char* text) {
   if (LogWritable()) Put(std::string(Text(text)) + "\r\n");
+}
+
+void LogUnsuccessfulEnd(const char* text) {
+  MeasureContent();
+  LogWriteLine(text);
 }
 
 void LogMadeDir(const char* path) { PutWritable(MadeDirRecord(Text(path))); }

@@ -40,6 +40,8 @@ void WriteLogRecord(const vask::format::InstructionView& running, const char* fi
 
 // `text` and CR LF (the text as it stands).
 void LogWriteLine(const char* text);
+// The last record of a run that did not end normally (message 1 and CR LF).
+void LogUnsuccessfulEnd(const char* text);
 // "Made Dir: path".
 void LogMadeDir(const char* path);
 

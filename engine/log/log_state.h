@@ -16,6 +16,11 @@ struct LogState {
   char targetPath[kPathBuffer] = {};
   bool targetExpanded = false;
   char tempPath[kPathBuffer] = {};       // the temporary file the records go to
+  // The log's length after its start records, and before the records that only frame the run
+  // (the unsuccessful end, the user rights): more between them means the run recorded something.
+  DWORD startLength = 0;
+  DWORD contentLength = 0;
+  bool contentMeasured = false;
 };
 
 }  // namespace vask::engine

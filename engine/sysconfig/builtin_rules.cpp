@@ -234,4 +234,48 @@ void F27Split(std::uint32_t flags, const char* source, const char* pattern, char
   }
 }
 
+SystemProperty F12Property(std::uint32_t testNumber) {
+  const std::uint32_t test = testNumber & kF12TestMask;
+  switch (test) {
+    case 0: return SystemProperty::WindowsNT;
+    case 1: return SystemProperty::ColoursOf8Bits;
+    case 2: return SystemProperty::Screen640x480;
+    case 10: return SystemProperty::Always;
+    case 11: return SystemProperty::Screen800x600;
+    case 12: return SystemProperty::Screen1024x768;
+    case 25: return SystemProperty::Windows95;
+    case 26: return SystemProperty::Windows95OrNT;
+    case 27: return SystemProperty::Windows4OrLater;
+    case 28: return SystemProperty::WaveOutput;
+    case 29: return SystemProperty::MidiOutput;
+    case 30: return SystemProperty::WaveAndMidiOutput;
+    case 31: return SystemProperty::Administrator;
+    default: return test >= 13 && test <= 24 ? SystemProperty::Memory : SystemProperty::Never;
+  }
+}
+
+bool F12Answer(std::uint32_t testNumber, const SystemFacts& f) {
+  bool holds = false;
+  switch (F12Property(testNumber)) {
+    case SystemProperty::Never: holds = false; break;
+    case SystemProperty::Always: holds = true; break;
+    case SystemProperty::WindowsNT: holds = f.windowsNT; break;
+    case SystemProperty::Windows95: holds = f.windows95; break;
+    case SystemProperty::Windows95OrNT: holds = f.windows95 || f.windowsNT; break;
+    case SystemProperty::Windows4OrLater: holds = f.windows4OrLater; break;
+    case SystemProperty::ColoursOf8Bits: holds = f.display && f.bitsPerPixel >= 8; break;
+    case SystemProperty::Screen640x480: holds = f.display && f.width >= 640 && f.height >= 480; break;
+    case SystemProperty::Screen800x600: holds = f.display && f.width >= 800 && f.height >= 600; break;
+    case SystemProperty::Screen1024x768: holds = f.display && f.width >= 1024 && f.height >= 768; break;
+    case SystemProperty::Memory:
+      holds = f.physicalBytes >= std::uint64_t((testNumber & kF12TestMask) - 12) * 1024 * 1024;
+      break;
+    case SystemProperty::WaveOutput: holds = f.wave; break;
+    case SystemProperty::MidiOutput: holds = f.midi; break;
+    case SystemProperty::WaveAndMidiOutput: holds = f.wave && f.midi; break;
+    case SystemProperty::Administrator: holds = f.administrator; break;
+  }
+  return (testNumber & kF12TrueWhenHolds) ? holds : !holds;
+}
+
 }  // namespace vask::engine

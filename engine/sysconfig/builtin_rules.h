@@ -105,4 +105,38 @@ bool F27Splits(const char* sourceField, const char* patternField);
 void F27Split(std::uint32_t flags, const char* source, const char* pattern, char* left, char* right,
               const BuiltinSeams& seams);
 
+// f12: which property of the system a test number's bits 0-4 ask about, and the answer.
+enum class SystemProperty : std::uint8_t {
+  Never,
+  Always,
+  WindowsNT,
+  Windows95,
+  Windows95OrNT,
+  Windows4OrLater,
+  ColoursOf8Bits,     // bits per pixel x planes of the main window's device context
+  Screen640x480,      // HORZRES x VERTRES at least
+  Screen800x600,
+  Screen1024x768,
+  Memory,             // total physical memory at least (test - 12) MB
+  WaveOutput,
+  MidiOutput,
+  WaveAndMidiOutput,
+  Administrator,
+};
+inline constexpr std::uint32_t kF12TestMask = 0x1F;
+inline constexpr std::uint32_t kF12TrueWhenHolds = 0x20;  // clear: true when the property does not hold
+SystemProperty F12Property(std::uint32_t testNumber);
+
+// What the engine measured for the property asked about (only that one is filled).
+struct SystemFacts {
+  bool windowsNT = false, windows95 = false, windows4OrLater = false;
+  bool display = false;  // a device context was obtained; without one the display tests do not hold
+  int bitsPerPixel = 0, width = 0, height = 0;
+  std::uint64_t physicalBytes = 0;
+  bool wave = false, midi = false, administrator = false;
+};
+
+// The answer f12 returns (true = 1): the property's state, inverted unless bit 5 is set.
+bool F12Answer(std::uint32_t testNumber, const SystemFacts& facts);
+
 }  // namespace vask::engine

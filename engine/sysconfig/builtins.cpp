@@ -13,11 +13,13 @@
 #include "install/paths.h"
 #include "lifecycle/engine.h"
 #include "script/messages.h"
+#include "sysconfig/admin_rights.h"
 #include "sysconfig/builtin_rules.h"
 #include "sysconfig/ini_profile.h"
 #include "sysconfig/line_reader.h"
 #include "sysconfig/registry_access.h"
 #include "ui/errors.h"
+#include "ui/message_box.h"
 #include "ui/message_format.h"
 #include "variables/expand.h"
 #include "variables/variables.h"
@@ -37,7 +39,7 @@ struct BuiltInName {
 };
 constexpr BuiltInName kBuiltIns[] = {
     {0, nullptr},  {1, nullptr},  {2, nullptr},  {3, nullptr},  {8, f8},
-    {9, f9},       {10, nullptr}, {11, f11},     {12, nullptr}, {13, nullptr},
+    {9, f9},       {10, nullptr}, {11, f11},     {12, f12},     {13, nullptr},
     {15, f15},     {16, f16},     {17, f17},     {19, nullptr}, {20, f20},
     {21, nullptr}, {22, nullptr}, {23, nullptr}, {25, nullptr}, {27, f27},
     {28, f28},     {29, nullptr}, {30, nullptr}, {31, nullptr}, {33, nullptr},
@@ -254,6 +256,76 @@ extern "C" std::uint32_t WINAPI f11(fmt::DllCallInfo44* info) {
   if (n == 0 || n >= sizeof directory) directory[0] = 0;
   SetVariable(name, directory);
   return 0;
+}
+
+namespace {
+
+// The one fact test `property` needs, measured now.
+SystemFacts MeasureSystem(SystemProperty property) {
+  SystemFacts f;
+  const Platform& platform = g_engine.host.platform;
+  f.windowsNT = platform.windowsNT;
+  f.windows95 = platform.windows95Family;
+  f.windows4OrLater = platform.windows4OrLater;
+  switch (property) {
+    case SystemProperty::ColoursOf8Bits:
+    case SystemProperty::Screen640x480:
+    case SystemProperty::Screen800x600:
+    case SystemProperty::Screen1024x768: {
+      const HWND window = g_engine.host.mainWindow;
+      if (HDC dc = GetDC(window)) {
+        f.display = true;
+        f.bitsPerPixel = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
+        f.width = GetDeviceCaps(dc, HORZRES);
+        f.height = GetDeviceCaps(dc, VERTRES);
+        ReleaseDC(window, dc);
+      }
+      break;
+    }
+    case SystemProperty::Memory: {
+      MEMORYSTATUS status{};
+      status.dwLength = sizeof status;
+      GlobalMemoryStatus(&status);
+      f.physicalBytes = status.dwTotalPhys;
+      break;
+    }
+    case SystemProperty::WaveOutput:
+    case SystemProperty::MidiOutput:
+    case SystemProperty::WaveAndMidiOutput: {
+      // Looked up when asked: an engine that needs no sound does not load the multimedia library.
+      if (HMODULE winmm = LoadLibraryA("winmm.dll")) {
+        using CountFn = UINT(WINAPI*)();
+        auto wave = reinterpret_cast<CountFn>(reinterpret_cast<void*>(GetProcAddress(winmm, "waveOutGetNumDevs")));
+        auto midi = reinterpret_cast<CountFn>(reinterpret_cast<void*>(GetProcAddress(winmm, "midiOutGetNumDevs")));
+        f.wave = wave && wave() != 0;
+        f.midi = midi && midi() != 0;
+        FreeLibrary(winmm);
+      }
+      break;
+    }
+    case SystemProperty::Administrator:
+      f.administrator = UserHasAdministratorRights();
+      break;
+    default:
+      break;
+  }
+  return f;
+}
+
+}  // namespace
+
+// f12: fields test number, message text, message caption. Answers a question about the system
+// (1 true, 0 false), showing the message when the answer is true and a text is given.
+extern "C" std::uint32_t WINAPI f12(fmt::DllCallInfo44* info) {
+  Fields fields(info);
+  const auto test = static_cast<std::uint32_t>(fields.Number());
+  char text[fmt::kParameterStringSize];
+  char caption[kVariableValueSlot];
+  fields.Next(text, sizeof text);
+  fields.Next(caption, sizeof caption);
+  const bool answer = F12Answer(test, MeasureSystem(F12Property(test)));
+  if (answer && text[0] != 0) ShowMessageBox(nullptr, text, caption, kErrorStyle);
+  return answer ? 1 : 0;
 }
 
 // f15: fields flags, file, variable, offset, length. Reads text at a byte offset of an existing

@@ -25,6 +25,7 @@ extern "C" {
 std::uint32_t WINAPI f8(vask::format::DllCallInfo44* info);
 std::uint32_t WINAPI f9(vask::format::DllCallInfo44* info);
 std::uint32_t WINAPI f11(vask::format::DllCallInfo44* info);
+std::uint32_t WINAPI f12(vask::format::DllCallInfo44* info);
 std::uint32_t WINAPI f15(vask::format::DllCallInfo44* info);
 std::uint32_t WINAPI f16(vask::format::DllCallInfo44* info);
 std::uint32_t WINAPI f17(vask::format::DllCallInfo44* info);

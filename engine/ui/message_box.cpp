@@ -17,7 +17,6 @@ namespace {
 namespace fmt = vask::format;
 using fmt::MessageId;
 
-constexpr unsigned char kErrorStyle = 0x02;        // OK only
 constexpr unsigned char kExitQuestionStyle = 15;   // two answers, no Cancel, question icon
 constexpr unsigned char kConfirmExitStyle = 143;   // as 15, Cancel answers at once
 

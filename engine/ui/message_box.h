@@ -5,6 +5,9 @@
 
 namespace vask::engine {
 
+// The style of error reports, and of the messages the system checks show: OK only.
+inline constexpr unsigned char kErrorStyle = 0x02;
+
 // Shows `text` modally; `style` is a MessageStyle byte (ui/dialog_layout.h). Returns 1 (first
 // button), 3 (second button) or 2 (Cancel, Escape, close box). A Cancel on a box without 0x40 or
 // 0x80 asks whether the user wants to leave; "no" brings the box back. Silent runs answer 1 at once.

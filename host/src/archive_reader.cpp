@@ -187,6 +187,9 @@ void WINAPI ReadItem(HANDLE source, HANDLE destination, DWORD storedLength, DWOR
         std::memcpy(target + written, st.out.data(), produced);
       }
       written += produced;
+      // Under the bytes measure the progress display counts what the reader writes; the engine
+      // clears the option for the items it counts itself (package files, uncounted files).
+      if (p.options & format::options::kProgressByBytes) p.bytesDone += static_cast<std::uint32_t>(produced);
       if (checksumInOut) crc = format::Crc32(st.out.data(), produced, crc);
     }
     complete = status == ItemStatus::kDone;

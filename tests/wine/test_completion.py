@@ -90,6 +90,11 @@ class StatusFile(CompletionCase):
              OUTCOME_CANCELLED, "Failed", NOT_COMPLETED),
             ("cancelled in the language dialog", "", "#%d press 2\n" % IDD_LANGUAGE, two, OUTCOME_CANCELLED,
              "Failed", "The installation was cancelled before a language was chosen."),
+            ("exit failed after the user's No: message 1",
+             'message title="t" text="Install?" two-answers\nelse\nexit failed\nend', "press 3\n", None,
+             OUTCOME_FAILED, "Failed", NOT_COMPLETED),
+            ("the same Yes goes on", 'message title="t" text="Install?" two-answers\nelse\nexit failed\nend',
+             "press 1\n", None, OUTCOME_SUCCESS, "Success", ""),
         ]
         for what, body, answers, languages, outcome, result, reason in cases:
             with self.subTest(what):

@@ -12,6 +12,7 @@ mounted in the work directory and mapped as a drive letter of the worker's prefi
 machine allows neither, that test is skipped and says why."""
 import glob
 import os
+import random
 import re
 import shutil
 import signal
@@ -490,3 +491,55 @@ class Packages(FaultCase):
         self.assertEqual(texts(run)[-1], "[]", run.describe())
         self.assertEqual(self.read("a.txt"), b"alpha")
         self.assertEqual(self.leftovers(), [])
+
+
+class ProgressTotals(FaultCase):
+    """vaskc's progress total is in the unit of the measure the script chooses: the progress
+    module's last report of the run, after the last file, is 1000 thousandths, and no report
+    passes it. With the default measure the engine counts the archive read so far (stored bytes),
+    with `progress-by-bytes` the expanded bytes the setup program writes; a package's file is
+    counted by the download module. Attended runs: silent ones report nothing."""
+
+    PROGRESS = 6  # support item
+    BY_BYTES = 0x10000
+
+    def reports(self):
+        """The overall thousandths of every report (the status text holds a line break)."""
+        if not os.path.exists(self.module_log):
+            return []
+        with open(self.module_log, encoding="latin-1") as f:
+            return [int(n) for n in re.findall(r"progress Update code=1 .*? overall=(\d+) item=", f.read(), re.S)]
+
+    def test_the_bar_ends_at_100_percent_for_each_measure(self):
+        compressible = b"the same line of a readme, again and again\r\n" * 4000
+        incompressible = bytes(random.Random(15).getrandbits(8) for _ in range(150000))
+        for measure, bits, names in (("default", 0, []), ("bytes", self.BY_BYTES, ["progress-by-bytes"])):
+            for kind, data in (("compressible", compressible), ("incompressible", incompressible)):
+                for with_package in (False, True):
+                    with self.subTest(measure=measure, payload=kind, package=with_package):
+                        if os.path.exists(self.module_log):
+                            os.remove(self.module_log)
+                        shutil.rmtree(self.dest, ignore_errors=True)
+                        a = self.payload("%s-a.bin" % kind, data)
+                        b = self.payload("%s-b.txt" % kind, data[:5000])
+                        flag = " sourceFlags=no-package" if with_package else ""
+                        body = ('install file="%s" destination="%%DEST%%\\\\a.bin"%s\n'
+                                'install file="%s" destination="%%DEST%%\\\\b.txt"%s\n' % (a, flag, b, flag))
+                        modules, options, header = {self.PROGRESS: "vaskprogress.dll"}, bits, list(names)
+                        if with_package:
+                            body += Packages.package(self, 3, [("p1.txt", b"package " * 300),
+                                                               ("p2.txt", b"second " * 90)],
+                                                     name=Packages.name_of(3)) + "\n"
+                            modules[DOWNLOAD] = "vaskdownload.dll"
+                            options |= PACKAGE_ITEMS
+                            header.append("package-items")
+                        text = ("options " + " ".join(header) + "\n") if header else ""
+                        if with_package:
+                            text += 'package base-name="pkg" id=%d\n' % PACKAGE_ID
+                        run = self.start(body, header=text, modules=modules, options=options, result=False)
+                        self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+                        self.assertEqual(self.read("a.bin"), data)
+                        reports = self.reports()
+                        self.assertTrue(reports, self.module_lines("progress Update"))
+                        self.assertEqual(reports[-1], 1000, (reports, open(self.module_log, encoding="latin-1").read()))
+                        self.assertLessEqual(max(reports), 1000, reports)

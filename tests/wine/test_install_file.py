@@ -505,6 +505,34 @@ class Wildcards(InstallCase):
         self.assertEqual(glob.glob(os.path.join(self.dest, "**", "F*"), recursive=True), [])
 
 
+class RelativeDestinations(InstallCase):
+    def test_a_destination_that_is_not_a_full_path_is_refused(self):
+        # A mistyped variable leaves "\\a.txt": message 26 with the path, the run ends as failed, and
+        # nothing lands in the root of the current drive (nor in the current directory). A pattern's
+        # files and its empty directories are refused the same way.
+        self.payload("a.txt", b"alpha")
+        src = Wildcards.source_tree(self)
+        cases = [
+            ("a mistyped variable", 'install "payload/a.txt" to "%MAINDIRR%\\\\a.txt"', "\\a.txt"),
+            ("a relative path", 'install "payload/a.txt" to "sub\\\\a.txt"', "sub\\a.txt"),
+            ("a drive without its root", 'install "payload/a.txt" to "C:a.txt"', "C:a.txt"),
+            ("a pattern's file", 'install-from destination="%%NOPE%%" source=%s fileFlags=from-source '
+                                 'sourceFlags=wildcard' % q(src + "\\F*.TXT"), "\\F.TXT"),
+            ("a pattern's empty directory", 'install-from destination="%%NOPE%%" source=%s fileFlags=from-source '
+                                            'sourceFlags=wildcard' % q(src + "\\E\\*.*"), "\\*.*"),
+        ]
+        for what, body, shown in cases:
+            with self.subTest(what):
+                run = self.run_script(body, answers="press 1\n", cwd=self.work)
+                self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
+                self.assertEqual(control(boxes(run)[0], IDC_BOX_TEXT)["text"], FILE_ERROR % shown)
+                self.assertEqual(run.last_error, FILE_ERROR % shown)  # the status file's reason
+                self.assertIn("is not a full path", run.last_error_detail)
+                for place in (unix_path("C:\\a.txt"), unix_path("C:\\F.TXT"), unix_path("C:\\E"),
+                              os.path.join(self.work, "sub"), os.path.join(self.work, "a.txt")):
+                    self.assertFalse(os.path.exists(place), place)
+
+
 class DamagedData(InstallCase):
     def test_corrupt_item_asks_and_keeps_the_old_file(self):
         self.existing("big.bin", b"old")

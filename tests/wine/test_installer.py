@@ -5,7 +5,12 @@ import shutil
 import subprocess
 import unittest
 
-from vaskwine import ROOT, WineTestCase, mingw_build, native_build, run_wine, unix_path
+from vaskwine import ROOT, WineTestCase, mingw_build, native_build, run_wine, unix_path, windows_path
+
+
+def windows_path_escaped(path):
+    """A Unix path of the prefix as a script's double-quoted string writes it."""
+    return windows_path(path).replace("\\", "\\\\")
 
 # Wine hands back the low 8 bits of a Windows exit code.
 EXIT_SUCCESS, EXIT_CANCELLED, EXIT_FAILED, EXIT_RESTART = 0, 1602 & 0xFF, 1603 & 0xFF, 3010 & 0xFF
@@ -64,12 +69,40 @@ class CompiledInstaller(WineTestCase):
             ("ends normally", "exit\n", EXIT_SUCCESS),
             ("runs into the end of the script", "skip\nskip\n", EXIT_SUCCESS),
             ("an instruction this engine does not carry", 'odbc-driver\n', EXIT_FAILED),
+            ("exit failed", "exit failed\n", EXIT_FAILED),
         ]
         for what, script, code in cases:
             with self.subTest(what):
                 path = self.write("s.vsk", script)
                 exe = self.compile(path)
                 self.assertEqual(self.run_setup(exe, "/S"), code)
+
+    def test_exit_failed_ends_the_run_as_failed(self):
+        # Through the engine's own path for an abandoned run: the abort handler runs, the exit code
+        # is 1603, the status file says Failed with message 1, and the log ends with message 1.
+        # A run that recorded nothing makes no directory for its log; one that did delivers it.
+        status = "vask%s.sts" % os.path.basename(self.work)
+        status_path = unix_path("C:\\windows\\" + status)
+        self.addCleanup(lambda: os.path.exists(status_path) and os.remove(status_path))
+        logs = os.path.join(self.work, "logs")
+        payload = self.write("readme.txt", "read me\n")
+        header = ('message-text 1 "Setup did not finish."\nlog-file "%s\\\\INSTALL.LOG"\n'
+                  'status file="%s" template="%%6%%|%%7%%|%%HANDLED%%"\n' % (windows_path_escaped(logs), status))
+        handler = 'exit\nhandler abort\nset HANDLED = "abort handler"\n'
+        for what, body, log_expected in (
+                ("nothing done", "exit failed\n", False),
+                ("a file installed", 'install "%s" to "%s\\\\app\\\\readme.txt"\nexit failed\n' % (
+                    payload, windows_path_escaped(self.work)), True)):
+            with self.subTest(what):
+                shutil.rmtree(logs, ignore_errors=True)
+                exe = self.compile(self.write("s.vsk", header + body + handler))
+                self.assertEqual(self.run_setup(exe, "/S"), EXIT_FAILED)
+                with open(status_path, "rb") as f:
+                    self.assertEqual(f.read(), b"Failed|Setup did not finish.|abort handler")
+                self.assertEqual(os.path.exists(logs), log_expected)
+                if log_expected:
+                    with open(os.path.join(logs, "INSTALL.LOG"), "rb") as f:
+                        self.assertTrue(f.read().endswith(b"Setup did not finish.\r\n"))
 
     def test_damaged_installer_fails_cleanly(self):
         exe = self.compile(self.write("s.vsk", "exit\n"))

@@ -402,17 +402,26 @@ class ProgressModuleReports(ModulesTestCase, ScreenCase):
 
 class InstallFileProgress(ScreenCase):
     def test_install_file_shows_its_status_in_the_progress_dialog(self):
-        # Display pacing holds the dialog up for half a second after each file's text.
+        # The status line reads on from its caption into the description, or into message 4 when
+        # there is none; vaskc's default position code 4 centres the dialog. Display pacing
+        # (asked for: it is off by default) holds the dialog up for half a second after each
+        # file's text, long enough for the transcript.
         os.makedirs(self.path("payload"))
         with open(self.path("payload/a.txt"), "w") as f:
             f.write("some text\n")
-        target = windows_path(self.path("out")) + "\\a.txt"
-        image = self.compile('install "payload/a.txt" to "%s" description="the text file"\n' % escaped(target))
-        run = self.run_host(image, archive=self.path("script.arc"))
-        self.assertRanCleanly(run)
-        dialogs = [d for d in run.dialogs if d["template"] == IDD_PROGRESS]
-        self.assertTrue(dialogs, run.describe())
-        text = control(dialogs[0], IDC_PROGRESS_TEXT)["text"]
-        self.assertTrue(text.startswith("Copying file"), text)
-        self.assertIn("the text file", text)
-        self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+        screen = (640, 480)
+        for description, status in (("the text file", "Copying the text file:\n"), ("", "Copying the file:\n")):
+            with self.subTest(description=description):
+                target = windows_path(self.path("out")) + "\\a.txt"
+                image = self.compile('display-pacing on\ninstall "payload/a.txt" to "%s" description="%s"\n' % (
+                    escaped(target), description))
+                run = self.run_host(image, archive=self.path("script.arc"), screen=screen)
+                self.assertRanCleanly(run)
+                dialogs = [d for d in run.dialogs if d["template"] == IDD_PROGRESS]
+                self.assertTrue(dialogs, run.describe())
+                text = control(dialogs[0], IDC_PROGRESS_TEXT)["text"]
+                self.assertTrue(text.startswith(status), text)
+                rect = dialogs[0]["rect"]
+                self.assertLessEqual(abs((rect[0] + rect[2]) // 2 - screen[0] // 2), 1, rect)
+                self.assertLessEqual(abs((rect[1] + rect[3]) // 2 - screen[1] // 2), 1, rect)
+                self.assertEqual(run.outcome, OUTCOME_SUCCESS)

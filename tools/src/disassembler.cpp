@@ -69,9 +69,11 @@ void Header(std::ostringstream& o, const format::ScriptHeader& h, const std::vec
   const bool positioned = h.flags & F::kPositionDialogs;
   const bool readable = !(h.flags & 0x10) && (positioned || code == 0);
   if (readable) {
-    if (!(h.flags & F::kDisplayPacing)) o << "display-pacing off\n";
+    // vaskc's defaults are no pacing and dialogs placed by code 4; only what differs is written.
+    if (h.flags & F::kDisplayPacing) o << "display-pacing on\n";
     if (h.flags & F::kNoLog) o << "no-log\n";
-    if (positioned) o << "dialog-position " << int(code) << "\n";
+    if (!positioned) o << "dialog-position off\n";
+    else if (code != kDefaultDialogPosition) o << "dialog-position " << int(code) << "\n";
   } else {
     o << "header-flags " << FormatNumber(h.flags, true) << "\n";
   }
@@ -249,9 +251,16 @@ std::string ShortForm(const format::Instruction& in, const std::vector<bool>& lo
            (flags & L::if_while::kFirstPassUntested ? " first-pass" : "");
   }
   if (op == format::Op::CallFunction) {
-    // set NAME = "value" / += : the built-in f16 with flags 0 or 1, the same in every language.
     const std::size_t at = L::call_function::kFlags.offset;
-    if (at >= in.fixed.size() || !OnlyFlagsSet(in, at) || in.fixed[at] != L::call_function::kBuiltIn) return {};
+    if (at >= in.fixed.size() || !OnlyFlagsSet(in, at)) return {};
+    // exit failed: the built-in f12 "42" in the form that abandons, the same in every language.
+    if (in.fixed[at] == (L::call_function::kBuiltIn | L::call_function::kFormCallOrAbandon) && in.plain.size() == 2 &&
+        in.plain[0].empty() && in.plain[1] == kExitFailedFunction && !in.language.empty() &&
+        std::all_of(in.language.begin(), in.language.end(),
+                    [](const auto& l) { return l.size() == 1 && l[0] == kExitFailedParameters; }))
+      return "exit failed";
+    // set NAME = "value" / += : the built-in f16 with flags 0 or 1, the same in every language.
+    if (in.fixed[at] != L::call_function::kBuiltIn) return {};
     if (in.plain.size() != 2 || !in.plain[0].empty() || in.plain[1] != "f16" || in.language.empty()) return {};
     for (const auto& l : in.language)
       if (l.empty() || l[0] != in.language[0][0]) return {};

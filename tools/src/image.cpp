@@ -4,6 +4,7 @@
 
 #include "listing.h"
 #include "program.h"
+#include "progress_total.h"
 #include "vask/format/host_params.h"
 #include "vask/format/layouts.h"
 #include "vask/format/opcodes.h"
@@ -83,7 +84,6 @@ void CheckItemsStored(const Program& program) {
 }
 
 EncodedImage EncodeProgram(Program& program, const std::vector<PayloadFacts>& facts) {
-  std::uint64_t totalBytes = 0;
   for (auto& pi : program.instructions) {
     const format::InstructionDecl* d = format::FindInstruction(pi.insn.opcode);
     const ItemSlot* slot = FindItemSlot(pi.insn.opcode);
@@ -101,7 +101,6 @@ EncodedImage EncodeProgram(Program& program, const std::vector<PayloadFacts>& fa
       put(slot->endField, f.end);
       put(slot->sizeField, f.size);
       if (pi.insn.opcode == static_cast<std::uint8_t>(format::Op::InstallFile)) {
-        totalBytes += f.size;
         put("fileDate", f.time.date);
         put("fileTime", f.time.time);
         put("checksum", f.checksum);
@@ -115,8 +114,7 @@ EncodedImage EncodeProgram(Program& program, const std::vector<PayloadFacts>& fa
       }
     }
   }
-  if (!program.totalBytesExplicit && !facts.empty())
-    program.header.totalBytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(totalBytes, 0xFFFFFFFFu));
+  if (!program.totalBytesExplicit) program.header.totalBytes = ComputeProgressTotal(program);
 
   EncodedImage out;
   format::ByteWriter w;

@@ -19,6 +19,7 @@
 #include "program.h"
 #include "stock_messages.h"
 #include "suggest.h"
+#include "variable_use.h"
 #include "syntax.h"
 #include "warnings.h"
 #include "vask/format/archive.h"
@@ -628,7 +629,24 @@ class Parser {
         else throw CompileError(k.loc, "unknown font key '" + k.text + "' (size, charset)");
       });
     } else if (w == "dialog-position") {
-      dialogPosition_ = static_cast<int>(number("the position code", 0, 15));
+      // "off": dialogs that may be placed freely are centred, and the progress dialog, which is
+      // always placed by the code, sits at code 0 (the upper-left quarter).
+      if (c.peek() && c.peek()->kind == TokenKind::Word && c.peek()->text == "off") {
+        ++c.i;
+        dialogPosition_.reset();
+      } else {
+        dialogPosition_ = static_cast<int>(number("the position code", 0, 15));
+      }
+    } else if (w == "external") {
+      // external NAME ...: variables that something outside the script sets.
+      if (c.done()) throw CompileError(c.endLoc(), "expected a variable name");
+      while (!c.done()) {
+        const Token& v = c.take(TokenKind::Word, "a variable name");
+        std::string name = v.text;
+        if (name.size() > 2 && name.front() == '%' && name.back() == '%') name = name.substr(1, name.size() - 2);
+        checkVariableName(v, name);
+        prog_.externalVariables.insert(name);
+      }
     } else if (w == "no-log") {
       noLog_ = true;
     } else if (w == "display-pacing") {
@@ -1169,6 +1187,9 @@ class Parser {
   void instructionStatement(const Token& head, Cursor& c) {
     const std::string& w = head.text;
     if (w == "set") return shortSet(head, c);
+    if (w == "exit" && c.peek() &&
+        (c.peek()->isWord("failed") || c.peek()->isWord("cancelled") || c.peek()->isWord("canceled")))
+      return exitWith(c);
     if ((w == "if" || w == "while") && isShortCondition(c)) return shortCondition(head, c);
     if ((w == "if" || w == "while") && c.peek() && c.peek()->isWord("call")) {
       ++c.i;
@@ -1193,7 +1214,7 @@ class Parser {
 
   static std::vector<std::string> statementNames() {
     std::vector<std::string> names = {"set", "install-dir", "install-list", "include", "define", "undef", "ifdef", "ifndef", "endif",
-                                      "handler", "allow-open-blocks", "codepage", "title", "message-text", "language",
+                                      "handler", "allow-open-blocks", "external", "codepage", "title", "message-text", "language",
                                       "language-dialog", "log-file", "font", "dialog-position", "no-log",
                                       "display-pacing", "header-flags", "status", "volume-size", "first-volume-offset",
                                       "total-bytes", "package", "header-unused", "header-unused-string", "options",
@@ -1324,6 +1345,25 @@ class Parser {
     checkLength(c.t[0], params, L::call_function::kParameterLimit - 1u, "the parameter string");
     for (auto& l : pi.insn.language) l[0] = params;
     pi.insn.fixed[L::call_function::kFlags.offset] = flags;
+    emit(std::move(pi));
+  }
+
+  // exit failed: ends the run as abandoned (see kExitFailedFunction). exit cancelled has no
+  // form: this format reaches the cancelled outcome only through the user's answer in a dialog,
+  // a DDE client's CANCEL or the setup program's reader, never through the script's own bytes.
+  void exitWith(Cursor& c) {
+    namespace L = format::layout;
+    const Token& how = c.t[c.i++];
+    if (how.text == "cancelled" || how.text == "canceled")
+      throw CompileError(how.loc, "'exit cancelled' cannot be expressed: an installer ends as cancelled only when "
+                                  "the user leaves it (a message's Cancel, the progress display's Cancel) or a DDE "
+                                  "client sends CANCEL; write 'exit failed' to end the run as failed (exit code 1603)");
+    if (!c.done()) throw CompileError(c.peek()->loc, "unexpected '" + c.peek()->text + "' after 'exit failed'");
+    const InstructionDecl& d = decl(format::Op::CallFunction);
+    ProgramInstruction pi = start(d, c.t[0].loc);
+    pi.insn.plain[1] = kExitFailedFunction;
+    for (auto& l : pi.insn.language) l[0] = kExitFailedParameters;
+    pi.insn.fixed[L::call_function::kFlags.offset] = L::call_function::kBuiltIn | L::call_function::kFormCallOrAbandon;
     emit(std::move(pi));
   }
 
@@ -1702,6 +1742,7 @@ class Parser {
       if (noLog_) h.flags |= F::kNoLog;
       if (dialogPosition_) h.flags |= static_cast<std::uint8_t>(*dialogPosition_) | F::kPositionDialogs;
     }
+    CheckVariableUse(prog_);
   }
 
   const ParseSettings& settings_;
@@ -1730,11 +1771,15 @@ class Parser {
   std::vector<PendingText> titles_;
   std::map<int, std::vector<PendingText>> messages_;
   std::optional<std::string> dialogTitle_, dialogPrompt_;
-  std::optional<int> dialogPosition_;
+  // Centred (code 4) unless the script says otherwise: the progress dialog is always placed by
+  // the code, and code 0 would put it in the upper-left quarter of the screen.
+  std::optional<int> dialogPosition_ = kDefaultDialogPosition;
   std::optional<std::uint8_t> headerFlags_;
   bool firstVolumeOffsetExplicit_ = false;
   bool noLog_ = false;
-  bool pacing_ = true;
+  // Off unless asked for: pacing waits half a second after every file shown in the progress
+  // display, which makes an attended installation of many small files ten times slower.
+  bool pacing_ = false;
   bool frozen_ = false;
   bool allowOpenBlocks_ = false;
 };

@@ -21,6 +21,10 @@
 
 namespace vask::tools {
 
+// The dialog position code a script gets unless it says `dialog-position`: 4, the centre of the
+// screen (the progress dialog is always placed by the code).
+inline constexpr int kDefaultDialogPosition = 4;
+
 struct LanguageDef {
   std::string id;    // how the script names it in [..]
   std::string name;  // shown in the language list; becomes LANG
@@ -63,6 +67,9 @@ struct Program {
   std::optional<std::size_t> exitHandler;   // index of the handler's first instruction
   std::optional<std::size_t> abortHandler;
   bool totalBytesExplicit = false;
+  // Variables set from outside the script (`external NAME`): by an extension library, a DDE
+  // client or the answer file.
+  std::set<std::string> externalVariables;
   // The setup program's manifest level (execution-level directive).
   format::ExecutionLevel executionLevel = format::ExecutionLevel::kRequireAdministrator;
   Warnings warnings;

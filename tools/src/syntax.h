@@ -17,6 +17,13 @@ namespace vask::tools {
 inline constexpr std::size_t kMaxVariableName = 14;
 inline constexpr std::size_t kMaxVariableValue = 255;
 
+// `exit failed` has no instruction of its own: it is a call of the built-in f12 with the test
+// number 42 (test 10, "always", true when it holds) and no message, in the form that abandons the
+// run on a non-zero result. Every engine of this format answers 1 without asking anything, also
+// in a test run, and ends the run as abandoned: the abort handler runs, the outcome is failed.
+inline constexpr const char* kExitFailedFunction = "f12";
+inline constexpr const char* kExitFailedParameters = "42";
+
 struct NamedValue {
   const char* name;
   std::uint32_t value;

@@ -22,6 +22,7 @@ constexpr WarningInfo kWarnings[] = {
     {warn::kDefineOverridden, "a define in the script of a name given with -D (the command line wins)"},
     {warn::kStockTranslation, "a stock translation that the installation's code page cannot hold"},
     {warn::kOutputExtension, "an installer name without the .exe extension"},
+    {warn::kUnsetVariable, "a variable the script reads but nothing sets (not predefined, not declared external)"},
 };
 
 }  // namespace

@@ -31,6 +31,7 @@ enum Number : int {
   kDefineOverridden = 15,
   kStockTranslation = 16,
   kOutputExtension = 17,
+  kUnsetVariable = 18,
 };
 }  // namespace warn
 

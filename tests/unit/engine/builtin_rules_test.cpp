@@ -220,5 +220,38 @@ TEST(BuiltinRules, F27Splits) {
   EXPECT_TRUE(F27Splits("a", "%EMPTY%"));
 }
 
+TEST(BuiltinRules, F12AnswersAndBit5) {
+  SystemFacts nt;
+  nt.windowsNT = nt.windows4OrLater = true;
+  nt.display = true;
+  nt.bitsPerPixel = 24;
+  nt.width = 800;
+  nt.height = 600;
+  nt.physicalBytes = 4u << 20;
+  nt.wave = true;
+  SystemFacts w95 = nt;
+  w95.windowsNT = false;
+  w95.windows95 = true;
+  SystemFacts dark;  // no device context
+  struct Case {
+    std::uint32_t test;
+    const SystemFacts& facts;
+    bool answer;
+  } cases[] = {
+      {32, nt, true},    {32, w95, false}, {0, nt, false},  {0, w95, true},   // test 0 and its inverse
+      {42, dark, true},  {10, dark, false},                                   // always (exit failed's test)
+      {35, nt, false},   {3, nt, true},                                       // never
+      {33, nt, true},    {33, dark, false}, {34, nt, true}, {43, nt, true},  {44, nt, false},
+      {48, nt, true},    {49, nt, false},                                     // 4 MB and 5 MB of memory
+      {57, w95, true},   {58, w95, true},  {58, dark, false}, {59, nt, true},
+      {60, nt, true},    {61, nt, false},  {62, nt, false},                  // wave, MIDI, both
+      {63, nt, false},   {31, nt, true},                                      // no administrator
+  };
+  for (const Case& c : cases) EXPECT_EQ(F12Answer(c.test, c.facts), c.answer) << c.test;
+  EXPECT_EQ(F12Property(42), SystemProperty::Always);
+  EXPECT_EQ(F12Property(13), SystemProperty::Memory);
+  EXPECT_EQ(F12Property(24 | 32), SystemProperty::Memory);
+}
+
 }  // namespace
 }  // namespace vask::engine

@@ -26,6 +26,17 @@ TEST(InstallRules, Addresses) {
   for (const Case& c : cases) EXPECT_EQ(IsDownloadAddress(c.source), c.address) << c.source;
 }
 
+TEST(InstallRules, FullDestinations) {
+  struct Case {
+    const char* path;
+    bool full;
+  } cases[] = {{"C:\\APP\\A.EXE", true}, {"z:\\a", true}, {"\\\\SERVER\\SHARE\\A", true},
+               {"", false},  // a variable that expanded to nothing
+               {"\\APP\\A.EXE", false}, {"APP\\A.EXE", false}, {"C:A.EXE", false}, {"C:", false},
+               {"\\\\\\A", false}, {"1:\\A", false}, {"\\\\", false}};
+  for (const Case& c : cases) EXPECT_EQ(IsFullDestination(c.path), c.full) << c.path;
+}
+
 TEST(InstallRules, StatusText) {
   EXPECT_EQ(StatusText("Copying ", "Program", "files", "C:\\APP\\A.EXE"), "Copying Program:\nC:\\APP\\A.EXE");
   EXPECT_EQ(StatusText("Copying ", "", "files", "C:\\A"), "Copying files:\nC:\\A");

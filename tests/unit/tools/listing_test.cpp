@@ -173,7 +173,7 @@ install destination="%MAINDIR%\\f.txt" shared versionHigh=0x10002 versionLow=0x3
 install destination="%MAINDIR%\\g.txt" shared versionOS=4
 )",
        1,
-       {"# @1309 to ", ", 5 install instructions\ninstall-list to \"%MAINDIR%\" fileFlags=shared sourceFlags=0 description=\"\" hook=\"\"\n",
+       {"# @1285 to ", ", 5 install instructions\ninstall-list to \"%MAINDIR%\" fileFlags=shared sourceFlags=0 description=\"\" hook=\"\"\n",
         "  \"a.txt\" 0 7 23958 16800 6 0x0000ABCD\n", "  \"b\\\\c.txt\" 7 9 0 0 1 0\n", "  \"b\\\\d\\\\e.txt\" 9 9 0 0 0 0\n",
         "  \"f.txt\" 0 0 0 0 0 0 version=\"1.2.3.4\" os=0x40004 type=2 subtype=1\n", "  \"g.txt\" 0 0 0 0 0 0 os=4\nend\n"}},
       // Other flags, description or hook end a run; a run of one or two is written as it is.

@@ -1,6 +1,7 @@
 // Packaging: payload facts in the instructions, determinism, the stored picture conversion.
 #include "package.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -63,7 +64,7 @@ TEST_F(Package, InstructionsCarryRangeSizeChecksumAndDate) {
   const auto* d = format::FindInstruction(std::uint8_t{0});
   auto field = [&](const format::Instruction& in, const char* name) { return FindFieldDecl(*d, name)->field.get(in.fixed.data()); };
   format::ByteReader r(img.bytes.data(), img.bytes.size(), layout.length);
-  std::uint64_t total = 0;
+  std::uint64_t total = 0;  // the progress display's default measure: the archive read so far
   for (std::size_t i = 0; i < prog.instructions.size(); ++i) {
     format::Instruction in;
     ASSERT_TRUE(format::DecodeInstruction(r, 1, in));
@@ -74,7 +75,7 @@ TEST_F(Package, InstructionsCarryRangeSizeChecksumAndDate) {
     EXPECT_EQ(data.size(), field(in, "fileSize"));
     EXPECT_EQ(format::Crc32(data), field(in, "checksum"));
     EXPECT_NE(field(in, "fileDate"), 0u);
-    total += data.size();
+    total = std::max<std::uint64_t>(total, end);
   }
   EXPECT_EQ(h.totalBytes, total);
 }

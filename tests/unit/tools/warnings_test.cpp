@@ -82,6 +82,7 @@ TEST(Warnings, EachMistakeAndItsCorrectForm) {
     app.kind = TokenKind::String;
     app.text = "cmd";
     s.defines["APP"] = app;
+    s.silencedWarnings = {18};  // the cases read variables they never set; warning 18 has its own test
     EXPECT_EQ(WarningsOf(c.text, s), c.warnings) << c.text;
   }
 }
@@ -97,8 +98,10 @@ TEST(Warnings, TwoFilesOnOneDestinationUnlessTheyAreAlternatives) {
       {"if X == \"1\"\n" + inst + "else\n" + inst + "end", ""},
       {"if X == \"1\"\n" + inst + "end\nif Y == \"1\"\n" + inst + "end", "warning 4:"},
   };
+  ParseSettings quiet;
+  quiet.silencedWarnings = {18};  // MAINDIR, X and Y are never set here
   for (const auto& c : real) {
-    const std::string w = WarningsOf(c.text);
+    const std::string w = WarningsOf(c.text, quiet);
     if (c.warning.empty()) EXPECT_EQ(w, "") << c.text;
     else EXPECT_NE(w.find(c.warning), std::string::npos) << c.text << "\n" << w;
   }
