@@ -86,7 +86,7 @@ void ShowStatus(InstallJob& job) {
 int FinishSkipped(InstallJob& job) {
   if (job.engineTemp) DeleteFileA(job.workFile);
   if (job.sharedCounted) {
-    if (!job.support) WriteLogRecord(job.insn, job.destinationPath, nullptr, job.existedBefore ? "" : nullptr, nullptr, nullptr);
+    if (!job.support) LogFileInstalled(job.destinationPath, job.existedBefore);
     if (g_engine.host.runMode != RunMode::Test) RaiseSharedCount(job.destinationPath, true);
   }
   if (Params().options & fmt::options::kProgressByBytes) Params().bytesDone += job.fileSize;
@@ -285,13 +285,13 @@ int InstallOneFile(InstallJob& job) {
   if (g_engine.install.ignoredInUse || g_engine.install.notReplaced)
     LogInUse(job.destinationPath);
   else
-    WriteLogRecord(job.insn, job.destinationPath, nullptr, job.existedBefore ? "" : nullptr, nullptr, nullptr);
+    LogFileInstalled(job.destinationPath, job.existedBefore);
   // 29.
   if (job.backupMade) {
     if (job.backupSize == job.installedSize && job.backupChecksum == job.installedChecksum)
       DeleteFileA(job.backupPath);
     else
-      WriteLogRecord(job.insn, job.backupPath, "", nullptr, nullptr, nullptr);
+      LogBackup(job.backupPath);
   }
   return kInstallGoOn;
 }
