@@ -298,7 +298,7 @@ int InstallOneFile(InstallJob& job) {
 
 // The job of the instruction's record, as the format library reads it.
 InstallJob JobOf(const fmt::InstructionView& running) {
-  InstallJob job(running);
+  InstallJob job;
   const fmt::InstallFileRecord record = fmt::ReadInstallFileRecord(running).value_or(fmt::InstallFileRecord{});
   job.fileFlags = record.fileFlags;
   job.sourceFlags = record.sourceFlags;
