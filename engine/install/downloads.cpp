@@ -52,7 +52,7 @@ int FetchWithModule(const char* source, const char* destination, std::uint32_t c
   return result;
 }
 
-int OpenPackageItem(const InstallJob& job, std::uint32_t savedOptions, HANDLE& companion) {
+InstallStep OpenPackageItem(const InstallJob& job, std::uint32_t savedOptions, HANDLE& companion) {
   fmt::HostParams* p = g_engine.host.params;
   InstallState& st = g_engine.install;
   companion = INVALID_HANDLE_VALUE;
@@ -68,12 +68,12 @@ int OpenPackageItem(const InstallJob& job, std::uint32_t savedOptions, HANDLE& c
       DeleteFileA(st.packageFile);
     else if (!SystemTempFile(st.packageFile, "NPL")) {
       ReportFailure(Problem::WriteFailed, "No temporary file for the data package could be made");
-      return -2;
+      return InstallStep::kAbandon;
     }
     const std::string name = PackageName(g_engine.script.header.packageBaseName, number);
     const int fetched = FetchWithModule(name.c_str(), st.packageFile, job.sourceLength, job.fileSize, 0, 0);
-    if (Stopping()) return 1;
-    if (fetched < 0) return -2;
+    if (Stopping()) return InstallStep::kStopped;
+    if (fetched < 0) return InstallStep::kAbandon;
   }
   char path[kPathBuffer];
   std::strcpy(path, st.packageFile);
@@ -89,16 +89,16 @@ int OpenPackageItem(const InstallJob& job, std::uint32_t savedOptions, HANDLE& c
     st.cachedPackage = -1;
     ReportFailureText(Message(fmt::MessageId::WrongPackage), "The data package %s does not belong to this installation",
                       PackageName(g_engine.script.header.packageBaseName, number).c_str());
-    return -2;
+    return InstallStep::kAbandon;
   }
   st.cachedPackage = static_cast<std::int16_t>(number);
   if (FileSeek(companion, static_cast<LONG>(offset), SeekOrigin::Begin) != offset) {
     CloseHandle(companion);
     companion = INVALID_HANDLE_VALUE;
     ReportFailure(Problem::ReadFailed, "The data package has no item at offset %lu", static_cast<unsigned long>(offset));
-    return -2;
+    return InstallStep::kAbandon;
   }
-  return 0;
+  return InstallStep::kGoOn;
 }
 
 void ForgetPackage() { g_engine.install.cachedPackage = -1; }

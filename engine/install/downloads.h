@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "install/install_job.h"
+#include "install/install_step.h"
 
 namespace vask::engine {
 
@@ -15,9 +16,10 @@ int FetchWithModule(const char* source, const char* destination, std::uint32_t c
                     std::uint32_t date, std::uint32_t time);
 
 // Makes the job's data package available and opens it at the item: `companion` is then the open
-// file. 0 when it is open; 1 when the run is stopping (cancel or a read error: nothing reported);
-// -2 after a reported error. `savedOptions` are the options before the read cleared bit 16.
-int OpenPackageItem(const InstallJob& job, std::uint32_t savedOptions, HANDLE& companion);
+// file. kGoOn when it is open; kStopped when the run is stopping (cancel or a read error: nothing
+// reported); kAbandon after a reported error. `savedOptions` are the options before the read
+// cleared bit 16.
+InstallStep OpenPackageItem(const InstallJob& job, std::uint32_t savedOptions, HANDLE& companion);
 // The cached package is no longer trusted (a read from it failed).
 void ForgetPackage();
 // Shutdown: the companion data file is deleted.

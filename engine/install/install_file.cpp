@@ -46,17 +46,17 @@ fmt::HostParams& Params() { return *g_engine.host.params; }
 bool Stopping() { return Params().cancelRequested != 0 || Params().ioError != 0; }
 bool ShowsProgress(const InstallJob& job) { return !(job.fileFlags & inf::kNoProgress) && Params().silent == 0; }
 
-int ReportCannotCreate(const char* path) {
+InstallStep ReportCannotCreate(const char* path) {
   ReportFailureText(FormatMessageText(Message(fmt::MessageId::CannotCreateFile), path).c_str(),
                     "The file %s cannot be written", path);
-  return kInstallAbandon;
+  return InstallStep::kAbandon;
 }
 
 // A path that does not fit the engine's buffers is refused, never cut: a cut path names another file.
-int RefuseLongPath(const std::string& path) {
+InstallStep RefuseLongPath(const std::string& path) {
   ReportFailureText(FormatMessageText(Message(fmt::MessageId::FileError), path.c_str()).c_str(),
                     "A path is longer than 255 characters: %.200s...", path.c_str());
-  return kInstallAbandon;
+  return InstallStep::kAbandon;
 }
 
 bool ExpandPath(char* out, const std::string& source) {
@@ -92,31 +92,31 @@ void ShowStatus(InstallJob& job) {
 }
 
 // Step 15: a file that is not installed.
-int FinishSkipped(InstallJob& job) {
+InstallStep FinishSkipped(InstallJob& job) {
   if (job.engineTemp) DeleteFileA(job.workFile);
   if (job.sharedCounted) {
-    if (!job.support) WriteLogRecord(job.insn, job.destinationPath, nullptr, job.existedBefore ? "" : nullptr, nullptr, nullptr);
+    if (!job.support) LogFileInstalled(job.destinationPath, job.existedBefore);
     if (g_engine.host.runMode != RunMode::Test) RaiseSharedCount(job.destinationPath, true);
   }
   if (Params().options & fmt::options::kProgressByBytes) Params().bytesDone += job.fileSize;
-  return kInstallGoOn;
+  return InstallStep::kGoOn;
 }
 
-// Step 20: the stored data into the working file. 0 to go on, 1 when the run stops (the working
-// file is gone), -2 after a reported error.
-int Extract(InstallJob& job, HANDLE target) {
+// Step 20: the stored data into the working file. kStopped when the run stops (the working file
+// is gone).
+InstallStep Extract(InstallJob& job, HANDLE target) {
   fmt::HostParams& p = Params();
   const std::uint32_t saved = p.options;
   if ((job.sourceFlags & inf::kNoPackageUncounted) || job.packageItem) p.options &= ~fmt::options::kProgressByBytes;
   HANDLE source = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(p.archiveFile));
   HANDLE companion = INVALID_HANDLE_VALUE;
   if (job.packageItem) {
-    const int opened = OpenPackageItem(job, saved, companion);
-    if (opened != 0) {
+    const InstallStep opened = OpenPackageItem(job, saved, companion);
+    if (opened != InstallStep::kGoOn) {
       p.options = saved;
       CloseHandle(target);
       DeleteFileA(job.workFile);
-      return opened > 0 ? 1 : kInstallAbandon;
+      return opened;
     }
     source = companion;
   }
@@ -129,9 +129,9 @@ int Extract(InstallJob& job, HANDLE target) {
   if (!read && job.packageItem) ForgetPackage();
   if (Stopping() || !read) {
     DeleteFileA(job.workFile);
-    return 1;
+    return InstallStep::kStopped;
   }
-  return kInstallGoOn;
+  return InstallStep::kGoOn;
 }
 
 // The run is stopping (Cancel, a failed write): the working file goes unless it is the machine's own.
@@ -142,15 +142,15 @@ bool StoppedBeforePlacing(const InstallJob& job) {
 }
 
 // Step 22: the hook module may look at the file and reject it.
-int CallHook(InstallJob& job) {
+InstallStep CallHook(InstallJob& job) {
   const HookFn hook = g_engine.modules.hookEntry;
-  if (job.hookArgument[0] == 0 || !hook) return kInstallGoOn;
+  if (job.hookArgument[0] == 0 || !hook) return InstallStep::kGoOn;
   char copy[kPathBuffer];
   std::strcpy(copy, job.workFile);
   char error[kPathBuffer] = {};
   const std::int32_t verdict =
       hook(job.workFile, job.hookArgument, copy, const_cast<const char* const*>(g_engine.script.messageTable), error);
-  if (verdict == 0) return kInstallGoOn;
+  if (verdict == 0) return InstallStep::kGoOn;
   error[sizeof error - 1] = 0;
   copy[sizeof copy - 1] = 0;
   // The rejected file goes; a file of the machine that was only looked at stays.
@@ -158,10 +158,10 @@ int CallHook(InstallJob& job) {
   if (copy[0] != 0 && lstrcmpiA(copy, job.workFile) != 0) DeleteFileA(copy);
   ReportFailureText(error, "The hook module rejected %s: %s", job.destinationPath, error);
   // The installation did not do what it was asked: it ends as failed, not as finished.
-  return kInstallAbandon;
+  return InstallStep::kAbandon;
 }
 
-int InstallOneFile(InstallJob& job) {
+InstallStep InstallOneFile(InstallJob& job) {
   fmt::HostParams& p = Params();
   const bool test = g_engine.host.runMode == RunMode::Test;
   // 1.
@@ -239,7 +239,7 @@ int InstallOneFile(InstallJob& job) {
       if (!CheckedStoredLength(job.dataStart, job.dataEnd, length)) {
         CloseHandle(target);
         DeleteFileA(job.workFile);
-        return kInstallAbandon;
+        return InstallStep::kAbandon;
       }
       job.sourceLength = length;
       p.archivePosition = g_engine.host.dataBase + job.dataStart;
@@ -254,8 +254,9 @@ int InstallOneFile(InstallJob& job) {
   NoteCurrentFile(p.bytesDone, job.fileSize);
   // 20.
   if (!job.fromSource) {
-    const int extracted = Extract(job, target);
-    if (extracted != 0) return extracted > 0 ? kInstallGoOn : extracted;
+    const InstallStep extracted = Extract(job, target);
+    if (extracted == InstallStep::kAbandon) return extracted;
+    if (extracted == InstallStep::kStopped) return InstallStep::kGoOn;  // the run ends after the instruction
   }
   // 21.
   if (ShowsProgress(job)) {
@@ -271,13 +272,13 @@ int InstallOneFile(InstallJob& job) {
   }
   // 22. A Cancel confirmed while the display or the hook had the file (complete, not in place yet)
   // stops here: nothing of the machine changes after the user chose to leave.
-  if (StoppedBeforePlacing(job)) return kInstallGoOn;
-  if (const int hooked = CallHook(job); hooked != kInstallGoOn) return hooked;
-  if (StoppedBeforePlacing(job)) return kInstallGoOn;
+  if (StoppedBeforePlacing(job)) return InstallStep::kGoOn;
+  if (const InstallStep hooked = CallHook(job); hooked != InstallStep::kGoOn) return hooked;
+  if (StoppedBeforePlacing(job)) return InstallStep::kGoOn;
   // 23.
-  const int placed = !test && job.versionChecked ? PlaceFileVersioned(job) : PlaceFilePlain(job);
-  if (placed < 0) return placed;
-  if (placed > 0) return kInstallGoOn;  // stopped part way: nothing changed, the run ends now
+  const InstallStep placed = !test && job.versionChecked ? PlaceFileVersioned(job) : PlaceFilePlain(job);
+  if (placed == InstallStep::kAbandon) return placed;
+  if (placed == InstallStep::kStopped) return InstallStep::kGoOn;  // nothing changed, the run ends now
   // 24.
   if (job.fromSource && job.versionChecked) p.bytesDone += job.sourceLength;
   // 25.
@@ -290,25 +291,25 @@ int InstallOneFile(InstallJob& job) {
     g_engine.install.selfRegisterQueue.emplace_back(path);
   }
   // 27.
-  if (job.support) return kInstallGoOn;
+  if (job.support) return InstallStep::kGoOn;
   // 28.
   if (g_engine.install.ignoredInUse || g_engine.install.notReplaced)
     LogInUse(job.destinationPath);
   else
-    WriteLogRecord(job.insn, job.destinationPath, nullptr, job.existedBefore ? "" : nullptr, nullptr, nullptr);
+    LogFileInstalled(job.destinationPath, job.existedBefore);
   // 29.
   if (job.backupMade) {
     if (job.backupSize == job.installedSize && job.backupChecksum == job.installedChecksum)
       DeleteFileA(job.backupPath);
     else
-      WriteLogRecord(job.insn, job.backupPath, "", nullptr, nullptr, nullptr);
+      LogBackup(job.backupPath);
   }
-  return kInstallGoOn;
+  return InstallStep::kGoOn;
 }
 
 // The job of the instruction's record, as the format library reads it.
 InstallJob JobOf(const fmt::InstructionView& running) {
-  InstallJob job(running);
+  InstallJob job;
   const fmt::InstallFileRecord record = fmt::ReadInstallFileRecord(running).value_or(fmt::InstallFileRecord{});
   job.fileFlags = record.fileFlags;
   job.sourceFlags = record.sourceFlags;
@@ -331,7 +332,7 @@ InstallJob JobOf(const fmt::InstructionView& running) {
 }
 
 // Every file `pattern` finds, and with recursion those of its subdirectories.
-int ExpandFilePattern(const fmt::InstructionView& running, const std::string& pattern, std::size_t baseLength) {
+InstallStep ExpandFilePattern(const fmt::InstructionView& running, const std::string& pattern, std::size_t baseLength) {
   const InstallJob model = JobOf(running);
   FindEntry entry;
   const bool found = FindEntryFirst(pattern.c_str(), 0, entry) == 0;
@@ -346,7 +347,7 @@ int ExpandFilePattern(const fmt::InstructionView& running, const std::string& pa
       FindEntryEnd(entry);
       return RefuseLongPath(PatternEntryPath(pattern, "").value_or(pattern) + entry.name);
     }
-    int result = kInstallGoOn;
+    InstallStep result = InstallStep::kGoOn;
     if (directory) {
       const std::optional<std::string> inner = SubdirectoryPattern(*path, pattern);
       result = inner ? ExpandFilePattern(running, *inner, baseLength) : RefuseLongPath(*path + "\\");
@@ -362,7 +363,7 @@ int ExpandFilePattern(const fmt::InstructionView& running, const std::string& pa
         result = InstallOneFile(job);
       }
     }
-    if (result != kInstallGoOn) {
+    if (result != InstallStep::kGoOn) {
       FindEntryEnd(entry);
       return result;
     }
@@ -376,12 +377,12 @@ int ExpandFilePattern(const fmt::InstructionView& running, const std::string& pa
     if (!IsFullDestination(directory)) return RefuseRelativeDestination(directory);
     if (g_engine.host.runMode != RunMode::Test) MakeDirectories(directory);
   }
-  return kInstallGoOn;
+  return InstallStep::kGoOn;
 }
 
 }  // namespace
 
-int RunInstallFile(const fmt::InstructionView& running) {
+InstallStep RunInstallFile(const fmt::InstructionView& running) {
   // The interpreter runs this for the two Install File opcodes only, whose records always read.
   const fmt::InstallFileRecord record = fmt::ReadInstallFileRecord(running).value_or(fmt::InstallFileRecord{});
   if (!record.wildcard()) {

@@ -6,14 +6,10 @@
 
 #include "install/replace_rules.h"
 #include "lifecycle/host_state.h"
-#include "vask/format/instruction_view.h"
 
 namespace vask::engine {
 
 struct InstallJob {
-  explicit InstallJob(const vask::format::InstructionView& running) : insn(running) {}
-
-  const vask::format::InstructionView& insn;  // the instruction being run (its opcode names the log record)
   // The record.
   std::uint8_t fileFlags = 0;
   std::uint8_t sourceFlags = 0;

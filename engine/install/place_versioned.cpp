@@ -133,7 +133,7 @@ bool NewerVersion(const VersionRecord* freshRecord, const char* freshPath, const
   return VersionIsNewer(fresh, existing);
 }
 
-int PlaceFileVersioned(InstallJob& job) {
+InstallStep PlaceFileVersioned(InstallJob& job) {
   char* d = job.destinationPath;
   const std::string p = DirectoryOf(d);
   const std::string n = FileNamePart(d);
@@ -175,7 +175,7 @@ int PlaceFileVersioned(InstallJob& job) {
     SetFileAttributesA(existingCopy.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
   if (job.backupsOn && !c.empty() && (inWinSys || c == e)) MakeBackup(job, existingCopy.c_str());
-  if (StoppedAfterBackup(job)) return 1;
+  if (StoppedAfterBackup(job)) return InstallStep::kStopped;
 
   const std::string q = DirectoryOf(job.workFile);
   const std::string r = FileNamePart(job.workFile);
@@ -198,10 +198,10 @@ int PlaceFileVersioned(InstallJob& job) {
   bool keepWork = false;
   if (VersionInstallerKept(result)) {
     if (result & kVifFileInUse) {
-      const int s = ReplaceAtRestart(true, job.fromSource, job.workFile, d);
-      if (s < 0) return s;
-      keepWork = s == 1 && !job.fromSource;
-      if (s == 0) g_engine.install.notReplaced = true;
+      const RestartSchedule s = ReplaceAtRestart(true, job.fromSource, job.workFile, d);
+      if (s == RestartSchedule::kAbandon) return InstallStep::kAbandon;
+      keepWork = s == RestartSchedule::kScheduled && !job.fromSource;
+      if (s == RestartSchedule::kNotScheduled) g_engine.install.notReplaced = true;
       SetVariable("INSTALL_RESULT", "I");
     } else {
       SetVariable("INSTALL_RESULT", "V");
@@ -213,7 +213,7 @@ int PlaceFileVersioned(InstallJob& job) {
     }
   }
   if (!job.fromSource && !keepWork) DeleteFileA(job.workFile);
-  return 0;
+  return InstallStep::kGoOn;
 }
 
 }  // namespace vask::engine

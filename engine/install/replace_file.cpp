@@ -42,12 +42,12 @@ bool ReplaceAtRestartAllowed() { return (Params().options & fmt::options::kRepla
 
 }  // namespace
 
-int ReportFileError(const char* path, const char* why) {
+InstallStep ReportFileError(const char* path, const char* why) {
   char shown[kPathBuffer];
   CopyCut(shown, sizeof shown, path);
   if (!IsDownloadAddress(shown)) LongPath(shown);
   ReportFailureText(FormatMessageText(Message(fmt::MessageId::FileError), shown).c_str(), "%s: %s", why, shown);
-  return -2;
+  return InstallStep::kAbandon;
 }
 
 namespace {
@@ -182,17 +182,19 @@ bool StoppedAfterBackup(InstallJob& job) {
   return true;
 }
 
-int ReplaceAtRestart(bool versioned, bool fromSource, const char* source, const char* destination) {
-  if (!ReplaceAtRestartAllowed()) return 0;
+RestartSchedule ReplaceAtRestart(bool versioned, bool fromSource, const char* source, const char* destination) {
+  if (!ReplaceAtRestartAllowed()) return RestartSchedule::kNotScheduled;
   char from[kPathBuffer];
   CopyCut(from, sizeof from, source);
-  if (versioned && !NewerVersion(nullptr, from, destination)) return 0;
+  if (versioned && !NewerVersion(nullptr, from, destination)) return RestartSchedule::kNotScheduled;
   bool ownCopy = false;
   if (fromSource) {
     char copy[kPathBuffer];
     if (!MakeTempName(copy, destination) ||
-        CopyFileData(from, copy, false, 0, false, nullptr, nullptr) != CopyResult::Copied)
-      return ReportFileError(source, "The file could not be copied for the restart");
+        CopyFileData(from, copy, false, 0, false, nullptr, nullptr) != CopyResult::Copied) {
+      ReportFileError(source, "The file could not be copied for the restart");
+      return RestartSchedule::kAbandon;
+    }
     std::strcpy(from, copy);
     ownCopy = true;
   }
@@ -217,25 +219,25 @@ int ReplaceAtRestart(bool versioned, bool fromSource, const char* source, const 
   if (!recorded) {
     // Nothing will replace the file: the copy made for the schedule is not kept either.
     if (ownCopy) DeleteFileA(from);
-    return 0;
+    return RestartSchedule::kNotScheduled;
   }
   char restart[kPathBuffer];
   GetVariable("RESTART", restart);
   SetVariable("RESTART", RestartAfterScheduling(restart, platform.windowsNT).c_str());
-  return 1;
+  return RestartSchedule::kScheduled;
 }
 
-int PlaceFilePlain(InstallJob& job) {
+InstallStep PlaceFilePlain(InstallJob& job) {
   const char* d = job.destinationPath;
   // Asking the file system again costs as much as writing a small file under Wine; only a hook,
   // which may do anything, can have changed the answer of the instruction's start.
   job.finalExisted = job.hookArgument[0] ? !FileMissing(d) : job.existedBefore;
   if (g_engine.host.runMode == RunMode::Test && !job.support) {
     DeleteFileA(job.workFile);
-    return 0;
+    return InstallStep::kGoOn;
   }
   if (job.backupsOn) MakeBackup(job, d);
-  if (StoppedAfterBackup(job)) return 1;
+  if (StoppedAfterBackup(job)) return InstallStep::kStopped;
   if (job.fromSource) {
     char copy[kPathBuffer];
     if (!MakeTempName(copy, d)) {
@@ -263,7 +265,7 @@ int PlaceFilePlain(InstallJob& job) {
       const CopyResult copied = CopyFileData(from, copy, false, job.fileSize, false, &sum, &size);
       if (copied != CopyResult::Copied) {
         DropBackup(job);
-        if (copied == CopyResult::Stopped) return 1;  // the run stops at the instruction's end
+        if (copied == CopyResult::Stopped) return InstallStep::kStopped;  // the run stops at the instruction's end
         return ReportFileError(copied == CopyResult::NotCopied ? job.workFile : d, "The file could not be copied");
       }
       job.installedSize = size;
@@ -276,15 +278,15 @@ int PlaceFilePlain(InstallJob& job) {
     replaced = ReplaceInOneStep(job.workFile, d, job.finalExisted);
   } while (!replaced && AskFileInUse(d, true));
   if (!replaced) {
-    const int scheduled = ReplaceAtRestart(false, false, job.workFile, d);
-    if (scheduled < 0) return scheduled;
-    if (scheduled == 0) {
+    const RestartSchedule scheduled = ReplaceAtRestart(false, false, job.workFile, d);
+    if (scheduled == RestartSchedule::kAbandon) return InstallStep::kAbandon;
+    if (scheduled == RestartSchedule::kNotScheduled) {
       DeleteFileA(job.workFile);
       g_engine.install.notReplaced = true;
     }
     SetVariable("INSTALL_RESULT", "I");
   }
-  return 0;
+  return InstallStep::kGoOn;
 }
 
 void RaiseSharedCount(const char* path, bool existed) {

@@ -9,7 +9,9 @@ using vask::format::Op;
 
 namespace {
 
-StepResult StepOf(int result) { return result == kInstallAbandon ? StepResult::Abandoned : StepResult::Continue; }
+StepResult StepOf(InstallStep result) {
+  return result == InstallStep::kAbandon ? StepResult::Abandoned : StepResult::Continue;
+}
 
 }  // namespace
 

@@ -16,7 +16,6 @@
 #include "log/log_records.h"
 #include "sysconfig/admin_rights.h"
 #include "variables/variables.h"
-#include "vask/format/layouts.h"
 #include "vask/format/script_header.h"
 
 namespace vask::engine {
@@ -147,34 +146,6 @@ void CloseInstallLog() {
   log.tempPath[0] = 0;
 }
 
-void WriteLogRecord(const fmt::InstructionView& running, const char* first, const char* second, const char* third,
-                    const char* fourth, const char* fifth) {
-  if (!LogWritable()) return;
-  switch (running.op()) {
-    case fmt::Op::InstallFile:
-    case fmt::Op::InstallFileFromSource:
-      Put(second ? BackupRecord(Text(first)) : FileRecord(third != nullptr, Text(first)));
-      break;
-    case fmt::Op::ProgramManagerCommand:
-      Put(ProgmanRecord(Text(first)));
-      break;
-    case fmt::Op::EditIni:
-      Put(IniRecord(Text(first), Text(second), Text(third), Text(fourth), Text(fifth)));
-      break;
-    case fmt::Op::EditRegistry: {
-      namespace er = fmt::layout::edit_registry;
-      const std::uint32_t root = running.get(er::kRoot);
-      if (root & er::kDeleteKey)
-        Put(RemoveKeyRecord(Text(first)));
-      else
-        Put(RegistryValueRecord(Text(first), Text(second), third, Text(fourth), fifth, root));
-      break;
-    }
-    default:
-      break;
-  }
-}
-
 void LogWriteLine(const char* text) {
   if (LogWritable()) Put(std::string(Text(text)) + "\r\n");
 }
@@ -209,6 +180,22 @@ void LogChooseTarget(const char* installedPath) {
     Log().targetExpanded = true;  // the destination was expanded when the instruction ran
   }
 }
+
+void LogFileInstalled(const char* path, bool existedBefore) { PutWritable(FileRecord(existedBefore, Text(path))); }
+void LogBackup(const char* backupPath) { PutWritable(BackupRecord(Text(backupPath))); }
+
+void LogProgmanCommand(const char* command) { PutWritable(ProgmanRecord(Text(command))); }
+
+void LogIniEntry(const char* file, const char* section, const char* item, const char* oldValue,
+                 const char* newValue) {
+  PutWritable(IniRecord(Text(file), Text(section), Text(item), Text(oldValue), Text(newValue)));
+}
+
+void LogRegistryValue(const char* key, const char* data, const char* oldStrings, const char* name,
+                      const char* oldTypeDigit, unsigned root) {
+  PutWritable(RegistryValueRecord(Text(key), Text(data), oldStrings, Text(name), oldTypeDigit, root));
+}
+void LogRemoveKey(const char* key) { PutWritable(RemoveKeyRecord(Text(key))); }
 
 void LogInUse(const char* path) { PutWritable(InUseRecord(Text(path))); }
 void LogDateRefusal(const char* pathOrNull) { PutWritable(DateRefusalRecord(pathOrNull)); }

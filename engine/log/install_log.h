@@ -1,12 +1,10 @@
 // The installation log: what an uninstaller reads to undo the installation. Records go first to a
 // temporary file and are appended to the final log (INSTALL.LOG by default) when it is closed.
 // Every writer below does nothing while no log is open or logging is paused, unless it says so.
+// Each record kind has its own writer, called by the code that made the change.
 // The record texts are in log/log_records.h; docs/install-log.md describes the file.
 #pragma once
 
-#include <cstdint>
-
-#include "vask/format/instruction_view.h"
 
 namespace vask::engine {
 
@@ -24,19 +22,6 @@ void OpenInstallLog(const char* tempPath);
 // or fully written, it keeps what it held before and the temporary log is kept as the only copy:
 // LastErrorText then names both files.
 void CloseInstallLog();
-
-// The record of the running instruction, chosen by its opcode. The arguments mean:
-//   Install File:  path, backup marker (non-null: a Backup record), existed-before marker
-//                  (non-null: "Overwrite" instead of "Copy"), -, -
-//   Program Manager: the DDE command, -, -, -, -
-//   Edit INI:      file path, section, key, previous value ("" when none), new value
-//   Edit Registry: key path, new data, previous strings (each NUL-terminated, ended by an empty
-//                  one; null or "" for none), value name, previous type digit ("0" to "4");
-//                  the delete form of the instruction (from its root byte) writes Remove Key.
-// Fields that hold CR or LF are written with those characters replaced, so that a value typed by
-// a user cannot forge records.
-void WriteLogRecord(const vask::format::InstructionView& running, const char* first, const char* second,
-                    const char* third, const char* fourth, const char* fifth);
 
 // `text` and CR LF (the text as it stands).
 void LogWriteLine(const char* text);
@@ -65,6 +50,27 @@ void LogChooseTarget(const char* installedPath);
 void LogInUse(const char* path);
 void LogDateRefusal(const char* pathOrNull);
 void LogVersionRefusal(bool sharedCounted);
+
+// Install File: the installed file, "File Copy" or, for a destination that existed when the
+// instruction began, "File Overwrite"; then the backup it kept of the replaced file.
+void LogFileInstalled(const char* path, bool existedBefore);
+void LogBackup(const char* backupPath);
+
+// Program Manager: the record of a DDE command (Icon Group, Icon item, or nothing; see
+// log_records.h).
+void LogProgmanCommand(const char* command);
+
+// Edit INI: one entry written; `oldValue` is "" when the entry had no value.
+void LogIniEntry(const char* file, const char* section, const char* item, const char* oldValue,
+                 const char* newValue);
+
+// Edit Registry: a value set. `oldStrings`: the previous value's strings, each NUL-terminated,
+// ended by an empty one (null or "" for none); `oldTypeDigit`: the previous value's type ("0" to
+// "4"); `root`: the instruction's root number (written when not 0).
+void LogRegistryValue(const char* key, const char* data, const char* oldStrings, const char* name,
+                      const char* oldTypeDigit, unsigned root);
+// Edit Registry: a key deleted.
+void LogRemoveKey(const char* key);
 
 // For the other instructions' records.
 void LogIniCreated();  // "INI New: Created INI", not in the AskDirectories run mode

@@ -1,4 +1,5 @@
-// The texts of the installation log's records, byte for byte, as an uninstaller reads them.
+// The texts of the installation log's records, byte for byte, as an uninstaller reads them, made
+// of the words of the log's grammar (vask/format/log_grammar.h, which also reads them back).
 // Every record ends with CR LF unless it says otherwise. Portable.
 //
 // The text fields (paths, INI and registry data, names) are written with each CR and LF replaced
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "vask/format/dos_time.h"
+#include "vask/format/log_grammar.h"
 
 namespace vask::engine {
 
@@ -17,13 +19,7 @@ namespace vask::engine {
 // C:\APP\BIN\INSTALL.LOG).
 std::string LogTargetBeside(std::string_view installedPath);
 
-// `text` with CR and LF replaced by blanks.
-std::string LogField(std::string_view text);
-
-// "MM/DD/YY H:MM": two-digit month, day and year (modulo 100), the hour without a leading zero.
-std::string LogDateText(const vask::format::CivilTime& t);
-
-// "***  Installation Started DATE  ***", "Title: ...", "Source: ..." (the installer program).
+// "***  Installation Started DATE  ***" (the date as install_log::DateText gives it), "Title: ...", "Source: ..." (the installer program).
 std::string StartRecord(const vask::format::CivilTime& now, std::string_view title, std::string_view source);
 
 struct MifFields {

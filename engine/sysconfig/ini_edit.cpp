@@ -41,7 +41,7 @@ bool EditIni(const vask::format::InstructionView& running, char* work, std::size
   const bool pathFits = ExpandWhole(variables, path, named.c_str(), sizeof path);
   if (!pathFits || !sectionFits) return false;
 
-  if (FileMissing(path) && g_engine.host.runMode != RunMode::AskDirectories) LogWriteLine("INI New: Created INI");
+  if (FileMissing(path)) LogIniCreated();
 
   if (!entriesFit) {
     if (!DropCutLine(work)) return false;
@@ -59,7 +59,7 @@ bool EditIni(const vask::format::InstructionView& running, char* work, std::size
       allWritten = false;
       continue;
     }
-    WriteLogRecord(running, path, section, entry.key, previous, entry.value);
+    LogIniEntry(path, section, entry.key, previous, entry.value);
   }
   return allWritten;
 }

@@ -43,7 +43,7 @@ bool EditRegistry(const vask::format::InstructionView& running, char* work, std:
   if (rootByte & reg::kDeleteKey) {
     // Like a key that is not there: nothing is deleted and nothing logged.
     if (!keyFits || !DeleteRegistryTree(key, root)) return true;
-    WriteLogRecord(running, key, "", "", "", "");
+    LogRemoveKey(key);
     return true;
   }
 
@@ -63,7 +63,7 @@ bool EditRegistry(const vask::format::InstructionView& running, char* work, std:
   if (!WriteRegistryValue(root, key, name, typeIndex, work, static_cast<std::uint32_t>(count), true)) return false;
   // The log shows a number as its decimal text.
   if (typeIndex == kRegistryTypeNumber) std::snprintf(work, workSize, "%lu", static_cast<unsigned long>(number));
-  WriteLogRecord(running, key, work, previous, name, previousDigit);
+  LogRegistryValue(key, work, previous, name, previousDigit, rootByte);
   return true;
 }
 

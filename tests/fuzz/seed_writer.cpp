@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "program.h"
+#include "log/log_records.h"
 #include "pe_fixture.h"
 #include "vask/format/archive.h"
 #include "vask/format/archive_writer.h"
@@ -207,5 +208,30 @@ int main(int argc, char** argv) {
   Write("instruction", "one-language", Cat({1}, stream(one)));
   Write("instruction", "two-languages", Cat({2}, stream(two)));
   Write("instruction", "no-languages", Cat({0}, stream(one)));
+
+  // Installation logs in the engine's own record texts: every kind, and two installations in one
+  // file with the script's text and an unsuccessful end between them.
+  {
+    namespace e = vask::engine;
+    auto bytes = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+    const std::string start = e::StartRecord({2024, 3, 7, 9, 5, 0}, "Widget Setup", "C:\\DL\\SETUP.EXE");
+    const std::string every =
+        start + e::UninstallMifRecord({"W.MIF", "Acme", "Widget", "2.1", "123"}) + e::MadeDirRecord("C:\\APP") +
+        e::FileRecord(false, "C:\\APP\\A.EXE") + e::FileRecord(true, "C:\\APP\\B.DLL") +
+        e::BackupRecord("C:\\BAK\\B.001") + e::InUseRecord("C:\\WIN\\X.DLL") + e::DateRefusalRecord("C:\\A.DLL") +
+        e::DateRefusalRecord(nullptr) + e::VersionRefusalRecord(false) + e::FileRecord(false, "C:\\V.DLL") +
+        e::VersionRefusalRecord(true) + e::FileRecord(true, "C:\\S.DLL") +
+        e::ProgmanRecord("[CreateGroup(Acme Tools,ACME.GRP)]") + e::ProgmanRecord("[AddItem(C:\\A.EXE,Acme,,0)]") +
+        e::IniNewRecord() + e::IniRecord("A.INI", "S", "K", "old", "new") + e::IniRecord("A.INI", "S", "K", "", "v") +
+        e::RemoveKeyRecord("Software\\Acme") +
+        e::RegistryValueRecord("Software\\Acme", "1", "a\0b\0c\0", "Count", "3", 2) +
+        e::RegistryValueRecord("K", "v", nullptr, "", "0", 0) + e::SelfRegisterRecord(true, "C:\\A.OCX") +
+        e::SelfRegisterRecord(false, "C:\\B.OCX") + e::FileEditRecord("C:\\AUTOEXEC.BAT", "C:\\AUTOEXEC.001") +
+        e::AddDeviceRecord("C:\\WIN\\SYSTEM\\X.386") + e::DirectXRecord(-9) + e::UserRightsRecord();
+    Write("install_log", "every-record", bytes(every));
+    Write("install_log", "two-installations",
+          bytes(start + e::FileRecord(false, "C:\\A") + "Custom text\r\n" + "Installation cancelled.\r\n" + start +
+                e::VersionRefusalRecord(false)));
+  }
   return 0;
 }
