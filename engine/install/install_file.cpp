@@ -66,10 +66,10 @@ bool ExpandPath(char* out, const std::string& source) {
 // A destination that depends on the current drive and directory (a variable left unset, a
 // mistyped name) would scatter the files wherever the process happens to stand: message 26 with
 // the path, and the run ends.
-int RefuseRelativeDestination(const char* path) {
+InstallStep RefuseRelativeDestination(const char* path) {
   ReportFailureText(FormatMessageText(Message(fmt::MessageId::FileError), path).c_str(),
                     "The destination \"%.200s\" is not a full path (no drive and no \\\\server\\share)", path);
-  return kInstallAbandon;
+  return InstallStep::kAbandon;
 }
 
 void SetResult(const char* value) { SetVariable("INSTALL_RESULT", value); }
