@@ -2,6 +2,7 @@
 #include "engine_copy.h"
 
 #include "security_api.h"
+#include "vask/host/library_search.h"
 
 #include <cstdio>
 #include <vector>
@@ -15,7 +16,7 @@ bool IsWindowsNt() { return (GetVersion() & 0x80000000u) == 0; }
 // Random bytes from the operating system; the names of advapi32's generators are looked up, so
 // that the program still starts on systems without them.
 bool SystemRandom(void* buffer, ULONG length) {
-  HMODULE advapi = LoadLibraryA("advapi32.dll");
+  HMODULE advapi = LoadSystemLibrary("advapi32.dll");
   if (!advapi) return false;
   bool ok = false;
   using RtlGenRandomFn = BOOLEAN(WINAPI*)(PVOID, ULONG);

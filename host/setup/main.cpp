@@ -14,6 +14,7 @@
 #include "security_api.h"
 #include "vask/format/host_params.h"
 #include "vask/host/host_core.h"
+#include "vask/host/library_search.h"
 
 namespace {
 
@@ -153,6 +154,8 @@ int Run(const vask::host::SetupSwitches& switches) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // First of all: no library beside the installer (a download folder) may be loaded.
+  vask::host::RestrictLibrarySearch();
   vask::host::SetupSwitches switches;
   // No exception leaves the program. Every allocation sized by the installer's bytes is bounded
   // before it is made; whatever still throws ends as a damaged installer does, with its message

@@ -6,7 +6,8 @@ import shutil
 import subprocess
 import unittest
 
-from vaskwine import WineTestCase, mingw_build, native_build, reg_add, reg_delete, run_wine, unix_path, windows_path
+from vaskwine import (WineTestCase, mingw_build, native_build, reg_add, reg_delete, run_wine, testbed_program,
+                      unix_path, windows_path)
 
 EXIT_SUCCESS, EXIT_FAILED = 0, 1603 & 0xFF  # Wine hands back the low 8 bits
 MiB = 1 << 20
@@ -113,6 +114,53 @@ class SilentSwitches(SetupTestCase):
                 with open(status_path, "rb") as f:
                     self.assertEqual(f.read().decode("latin-1"), ("Success|" if code == EXIT_SUCCESS else "Failed|") + reason)
                 self.assertEqual(self.private_dirs(), before, "the engine's private directory was left behind")
+
+
+# Libraries planted beside the installer: the engine's and the setup program's imports that are not
+# the setup program's own (those the loader resolves before any instruction of any program, and
+# Windows protects them as known libraries), what both load by name, and what the system libraries
+# they use load in turn.
+PLANTED = ("version", "advapi32", "shell32", "comdlg32", "ctl3d32", "imm32", "uxtheme", "shlwapi", "comctl32",
+           "ole32", "oleaut32", "rpcrt4", "sechost", "winmm", "msctf", "dwmapi")
+
+
+class PlantedLibraries(SetupTestCase):
+    """A marker library under every name beside setup.exe, with Wine told to prefer native
+    libraries (as Windows does for any library that is not a known one): none may load, except
+    what Wine's own start-up of a windowed program loads by name before its first instruction,
+    measured with a program that does nothing."""
+
+    def plant(self):
+        for name in PLANTED:
+            shutil.copy2(testbed_program("vaskmarkerlib.dll"), self.path(name + ".dll"))
+
+    def loaded(self, *args):
+        for name in PLANTED:
+            if os.path.exists(self.path(name + ".dll.loaded")):
+                os.remove(self.path(name + ".dll.loaded"))
+        env = {"WINEDLLOVERRIDES": "mscoree,mshtml=;%s=n,b" % ",".join(PLANTED)}
+        code = run_wine(list(args), timeout=90, cwd=self.work, env=env).returncode
+        return code, {n for n in PLANTED if os.path.exists(self.path(n + ".dll.loaded"))}
+
+    def test_no_planted_library_loads(self):
+        self.write("a.txt", "payload")
+        exe = self.compile('install "a.txt" to "%TEMP%\\\\planted\\\\a.txt" version-checked\n')
+        self.plant()
+        shutil.copy2(testbed_program("vaskidle.exe"), self.path("idle.exe"))
+        code, wine_own = self.loaded(self.path("idle.exe"))
+        self.assertEqual(code, 0)
+        # Wine's user32 loads these by name into every windowed program before its first
+        # instruction (on Windows advapi32 and imm32 are known libraries, and user32 does not load
+        # version); a program can do nothing about them, so they are not planted for the runs below.
+        self.assertLessEqual(wine_own, {"version", "advapi32", "imm32", "sechost"})
+        for name in wine_own:
+            os.remove(self.path(name + ".dll"))
+        for what, switches in (("install", ["/S"]), ("extract", ["/S", "/X", "C:\\planted-x"]),
+                               ("test run", ["/S", "/T"])):
+            with self.subTest(what):
+                code, loaded = self.loaded(exe, *switches)
+                self.assertEqual(code, EXIT_SUCCESS, "the engine did not run: a planted import was taken")
+                self.assertEqual(loaded, set())
 
 
 class OldSystems(SetupTestCase):

@@ -231,6 +231,8 @@ TESTBED_PROGRAMS = {
     "vaskmarker.exe": "tests/helpers",
     "vaskwindows.exe": "tests/helpers",
     "vaskhold.exe": "tests/helpers",
+    "vaskmarkerlib.dll": "tests/helpers",
+    "vaskidle.exe": "tests/helpers",
     "vaskver-1.0-0409.dll": "tests/helpers",
     "vaskver-2.0-0409.dll": "tests/helpers",
     "vaskver-1.0-0407.dll": "tests/helpers",
