@@ -23,7 +23,7 @@ import zlib
 from resource_ids import IDC_BOX_FIRST, IDC_BOX_SECOND, IDC_BOX_TEXT, IDD_PROGRESS
 from test_install_file import BOX, STAMP, InstallCase, boxes, q
 from vaskwine import (OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, control, native_build, testbed_program,
-                      windows_path)
+                      windows_path, without_user_rights)
 
 HOOK, DOWNLOAD = 4, 7  # support items
 HOOK_MODULE, PACKAGE_ITEMS = 0x8000, 0x400000
@@ -130,7 +130,7 @@ class FaultCase(InstallCase):
             return None
         with open(p, "rb") as f:
             data = f.read()
-        return data[data.index(b"Source: "):].split(b"\r\n", 1)[1]
+        return without_user_rights(data[data.index(b"Source: "):].split(b"\r\n", 1)[1])
 
     def content(self, path):
         with open(path, "rb") as f:
