@@ -163,6 +163,32 @@ class PlantedLibraries(SetupTestCase):
                 self.assertEqual(loaded, set())
 
 
+class PlantedPrograms(SetupTestCase):
+    """A program named without a directory runs from the system's directories, never beside the
+    installer (which is here the current directory too); the same name with a directory runs as
+    written."""
+
+    def test_bare_names_never_run_beside_the_installer(self):
+        for name in ("cmd.exe", "vaskplanted.exe"):
+            shutil.copy2(testbed_program("vaskmarker.exe"), self.path(name))
+        # (what, Execute Program's program and parameters, exit code, the planted program that runs)
+        cases = [
+            ("a system program", "cmd", "/c exit", EXIT_SUCCESS, None),
+            ("a name found nowhere else", "vaskplanted", "", EXIT_FAILED, None),
+            ("the empty-program form", "", "cmd /c exit", EXIT_SUCCESS, None),
+            ("a name with a directory", "%INST%\\\\vaskplanted.exe", "", EXIT_SUCCESS, "vaskplanted"),
+        ]
+        for what, program, parameters, code, runs in cases:
+            with self.subTest(what):
+                for name in ("cmd", "vaskplanted"):
+                    if os.path.exists(self.path(name + ".marker")):
+                        os.remove(self.path(name + ".marker"))
+                exe = self.compile('execute flags=wait program="%s" parameters="%s"\n' % (program, parameters))
+                self.assertEqual(run_wine([exe, "/S"], timeout=90, cwd=self.work).returncode, code)
+                for name in ("cmd", "vaskplanted"):
+                    self.assertEqual(os.path.exists(self.path(name + ".marker")), name == runs, name)
+
+
 class OldSystems(SetupTestCase):
     def test_95_and_nt4_run_the_manifested_program(self):
         for level in ("admin", "user"):
