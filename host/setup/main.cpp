@@ -114,6 +114,7 @@ int Run(const vask::host::SetupSwitches& switches) {
   // engine is freed by RunEngine first); without one, the DLL beside the program is used.
   vask::host::EngineCopy copy;
   if (!carried.empty()) {
+    vask::host::RemoveAbandonedEngineCopies();
     const bool made = copy.Create(carried, error);
     std::vector<std::uint8_t>().swap(carried);
     if (!made) {

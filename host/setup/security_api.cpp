@@ -26,6 +26,9 @@ SecurityApi Load() {
   Find(advapi, api.SetSecurityDescriptorControl, "SetSecurityDescriptorControl");
   Find(advapi, api.LookupPrivilegeValueA, "LookupPrivilegeValueA");
   Find(advapi, api.AdjustTokenPrivileges, "AdjustTokenPrivileges");
+  Find(advapi, api.AllocateAndInitializeSid, "AllocateAndInitializeSid");
+  Find(advapi, api.FreeSid, "FreeSid");
+  Find(advapi, api.CheckTokenMembership, "CheckTokenMembership");
   return api;
 }
 

@@ -3,11 +3,13 @@ manifest on old systems, and archive headers that claim more than any installer 
 import glob
 import os
 import shutil
+import signal
 import subprocess
+import time
 import unittest
 
 from vaskwine import (WineTestCase, mingw_build, native_build, reg_add, reg_delete, run_wine, testbed_program,
-                      unix_path, windows_path)
+                      unix_path, windows_path, wine_env)
 
 EXIT_SUCCESS, EXIT_FAILED = 0, 1603 & 0xFF  # Wine hands back the low 8 bits
 MiB = 1 << 20
@@ -71,6 +73,31 @@ class OneFile(SetupTestCase):
                 self.assertFalse(os.path.exists(self.path("VASK0132.dll")))
                 self.assertEqual(self.run_setup(exe), code)
                 self.assertEqual(self.private_dirs(), before, "the engine's private directory was left behind")
+
+    def test_a_killed_run_leaves_no_directory_for_long(self):
+        before = self.private_dirs()
+        shutil.copy2(testbed_program("vaskmarker.exe"), self.path("hold.exe"))
+        waiting = self.compile('execute flags=wait program="%INST%\\\\hold.exe" parameters="--delay 60000"\n',
+                               name="waiting.exe")
+        quick = self.compile("exit\n", name="quick.exe")
+        proc = subprocess.Popen(["wine", waiting, "/S"], env=wine_env(self.prefix), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        try:
+            deadline = time.monotonic() + 60
+            while not os.path.exists(self.path("hold.marker")) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            self.assertTrue(os.path.exists(self.path("hold.marker")), "the waiting installer did not start")
+            [held] = sorted(set(self.private_dirs()) - set(before))
+            # Another installer's clean-up leaves the directory of one still running.
+            self.assertEqual(self.run_setup(quick), EXIT_SUCCESS)
+            self.assertIn(held, self.private_dirs())
+        finally:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+        time.sleep(1)  # the server lets go of the killed process's handles
+        self.assertIn(held, self.private_dirs(), "a killed run leaves its directory")
+        self.assertEqual(self.run_setup(quick), EXIT_SUCCESS)
+        self.assertEqual(self.private_dirs(), before, "the next run removes what a killed run left")
 
     def test_damaged_engine_item_is_a_damaged_installer(self):
         exe = self.compile("exit\n")
