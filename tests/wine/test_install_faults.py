@@ -15,6 +15,7 @@ import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import time
 import unittest
@@ -230,6 +231,34 @@ class DamagedItem(FaultCase):
         self.assertEqual(self.read("big.bin"), b"old")
         self.assertEqual(self.leftovers(), [])
         self.assertNotIn(b"big.bin", self.log_records(self.dest) or b"")
+
+
+    def test_an_item_shorter_or_longer_than_its_record_is_damaged(self):
+        # The checksum is the item's own; only the record's size tells that the item is not the file.
+        data = os.urandom(100000)
+        for what, recorded in (("one byte short", len(data) + 1), ("one byte long", len(data) - 1)):
+            with self.subTest(what):
+                self.existing("big.bin", b"old")
+                self.payload("big.bin", data)
+                image = self.compile(self.script('install "payload/big.bin" to "%DEST%\\\\big.bin"', result=False))
+                with open(image, "rb") as f:
+                    raw = f.read()
+                # The record's size field, 15 bytes into the Install File instruction (opcode 0).
+                size = struct.pack("<I", len(data))
+                [at] = [m.start() for m in re.finditer(re.escape(size), raw) if raw[m.start() - 15] == 0]
+                with open(image, "wb") as f:
+                    f.write(raw[:at] + struct.pack("<I", recorded) + raw[at + 4:])
+                run = self.run_host(image, archive=self.path("script.arc"),
+                                    answers=BOX + "press %d\n" % READ_AGAIN + BOX + "press %d\n" % GIVE_UP
+                                    + BOX + "press 1\n")
+                self.assertRanCleanly(run)
+                self.assertEqual([t.startswith(READ_QUESTION) for t in texts(run)], [True, True, False],
+                                 run.describe())
+                self.assertEqual(texts(run)[-1], READ_FAILED)
+                self.assertEqual(run.outcome, OUTCOME_FAILED)
+                self.assertEqual(self.read("big.bin"), b"old")
+                self.assertEqual(self.leftovers(), [])
+                self.assertNotIn(b"big.bin", self.log_records(self.dest) or b"")
 
 
 class Cancel(FaultCase):
