@@ -80,6 +80,7 @@ bool CallFunctionByName(const FunctionCall& call, std::uint32_t& result) {
   const bool large = !call.builtIn && firstAttempt != nullptr;
   void* block = large ? Fill52() : Fill44();
   g_engine.calls.abandonRun = false;
+  const std::uint16_t before = g_engine.variables.count;
   result = function(block);
   if (call.builtIn && g_engine.calls.abandonRun) {
     g_engine.calls.abandonRun = false;
@@ -87,7 +88,7 @@ bool CallFunctionByName(const FunctionCall& call, std::uint32_t& result) {
   }
   if (!call.builtIn) {
     const std::uint32_t count = large ? g_engine.calls.large.variableCount : g_engine.calls.small.variableCount;
-    RepairAfterExtension(g_engine.variables, count);
+    RepairAfterExtension(g_engine.variables, CountAfterExtension(before, g_engine.variables.count, count));
   }
   if (firstAttempt) FreeLibrary(firstAttempt);
   return true;
