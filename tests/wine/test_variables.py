@@ -6,7 +6,7 @@ import time
 
 from resource_ids import IDC_BOX_TEXT, IDC_PATH_EDIT, IDC_PATH_LABEL, IDC_PATH_NOTE, IDC_PATH_PROMPT, IDD_MESSAGE_BOX, IDD_PATH
 from vaskwine import (OUTCOME_CANCELLED, OUTCOME_SUCCESS, PERSONALITIES, WineTestCase, control, reg_add, reg_delete,
-                      reg_query, run_wine, unix_path, windows_path)
+                      reg_query, run_wine, unix_path, windows_path, without_user_rights)
 
 SETUP_KEY = r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Setup"
 PREDEFINED = ("CMDLINE", "LANG", "WIN", "SYS", "SYS32", "TEMP", "INST", "FONTS", "DISK_NUMBER")
@@ -212,7 +212,7 @@ class AskDirectories(VariablesTestCase):
                 self.assertEqual(run.dialogs, [], run.describe())
                 self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
                 with open(self.path("INSTALL.LOG"), "rb") as f:
-                    logged = f.read().decode("latin-1").splitlines()[-1]
+                    logged = without_user_rights(f.read()).decode("latin-1").splitlines()[-1]
                 os.remove(self.path("INSTALL.LOG"))
                 self.assertEqual(dict(zip(names, logged.split(SEPARATOR))), unprompted, logged)
 
