@@ -14,6 +14,8 @@ bool SameText(std::string_view a, std::string_view b) {
   return true;
 }
 
+}  // namespace
+
 // "\\?\C:\X" and "\\.\C:\X" name C:\X, "\\?\UNC\S\X" names \\S\X: compared without those prefixes,
 // they cannot lead past the guard.
 std::string WithoutLocalPrefix(std::string_view p) {
@@ -23,8 +25,6 @@ std::string WithoutLocalPrefix(std::string_view p) {
   if (p.size() >= 4 && (p.substr(0, 4) == "\\\\?\\" || p.substr(0, 4) == "\\\\.\\")) return std::string(p.substr(4));
   return std::string(p);
 }
-
-}  // namespace
 
 std::string WithTrailingBackslash(std::string_view path) {
   std::string out(path);

@@ -22,6 +22,10 @@ enum class GuardVerdict {
 // `protectedDirectories`: normalised too; empty entries are passed over.
 GuardVerdict JudgeDirectory(std::string_view directory, const std::vector<std::string>& protectedDirectories);
 
+// "\\?\C:\X" and "\\.\C:\X" as C:\X, "\\?\UNC\S\X" as \\S\X (the form the system gives a
+// directory's final path in); any other path as it is.
+std::string WithoutLocalPrefix(std::string_view path);
+
 // `path` with one backslash at its end.
 std::string WithTrailingBackslash(std::string_view path);
 

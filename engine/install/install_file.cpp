@@ -121,7 +121,7 @@ InstallStep Extract(InstallJob& job, HANDLE target) {
     source = companion;
   }
   DWORD checksum = job.checksum;
-  const bool read = ReadArchiveItem(source, target, job.sourceLength, &checksum);
+  const bool read = ReadArchiveItem(source, target, job.sourceLength, &checksum, &job.fileSize);
   p.options = saved;
   FileSetDosTime(target, job.fileDate, job.fileTime);
   if (companion != INVALID_HANDLE_VALUE) CloseHandle(companion);

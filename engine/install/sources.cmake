@@ -28,6 +28,7 @@ list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/delete_guard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/temp_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_too_long.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/system_library.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rename_entry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_progress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/access_check.cpp

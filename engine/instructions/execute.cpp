@@ -5,8 +5,10 @@
 #include <shellapi.h>
 
 #include <cstring>
+#include <string>
 
 #include "install/paths.h"
+#include "install/system_library.h"
 #include "lifecycle/engine.h"
 #include "script/messages.h"
 #include "ui/dialog_helpers.h"
@@ -35,6 +37,29 @@ void WaitFor(HANDLE process) {
   } while (WaitForSingleObject(process, 100) == WAIT_TIMEOUT);
 }
 
+// A program named without a directory runs from the system directory, the Windows directory or
+// PATH by its full path, never from the installer's directory or the current directory, where
+// anyone may have left a program of that name (a download folder). In the empty-program form
+// ("NOTEPAD.EXE README.TXT" given as the parameters) the program is the first word, and the rest
+// becomes the parameters once it is resolved. Returns false when the program is bare and found
+// nowhere; true, with `program` as written, when it names a directory.
+bool ResolveBareProgram(char* program, std::size_t programSize, char* parameters, std::size_t parametersSize,
+                        bool fromParameters) {
+  std::string name = program, rest;
+  const std::size_t blank = fromParameters ? name.find(' ') : std::string::npos;
+  if (blank != std::string::npos) {
+    const std::size_t start = name.find_first_not_of(' ', blank);
+    if (start != std::string::npos) rest = name.substr(start);
+    name.resize(blank);
+  }
+  if (!IsBareName(name.c_str())) return true;
+  const std::string found = FindOnSystemPath(name.c_str(), ".exe");
+  if (found.empty() || found.size() >= programSize) return false;
+  CopyCut(program, programSize, found.c_str());
+  if (!rest.empty()) CopyCut(parameters, parametersSize, rest.c_str());
+  return true;
+}
+
 }  // namespace
 
 // Instruction: Execute Program (7)
@@ -43,6 +68,9 @@ void WaitFor(HANDLE process) {
 // Does:    starts the program or opens the document through the shell (an empty program: the
 //          parameters are what is run), from the working directory, which stays the engine's
 //          current directory; with wait the installer stays responsive until the program ends.
+//          A program named without a directory is found in the system directory, the Windows
+//          directory or PATH and run by its full path (never from the installer's or the current
+//          directory); found nowhere, it cannot be started.
 //          A program that cannot be started reports message 5 and abandons, except in a test run.
 template <>
 StepResult Execute<Op::ExecuteProgram>(Step& step) {
@@ -50,13 +78,19 @@ StepResult Execute<Op::ExecuteProgram>(Step& step) {
   char program[ex::kPathLimit], parameters[ex::kPathLimit], directory[ex::kPathLimit] = {};
   Expand(program, step.insn.plain(0), sizeof program);
   Expand(parameters, step.insn.plain(1), sizeof parameters);
-  if (!program[0]) {
+  const bool fromParameters = !program[0];
+  if (fromParameters) {
     CopyCut(program, sizeof program, parameters);
     parameters[0] = 0;
   }
   if (step.insn.plain(2)[0]) {
     Expand(directory, step.insn.plain(2), sizeof directory);
     ShortPath(directory);
+  }
+  if (program[0] && !ResolveBareProgram(program, sizeof program, parameters, sizeof parameters, fromParameters)) {
+    ReportFailureText(FormatMessageText(Message(vask::format::MessageId::CannotRunProgram), program).c_str(),
+                      "%.200s is found neither in the system directory, the Windows directory nor PATH", program);
+    return g_engine.host.runMode == RunMode::Test ? StepResult::Continue : StepResult::Abandoned;
   }
   if (program[0] && std::strchr(program, '\\')) ShortPath(program);
   if (directory[0]) SetCurrentDirectoryA(directory);

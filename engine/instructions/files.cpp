@@ -45,7 +45,9 @@ bool ExpandPath(const Step& step, std::size_t index, char* out) {
 // Strings: path
 // Does:    deletes the file or the files matching the pattern, with directories and subdirectories as the flags say.
 //          With subdirectories, nothing happens for a pattern in the Windows or system directory or
-//          above them, in a root, or without a directory. With BACKUPDIR set a file is deleted only
+//          above them, in a root, or without a directory; one whose directory a link leads there
+//          (or, where the system cannot tell where, has a link on it) is reported (message 26)
+//          and ends the run; otherwise the walk starts from the directory's final path. With BACKUPDIR set a file is deleted only
 //          once its backup copy is made. Nothing in a test run unless run-in-test; failures are not
 //          reported, but a path longer than 255 characters is (message 26) and ends the run.
 template <>
@@ -55,10 +57,18 @@ StepResult Execute<Op::DeleteFile>(Step& step) {
   if (TestRun() && (flags & del::kRunInTest) == 0) return StepResult::Continue;
   char path[kExpandedPathRoom];
   if (!ExpandPath(step, 0, path)) return StepResult::Abandoned;
-  if ((flags & del::kSubdirectories) != 0 && GuardRefuses(path)) return StepResult::Continue;
-  DeleteMatchingFiles(path, flags);
+  std::string walk = path;
+  if ((flags & del::kSubdirectories) != 0) {
+    const WalkStart start = CheckWalkStart(path, walk);
+    if (start == WalkStart::Guarded) return StepResult::Continue;
+    if (start == WalkStart::ThroughLink) {
+      ReportWalkThroughLink(path);
+      return StepResult::Abandoned;
+    }
+  }
+  DeleteMatchingFiles(walk.c_str(), flags);
   if ((flags & del::kRemoveDirectories) != 0)
-    if (const auto directory = DirectoryToRemove(path)) RemoveEmptyDirectory(directory->c_str());
+    if (const auto directory = DirectoryToRemove(walk)) RemoveEmptyDirectory(directory->c_str());
   return StepResult::Continue;
 }
 

@@ -42,6 +42,16 @@ void GoBackTo(HANDLE file, const FileMark& m) {
   SetFilePointer(file, m.low, &high, FILE_BEGIN);
 }
 
+// The bytes written to `file` since `m`; -1 when its position cannot be read.
+std::int64_t WrittenSince(HANDLE file, const FileMark& m) {
+  const FileMark now = MarkFile(file);
+  if (!m.valid || !now.valid) return -1;
+  const auto at = [](const FileMark& x) {
+    return (static_cast<std::int64_t>(x.high) << 32) | static_cast<std::uint32_t>(x.low);
+  };
+  return at(now) - at(m);
+}
+
 void CutBackTo(HANDLE file, const FileMark& m) {
   if (!m.valid) return;
   GoBackTo(file, m);
@@ -60,7 +70,8 @@ void SeekArchive() {
     SetFilePointer(file, static_cast<LONG>(x), nullptr, FILE_BEGIN);
 }
 
-bool ReadArchiveItem(HANDLE source, HANDLE destination, DWORD storedLength, DWORD* checksumInOut) {
+bool ReadArchiveItem(HANDLE source, HANDLE destination, DWORD storedLength, DWORD* checksumInOut,
+                     const std::uint32_t* expandedLength) {
   vask::format::HostParams* p = g_engine.host.params;
   auto readItem = reinterpret_cast<vask::format::ReadItemFn>(static_cast<std::uintptr_t>(p->readItem));
   if (!readItem) {
@@ -78,6 +89,9 @@ bool ReadArchiveItem(HANDLE source, HANDLE destination, DWORD storedLength, DWOR
     SetErrorMode(0);
     readItem(source, destination, storedLength, checksumInOut);
     SetErrorMode(SEM_NOOPENFILEERRORBOX);
+    if (p->ioError == vask::format::kIoNone && p->cancelRequested == 0 && expandedLength && destination &&
+        WrittenSince(destination, mark) != static_cast<std::int64_t>(*expandedLength))
+      p->ioError = vask::format::kIoReadFailed;  // short or long: damaged, whatever its checksum says
     if (p->ioError != vask::format::kIoReadFailed) return p->ioError == vask::format::kIoNone;
     if (!MessagesLoaded()) {
       ReportFailure(Problem::Internal, "A stored item could not be read");

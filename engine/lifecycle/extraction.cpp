@@ -9,6 +9,7 @@
 
 #include "install/file_io.h"
 #include "install/make_directories.h"
+#include "install/system_library.h"
 #include "lifecycle/archive_reader.h"
 #include "lifecycle/completion.h"
 #include "lifecycle/engine.h"
@@ -208,8 +209,9 @@ bool ExtractWithDialogs(const std::vector<ExtractEntry>& entries) {
     g_engine.host.userLeft = true;
     return false;
   }
-  // Loaded when needed, so that the engine imports nothing Windows 95 and NT 4 lack.
-  const HMODULE library = LoadLibraryA("COMDLG32.DLL");
+  // Loaded when needed, so that the engine imports nothing Windows 95 and NT 4 lack; from the
+  // system directory, never from beside the installer.
+  const HMODULE library = LoadSystemLibrary("COMDLG32.DLL");
   const auto ask = library ? reinterpret_cast<GetSaveFileNameFn>(
                                  reinterpret_cast<void*>(GetProcAddress(library, "GetSaveFileNameA")))
                            : nullptr;

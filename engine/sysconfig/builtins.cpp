@@ -7,7 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "install/delete_guard.h"
 #include "install/file_walk.h"
+#include "install/matching_files.h"
 #include "install/path_names.h"
 #include "install/path_too_long.h"
 #include "install/paths.h"
@@ -408,7 +410,9 @@ extern "C" std::uint32_t WINAPI f17(fmt::DllCallInfo44* info) {
 
 // f20: fields flags, path (wildcards allowed). Sets the attributes of the matching entries, with
 // flags bit 3 through the subdirectories too (not in a test run). A path longer than 255
-// characters is reported (message 26) and gives 1.
+// characters is reported (message 26) and gives 1. A walk through subdirectories is guarded as
+// Delete File's is: refused in a protected directory, a root or without a directory (1, nothing
+// reported), and reported (message 26, 1) when a link on its directory leads to one.
 extern "C" std::uint32_t WINAPI f20(fmt::DllCallInfo44* info) {
   if (TestRun(info)) return 0;
   Fields fields(info);
@@ -416,7 +420,13 @@ extern "C" std::uint32_t WINAPI f20(fmt::DllCallInfo44* info) {
   char path[kExpandedPathRoom];
   fields.Next(path, sizeof path);
   if (RefusedAsTooLong(path)) return 1;
-  SetMatchingAttributes(path, flags);
+  std::string walk = path;
+  if ((flags & kWalkSubdirectories) != 0) {
+    const WalkStart start = CheckWalkStart(path, walk);
+    if (start == WalkStart::ThroughLink) ReportWalkThroughLink(path);
+    if (start != WalkStart::Allowed) return 1;
+  }
+  SetMatchingAttributes(walk.c_str(), flags);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "install/system_library.h"
 #include "lifecycle/engine.h"
 #include "log/install_log.h"
 #include "script/messages.h"
@@ -21,40 +22,12 @@ namespace fmt = vask::format;
 using CalledFunction = std::uint32_t(WINAPI*)(void* block);
 
 
-// A library named without a directory is never taken from the current directory, which someone
-// else may control (a download folder): the engine looks the name up itself in the program's
-// directory, the system directory, the Windows directory and the directories of PATH, in that
-// order, and loads what it found by its full path. A name with a directory is loaded as written.
-std::string LibraryPath(const char* name) {
-  if (std::strpbrk(name, "\\/:")) return name;
-  std::string directories;
-  auto add = [&directories](const char* dir, DWORD n, DWORD size) {
-    if (n == 0 || n >= size) return;
-    if (!directories.empty()) directories += ';';
-    directories += dir;
-  };
-  char dir[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, dir, sizeof dir);
-  if (n > 0 && n < sizeof dir) {
-    if (char* slash = std::strrchr(dir, '\\')) *slash = 0;
-    add(dir, static_cast<DWORD>(std::strlen(dir)), sizeof dir);
-  }
-  add(dir, GetSystemDirectoryA(dir, sizeof dir), sizeof dir);
-  add(dir, GetWindowsDirectoryA(dir, sizeof dir), sizeof dir);
-  const DWORD pathSize = GetEnvironmentVariableA("PATH", nullptr, 0);
-  if (pathSize > 0) {
-    std::string path(pathSize, '\0');
-    const DWORD got = GetEnvironmentVariableA("PATH", path.data(), pathSize);
-    if (got > 0 && got < pathSize) {
-      path.resize(got);
-      directories += ';' + path;
-    }
-  }
-  char found[MAX_PATH];
-  char* filePart = nullptr;
-  const DWORD len = SearchPathA(directories.c_str(), name, ".dll", sizeof found, found, &filePart);
-  return len > 0 && len < sizeof found ? std::string(found, len) : std::string();
-}
+// A library named without a directory is never taken from the current directory or the program's
+// (a download folder, where anyone can leave a file): the engine looks the name up itself in the
+// system directory, the Windows directory and the directories of PATH, and loads what it found by
+// its full path. A name with a directory is loaded as written; an extension shipped beside the
+// installer is named so (%INST%\name.dll).
+std::string LibraryPath(const char* name) { return IsBareName(name) ? FindOnSystemPath(name, ".dll") : name; }
 
 void* Fill44() { return &FillSmallCallBlock(g_engine.calls.small, CallLogHandle(), g_engine.calls.parameters); }
 
@@ -107,6 +80,7 @@ bool CallFunctionByName(const FunctionCall& call, std::uint32_t& result) {
   const bool large = !call.builtIn && firstAttempt != nullptr;
   void* block = large ? Fill52() : Fill44();
   g_engine.calls.abandonRun = false;
+  const std::uint16_t before = g_engine.variables.count;
   result = function(block);
   if (call.builtIn && g_engine.calls.abandonRun) {
     g_engine.calls.abandonRun = false;
@@ -114,7 +88,7 @@ bool CallFunctionByName(const FunctionCall& call, std::uint32_t& result) {
   }
   if (!call.builtIn) {
     const std::uint32_t count = large ? g_engine.calls.large.variableCount : g_engine.calls.small.variableCount;
-    RepairAfterExtension(g_engine.variables, count);
+    RepairAfterExtension(g_engine.variables, CountAfterExtension(before, g_engine.variables.count, count));
   }
   if (firstAttempt) FreeLibrary(firstAttempt);
   return true;

@@ -66,6 +66,11 @@ bool RepairAfterExtension(VariableTable& table, std::uint32_t countReadBack) {
   return sound;
 }
 
+std::uint32_t CountAfterExtension(std::uint16_t before, std::uint16_t tableNow, std::uint32_t readBack) {
+  if (tableNow <= before) return readBack;
+  return readBack > tableNow ? readBack : tableNow;
+}
+
 void CopyValue(char* out, std::string_view value) {
   const std::size_t n = value.size() < kVariableValueSlot - 1 ? value.size() : kVariableValueSlot - 1;
   std::memcpy(out, value.data(), n);

@@ -59,6 +59,13 @@ inline int SlotsInUse(const VariableTable& table) {
 // characters, a value after 255). Returns false when something had to be mended.
 bool RepairAfterExtension(VariableTable& table, std::uint32_t countReadBack);
 
+// The count to hand RepairAfterExtension after an extension call: what the function left in its
+// block (`readBack`), unless the table grew while it ran (from `before` to `tableNow`: a DDE
+// client made variables while the function let messages through), which the function's count
+// knows nothing of; then the higher of the two, so that neither the client's variables nor the
+// function's are dropped.
+std::uint32_t CountAfterExtension(std::uint16_t before, std::uint16_t tableNow, std::uint32_t readBack);
+
 // Copies `value` into `out` (kVariableValueSlot bytes), cut to 255 characters.
 void CopyValue(char* out, std::string_view value);
 

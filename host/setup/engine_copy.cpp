@@ -2,8 +2,10 @@
 #include "engine_copy.h"
 
 #include "security_api.h"
+#include "vask/host/library_search.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace vask::host {
@@ -15,7 +17,7 @@ bool IsWindowsNt() { return (GetVersion() & 0x80000000u) == 0; }
 // Random bytes from the operating system; the names of advapi32's generators are looked up, so
 // that the program still starts on systems without them.
 bool SystemRandom(void* buffer, ULONG length) {
-  HMODULE advapi = LoadLibraryA("advapi32.dll");
+  HMODULE advapi = LoadSystemLibrary("advapi32.dll");
   if (!advapi) return false;
   bool ok = false;
   using RtlGenRandomFn = BOOLEAN(WINAPI*)(PVOID, ULONG);
@@ -40,34 +42,54 @@ bool SystemRandom(void* buffer, ULONG length) {
   return ok;
 }
 
-// A security descriptor whose DACL grants the token's user everything (inherited by the files
-// made inside) and nobody else anything; protected from the parent's inheritable entries.
+// A security descriptor whose DACL grants everything (inherited by the files made inside) to the
+// token's user, or, when the process runs with the Administrators group enabled (elevated), to
+// Administrators and SYSTEM only: a process of the same user that is not elevated must not reach
+// the engine an elevated installer loads. Nobody else gets anything; the DACL is protected from
+// the parent's inheritable entries.
 class PrivateSecurity {
  public:
+  ~PrivateSecurity() {
+    const SecurityApi& api = Security();
+    for (PSID sid : allocated_) api.FreeSid(sid);
+  }
+
   bool Build() {
     const SecurityApi& api = Security();
     if (!api.complete()) {
       SetLastError(ERROR_PROC_NOT_FOUND);
       return false;
     }
-    HANDLE token;
-    if (!api.OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-    DWORD length = 0;
-    api.GetTokenInformation(token, TokenUser, nullptr, 0, &length);
-    user_.resize(length);
-    const bool haveUser = length && api.GetTokenInformation(token, TokenUser, user_.data(), length, &length);
-    CloseHandle(token);
-    if (!haveUser) return false;
-    PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
-    acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + api.GetLengthSid(sid));
-    auto* acl = reinterpret_cast<PACL>(acl_.data());
-    // AddAccessAllowedAce and the flags set by hand: AddAccessAllowedAceEx is Windows 2000's.
-    void* ace = nullptr;
-    if (!api.InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) ||
-        !api.AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, sid) || !api.GetAce(acl, 0, &ace)) {
-      return false;
+    std::vector<PSID> sids;
+    PSID administrators = WellKnown(2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS);
+    BOOL elevated = FALSE;
+    if (administrators && api.CheckTokenMembership &&
+        api.CheckTokenMembership(nullptr, administrators, &elevated) && elevated) {
+      PSID system = WellKnown(1, SECURITY_LOCAL_SYSTEM_RID, 0);
+      if (!system) return false;
+      sids = {administrators, system};
+    } else {
+      HANDLE token;
+      if (!api.OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+      DWORD length = 0;
+      api.GetTokenInformation(token, TokenUser, nullptr, 0, &length);
+      user_.resize(length);
+      const bool haveUser = length && api.GetTokenInformation(token, TokenUser, user_.data(), length, &length);
+      CloseHandle(token);
+      if (!haveUser) return false;
+      sids = {reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid};
     }
-    static_cast<ACE_HEADER*>(ace)->AceFlags = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+    DWORD size = sizeof(ACL);
+    for (PSID sid : sids) size += sizeof(ACCESS_ALLOWED_ACE) + api.GetLengthSid(sid);
+    acl_.resize(size);
+    auto* acl = reinterpret_cast<PACL>(acl_.data());
+    if (!api.InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION)) return false;
+    for (DWORD i = 0; i < sids.size(); ++i) {
+      // AddAccessAllowedAce and the flags set by hand: AddAccessAllowedAceEx is Windows 2000's.
+      void* ace = nullptr;
+      if (!api.AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, sids[i]) || !api.GetAce(acl, i, &ace)) return false;
+      static_cast<ACE_HEADER*>(ace)->AceFlags = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+    }
     if (!api.InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
         !api.SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE)) {
       return false;
@@ -84,6 +106,15 @@ class PrivateSecurity {
   SECURITY_ATTRIBUTES* attributes() { return &attributes_; }
 
  private:
+  PSID WellKnown(BYTE count, DWORD first, DWORD second) {
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID sid = nullptr;
+    if (!Security().AllocateAndInitializeSid(&nt, count, first, second, 0, 0, 0, 0, 0, 0, &sid)) return nullptr;
+    allocated_.push_back(sid);
+    return sid;
+  }
+
+  std::vector<PSID> allocated_;
   std::vector<std::uint8_t> user_;
   std::vector<std::uint8_t> acl_;
   SECURITY_DESCRIPTOR descriptor_{};
@@ -94,18 +125,57 @@ std::string ErrorText(const char* what, const std::string& path) {
   return std::string(what) + " " + path + " (error " + std::to_string(GetLastError()) + ")";
 }
 
+bool TempDirectory(std::string& base) {
+  char temp[MAX_PATH + 1];
+  const DWORD n = GetTempPathA(sizeof temp, temp);
+  if (n == 0 || n >= sizeof temp) return false;
+  base.assign(temp, n);
+  if (base.back() != '\\') base += '\\';
+  return true;
+}
+
+constexpr char kPrefix[] = "vask-";
+constexpr std::size_t kRandomDigits = 32;
+
+// "vask-" and 32 lower-case hex digits: a name EngineCopy makes, never a user's directory.
+bool IsCopyName(const char* name) {
+  if (std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0) return false;
+  const char* digits = name + sizeof kPrefix - 1;
+  if (std::strlen(digits) != kRandomDigits) return false;
+  for (const char* c = digits; *c; ++c)
+    if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f'))) return false;
+  return true;
+}
+
 }  // namespace
+
+void RemoveAbandonedEngineCopies() {
+  std::string base;
+  if (!TempDirectory(base)) return;
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA((base + kPrefix + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    constexpr DWORD kReparsePoint = 0x400;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || (found.dwFileAttributes & kReparsePoint) != 0 ||
+        !IsCopyName(found.cFileName))
+      continue;
+    // A running installer holds its DLL and its directory without sharing deletion: both calls
+    // fail there, and only what a killed run left goes.
+    const std::string directory = base + found.cFileName;
+    DeleteFileA((directory + "\\VASK0132.dll").c_str());
+    RemoveDirectoryA(directory.c_str());
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
 
 bool EngineCopy::Create(std::span<const std::uint8_t> dll, std::string& error) {
   Remove();
-  char temp[MAX_PATH + 1];
-  DWORD n = GetTempPathA(sizeof temp, temp);
-  if (n == 0 || n >= sizeof temp) {
+  std::string base;
+  if (!TempDirectory(base)) {
     error = "cannot find the temporary directory";
     return false;
   }
-  std::string base(temp, n);
-  if (base.back() != '\\') base += '\\';
 
   PrivateSecurity security;
   SECURITY_ATTRIBUTES* attributes = nullptr;
@@ -124,14 +194,20 @@ bool EngineCopy::Create(std::span<const std::uint8_t> dll, std::string& error) {
       error = "the system offers no random numbers for a private directory name";
       return false;
     }
-    std::string name = base + "vask-";
+    std::string name = base + kPrefix;
     for (unsigned char b : random) {
       char hex[3];
       std::snprintf(hex, sizeof hex, "%02x", b);
       name += hex;
     }
     if (CreateDirectoryA(name.c_str(), attributes)) {
-      directory_ = name;
+      // Held until the copy is removed, sharing no deletion: nobody removes or renames the
+      // directory while the run uses it, and another installer's clean-up of directories that
+      // killed runs left passes it over. Had that clean-up removed it before it was held (the
+      // directory was empty), another name is drawn.
+      directoryHandle_ = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      if (directoryHandle_ != INVALID_HANDLE_VALUE || !IsWindowsNt()) directory_ = name;  // 95: no such handle
     } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
       error = ErrorText("cannot create the directory", name);
       return false;
@@ -159,11 +235,37 @@ bool EngineCopy::Create(std::span<const std::uint8_t> dll, std::string& error) {
     Remove();
     return false;
   }
-  if (!ok) Remove();
-  return ok;
+  if (!ok) {
+    Remove();
+    return false;
+  }
+  // The loader opens the file itself and shares reading only, so the writing handle cannot stay
+  // open across LoadLibrary. Opened again sharing neither writing nor deletion (the loader's own
+  // opening only reads), and read back: what the loader maps is what was written, even had
+  // someone replaced the file between the two openings.
+  hold_ = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                      nullptr);
+  if (hold_ == INVALID_HANDLE_VALUE) {
+    error = ErrorText("cannot open", file);
+    Remove();
+    return false;
+  }
+  std::vector<std::uint8_t> back(dll.size() + 1);
+  DWORD got = 0;
+  if (!ReadFile(hold_, back.data(), static_cast<DWORD>(back.size()), &got, nullptr) || got != dll.size() ||
+      std::memcmp(back.data(), dll.data(), dll.size()) != 0) {
+    error = "the installation engine written to " + file + " was changed before it was loaded";
+    Remove();
+    return false;
+  }
+  return true;
 }
 
 void EngineCopy::Remove() {
+  if (hold_ != INVALID_HANDLE_VALUE) CloseHandle(hold_);
+  hold_ = INVALID_HANDLE_VALUE;
+  if (directoryHandle_ != INVALID_HANDLE_VALUE) CloseHandle(directoryHandle_);
+  directoryHandle_ = INVALID_HANDLE_VALUE;
   if (!file_.empty()) DeleteFileA(file_.c_str());
   if (!directory_.empty()) RemoveDirectoryA(directory_.c_str());
   file_.clear();

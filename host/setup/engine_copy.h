@@ -13,9 +13,16 @@ namespace vask::host {
 // The directory is named "vask-" and 32 hex digits from the system's random generator
 // (RtlGenRandom, or CryptGenRandom where that is missing), made with CreateDirectory, which fails
 // when the name exists, so that nobody can prepare it beforehand. On Windows NT it gets a
-// protected DACL that gives the current user (the token's user) full access and nobody else any;
-// on the 95 family, which has no file security, the unpredictable name is the protection. The
-// DLL is written with CREATE_NEW into it and loaded by its full path.
+// protected DACL that gives the current user (the token's user) full access and nobody else any,
+// or, in an elevated process, Administrators and SYSTEM only; on the 95 family, which has no file
+// security, the unpredictable name is the protection. The DLL is written with CREATE_NEW into it,
+// opened again sharing reading only and read back, and that handle is held (as is one on the
+// directory, sharing no deletion) until Remove, so the file the loader maps by its full path
+// cannot be changed, replaced or deleted meanwhile.
+// Removes the directories of EngineCopy that killed runs left in the temporary directory (a
+// name of its form, with at most the DLL in it); those of runs still going are held and stay.
+void RemoveAbandonedEngineCopies();
+
 class EngineCopy {
  public:
   EngineCopy() = default;
@@ -34,6 +41,8 @@ class EngineCopy {
  private:
   std::string directory_;
   std::string file_;
+  HANDLE directoryHandle_ = INVALID_HANDLE_VALUE;
+  HANDLE hold_ = INVALID_HANDLE_VALUE;  // the DLL, sharing reading only, until Remove
 };
 
 }  // namespace vask::host

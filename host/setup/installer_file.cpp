@@ -1,14 +1,12 @@
 // Reads the archive appended to the setup program's own file.
 #include "installer_file.h"
 
-#include <algorithm>
 #include <cstring>
-#include <span>
 #include <vector>
 
 #include "vask/format/archive.h"
-#include "vask/format/pe_image.h"
 #include "vask/host/file_position.h"
+#include "vask/host/installer_reader.h"
 
 namespace vask::host {
 
@@ -45,56 +43,16 @@ bool OpenInstallerFile(const std::string& path, RunRequest& request, std::string
 
   std::uint64_t fileSize = 0;
   if (!FileSize(file, fileSize)) return fail("cannot read " + path);
-
-  // A signed installer ends with its certificate table; the trailer lies just before it.
-  std::uint8_t head[format::kPeHeadBytes];
-  const std::size_t headLength = static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, sizeof head));
-  format::InstallerEnd where;
-  if (!ReadAt(file, 0, head, headLength)) return fail("the installer file is incomplete");
-  if (!format::FindInstallerEnd(std::span<const std::uint8_t>(head, headLength), fileSize, where, &error)) {
-    return fail(error);
-  }
-  std::uint8_t tail[format::kTrailerSearchBytes];
-  const std::size_t tailLength = static_cast<std::size_t>(std::min<std::uint64_t>(where.end, sizeof tail));
-  if (tailLength < format::kTrailerSize || !ReadAt(file, where.end - tailLength, tail, tailLength)) {
-    return fail("the installer file is incomplete");
-  }
-  format::ArchiveTrailer trailer;
-  if (!format::ParseTrailerBefore(std::span<const std::uint8_t>(tail, tailLength), where, trailer, &error)) {
-    return fail(error);
-  }
-
-  // The header's sizes are checked against their limits before anything is allocated for them.
-  std::uint8_t headBytes[format::kMaxArchiveHeaderSize];
-  const std::size_t headerRead = std::min<std::size_t>(sizeof headBytes, trailer.archiveLength);
-  format::ArchiveHeader header;
-  if (!ReadAt(file, trailer.archiveOffset, headBytes, headerRead) ||
-      !format::ParseArchiveHeader(std::span<const std::uint8_t>(headBytes, headerRead), header, &error)) {
-    return fail(error.empty() ? "cannot read the archive header" : error);
-  }
-  // Everything up to DataBase lies in this file, inside the archive.
-  if (header.DataBaseOffset() > trailer.archiveLength) {
-    return fail("the archive header does not fit the installer file");
-  }
-
-  std::vector<std::uint8_t> start(header.ScriptEnd());
-  std::memcpy(start.data(), headBytes, header.HeaderSize());
-  if (!ReadAt(file, trailer.archiveOffset + header.HeaderSize(), start.data() + header.HeaderSize(),
-              header.scriptStoredLength)) {
-    return fail("cannot read the installation script");
-  }
-  if (!format::ReadArchiveStart(start, header, request.script, &error)) return fail(error);
-
-  if (header.HasEngine()) {
-    std::vector<std::uint8_t> stored(header.engineStoredSize);
-    if (!ReadAt(file, trailer.archiveOffset + header.ScriptEnd(), stored.data(), stored.size())) {
-      return fail("cannot read the installation engine");
-    }
-    if (engine && !format::ReadEngineItem(stored, header, *engine, &error)) return fail(error);
-  } else if (engine) {
-    engine->clear();
-  }
-  // The file is now positioned at the first support item, where the engine reads on.
+  InstallerStart start;
+  const ReadAtFn readAt = [file](std::uint64_t offset, void* buffer, std::size_t size) {
+    return ReadAt(file, offset, buffer, size);
+  };
+  if (!ReadInstallerStart(readAt, fileSize, engine != nullptr, start, error)) return fail(error);
+  // The engine reads on from the first support item.
+  if (!SeekFile(file, start.supportStart)) return fail("cannot read " + path);
+  const format::ArchiveHeader& header = start.header;
+  request.script = std::move(start.script);
+  if (engine) *engine = std::move(start.engine);
 
   request.archiveFile = file;
   request.options = header.options;
@@ -103,7 +61,7 @@ bool OpenInstallerFile(const std::string& path, RunRequest& request, std::string
   std::memcpy(request.supportItemSizes, header.supportItemSizes, sizeof request.supportItemSizes);
   request.promptDialogStoredSize = header.promptDialogStoredSize;
   request.promptDialogSize = header.promptDialogSize;
-  request.firstVolumeDataEnd = trailer.archiveOffset + trailer.archiveLength;
+  request.firstVolumeDataEnd = start.firstVolumeDataEnd;
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "security_api.h"
 #include "vask/format/host_params.h"
 #include "vask/host/host_core.h"
+#include "vask/host/library_search.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ int Run(const vask::host::SetupSwitches& switches) {
   // engine is freed by RunEngine first); without one, the DLL beside the program is used.
   vask::host::EngineCopy copy;
   if (!carried.empty()) {
+    vask::host::RemoveAbandonedEngineCopies();
     const bool made = copy.Create(carried, error);
     std::vector<std::uint8_t>().swap(carried);
     if (!made) {
@@ -153,6 +155,8 @@ int Run(const vask::host::SetupSwitches& switches) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // First of all: no library beside the installer (a download folder) may be loaded.
+  vask::host::RestrictLibrarySearch();
   vask::host::SetupSwitches switches;
   // No exception leaves the program. Every allocation sized by the installer's bytes is bounded
   // before it is made; whatever still throws ends as a damaged installer does, with its message

@@ -1,5 +1,7 @@
 #include "security_api.h"
 
+#include "vask/host/library_search.h"
+
 namespace vask::host {
 
 namespace {
@@ -11,7 +13,7 @@ void Find(HMODULE advapi, F& function, const char* name) {
 
 SecurityApi Load() {
   SecurityApi api;
-  HMODULE advapi = LoadLibraryA("advapi32.dll");
+  HMODULE advapi = LoadSystemLibrary("advapi32.dll");
   if (!advapi) return api;
   Find(advapi, api.OpenProcessToken, "OpenProcessToken");
   Find(advapi, api.GetTokenInformation, "GetTokenInformation");
@@ -24,6 +26,9 @@ SecurityApi Load() {
   Find(advapi, api.SetSecurityDescriptorControl, "SetSecurityDescriptorControl");
   Find(advapi, api.LookupPrivilegeValueA, "LookupPrivilegeValueA");
   Find(advapi, api.AdjustTokenPrivileges, "AdjustTokenPrivileges");
+  Find(advapi, api.AllocateAndInitializeSid, "AllocateAndInitializeSid");
+  Find(advapi, api.FreeSid, "FreeSid");
+  Find(advapi, api.CheckTokenMembership, "CheckTokenMembership");
   return api;
 }
 

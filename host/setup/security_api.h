@@ -20,11 +20,17 @@ struct SecurityApi {
                                              SECURITY_DESCRIPTOR_CONTROL) = nullptr;
   BOOL(WINAPI* LookupPrivilegeValueA)(LPCSTR, LPCSTR, PLUID) = nullptr;
   BOOL(WINAPI* AdjustTokenPrivileges)(HANDLE, BOOL, PTOKEN_PRIVILEGES, DWORD, PTOKEN_PRIVILEGES, PDWORD) = nullptr;
+  BOOL(WINAPI* AllocateAndInitializeSid)(PSID_IDENTIFIER_AUTHORITY, BYTE, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
+                                         DWORD, DWORD, PSID*) = nullptr;
+  PVOID(WINAPI* FreeSid)(PSID) = nullptr;
+  // Windows 2000 and later; may stay null where the rest is present.
+  BOOL(WINAPI* CheckTokenMembership)(HANDLE, PSID, PBOOL) = nullptr;
 
-  // True when every call but SetSecurityDescriptorControl was found.
+  // True when every call but SetSecurityDescriptorControl and CheckTokenMembership was found.
   bool complete() const {
     return OpenProcessToken && GetTokenInformation && GetLengthSid && InitializeAcl && AddAccessAllowedAce && GetAce &&
-           InitializeSecurityDescriptor && SetSecurityDescriptorDacl && LookupPrivilegeValueA && AdjustTokenPrivileges;
+           InitializeSecurityDescriptor && SetSecurityDescriptorDacl && LookupPrivilegeValueA && AdjustTokenPrivileges &&
+           AllocateAndInitializeSid && FreeSid;
   }
 };
 

@@ -3,13 +3,17 @@
 // checked. Every input gives entries or a clean error; a path that is kept never leaves the
 // target, and an item reported good has the size and checksum its record gives.
 //
-// Input: one byte of options (bit 0: --flat, bit 1: code page 932 instead of 1252), then the file.
+// Input: one byte of options (bit 0: --flat, bit 1: code page 932 instead of 1252, bit 2: leave the
+// checksums as they are, else the archive header's and the script's and engine's it records are
+// mended first, so that the records and items behind them are reached), then the file.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "extract.h"
+#include "installer_checksums.h"
 
 namespace {
 
@@ -40,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   OpenOptions options;
   options.flat = data[0] & 1;
   options.codePage = data[0] & 2 ? 932 : 1252;
-  const auto volumes = MemoryVolume(std::span(data + 1, size - 1), "fuzz.exe");
+  std::vector<std::uint8_t> file(data + 1, data + size);
+  if ((data[0] & 4) == 0) vask::fuzz::RepairInstallerChecksums(file);
+  const auto volumes = MemoryVolume(std::span<const std::uint8_t>(file), "fuzz.exe");
   Installer in;
   try {
     in = OpenInstaller(*volumes, options);

@@ -175,7 +175,12 @@ int main(int argc, char** argv) {
     file.insert(file.end(), tail, tail + fmt::kTrailerSize);
     vask::fixture::AppendCertificateTable(file, 32);
     Write("version_info", "signed-installer", file);
+    Write("installer", "signed-with-engine", Cat({1}, file));
   }
+
+  Write("installer", "installer", Cat({0}, Installer(archive)));
+  Write("installer", "with-engine", Cat({1}, Installer(Archive(one, 9, true))));
+  Write("installer", "engine-not-asked", Cat({0}, Installer(Archive(one, 0, true))));
 
   Write("dump", "raw-one-language", Cat({0}, one));
   Write("dump", "raw-two-languages", Cat({0}, two));

@@ -110,4 +110,23 @@ LONG WINAPI ProbeData(void* block) { return Run("ProbeData", block, false, 0); }
 // Parameters are data only: dumps and returns 1.
 LONG WINAPI ProbeDataTrue(void* block) { return Run("ProbeDataTrue", block, false, 1); }
 
+// Parameters are a file's path: writes PATH.serving, then lets the thread's messages through (the
+// engine's DDE service among them) until PATH exists (a minute at most), then dumps as ProbeData
+// and returns 0. The count in the block is left as it was handed over.
+LONG WINAPI ProbeServe(void* block) {
+  const vask::probe::BlockView b = vask::probe::ReadBlock(static_cast<unsigned char*>(block));
+  const std::string path = b.layout ? Text(b.parameters, vask::format::kParameterStringSize) : std::string();
+  Append(path + ".serving", "serving\n");
+  const DWORD start = GetTickCount();
+  while (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < 60000) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+  return Run("ProbeServe", block, false, 0);
+}
+
 }  // extern "C"

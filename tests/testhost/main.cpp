@@ -16,6 +16,7 @@
 #include "json_writer.h"
 #include "transcript.h"
 #include "vask/host/host_core.h"
+#include "vask/host/library_search.h"
 
 namespace {
 
@@ -146,6 +147,11 @@ bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
   }
   if (o.script.empty()) { error = "--script is required"; return false; }
   if (o.engine.empty()) o.engine = ExeDirectory() + "\\VASK0132.dll";
+  // Loaded by its full path, as the setup program loads its engine, never through a search.
+  char full[MAX_PATH];
+  const DWORD n = GetFullPathNameA(o.engine.c_str(), sizeof full, full, nullptr);
+  if (n == 0 || n >= sizeof full) { error = "--engine: cannot make a full path of " + o.engine; return false; }
+  o.engine = full;
   return true;
 }
 
@@ -202,6 +208,8 @@ bool WriteResult(const std::string& path, const vask::host::RunResult& r, const 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the setup program does, so that tests see the engine load as users get it.
+  vask::host::RestrictLibrarySearch();
   Options o;
   std::string error;
   if (!ParseArgs(argc, argv, o, error)) return Usage(error);

@@ -182,6 +182,54 @@ class Guard(FileCase):
                 self.assertEqual(os.path.exists(path), kept)
 
 
+class LinkedStart(Guard):
+    """A link as the starting directory of a walk through subdirectories (which a user without
+    rights can make where an administrator's installer later deletes) is followed before the
+    guard compares: aimed at the Windows directory, nothing is deleted or changed, and the failure
+    is reported. Wine makes directory links of Unix symbolic links; a junction is made with
+    mklink /J where Wine can."""
+
+    def links(self):
+        os.makedirs(self.path("dt/allowed"), exist_ok=True)
+        made = {}
+        os.symlink(unix_path("C:\\windows"), self.path("dt/symlink"))
+        os.symlink(self.path("dt/allowed"), self.path("dt/fine"))
+        made["a directory link"] = "symlink"
+        run_wine(["cmd", "/c", "mklink", "/J", self.win("dt\\junction"), "C:\\windows"])
+        if os.path.isdir(self.path("dt/junction")):
+            made["a junction"] = "junction"
+        return made
+
+    def test_links_to_the_windows_directory_are_refused(self):
+        tag = "vl" + uuid.uuid4().hex[:6]
+        links = self.links()
+        windows, system = unix_path("C:\\windows"), unix_path("C:\\windows\\system32")
+        for what, link in links.items():
+            for i, (insn, outcome) in enumerate([
+                    ("delete subdirectories path=%s", OUTCOME_FAILED),
+                    ("delete deleteFlags=subdirectories|remove-directories path=%s", OUTCOME_FAILED),
+                    ('call f20 "10" %s', OUTCOME_SUCCESS)]):  # a built-in gives 1 and the script goes on
+                with self.subTest(what, instruction=insn.split()[0] + str(i)):
+                    ext = "%s%d" % (tag, i)
+                    canaries = [self.place(windows, "canary." + ext), self.place(system, "canary." + ext)]
+                    pattern = self.win("dt\\%s\\canary.%s" % (link, ext))
+                    run = self.run_script('message-text 26 "File error: %s"\n' + insn % quoted(pattern))
+                    self.assertEqual(run.outcome, outcome, run.describe())
+                    self.assertEqual(self.box_texts(run), ["File error: " + pattern])
+                    for c in canaries:
+                        self.assertTrue(os.path.exists(c), c)
+                        self.assertEqual(self.attributes(windows_path(c)) & set("RHS"), set())
+        if "a junction" not in links:
+            self.skipTest("this Wine makes no junctions (mklink /J failed); the directory link was checked")
+
+    def test_a_link_to_an_allowed_directory_is_walked(self):
+        self.links()
+        self.make("dt/allowed", ["x.tmp", "sub/", "sub/y.tmp", "keep.txt"])
+        run = self.run_script("delete subdirectories path=%s" % quoted(self.win("dt\\fine\\*.tmp")))
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+        self.assertEqual(self.tree("dt/allowed"), {"sub/", "keep.txt"})
+
+
 class CreateDirectory(FileCase):
     def test_directories_before_the_last_backslash(self):
         # (path below m, entries made)

@@ -16,6 +16,7 @@ import random
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import time
 import unittest
@@ -24,7 +25,7 @@ import zlib
 from resource_ids import IDC_BOX_FIRST, IDC_BOX_SECOND, IDC_BOX_TEXT, IDD_PROGRESS
 from test_install_file import BOX, STAMP, InstallCase, boxes, q
 from vaskwine import (OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, control, native_build, testbed_program,
-                      windows_path)
+                      windows_path, without_user_rights)
 
 HOOK, DOWNLOAD = 4, 7  # support items
 HOOK_MODULE, PACKAGE_ITEMS = 0x8000, 0x400000
@@ -131,7 +132,7 @@ class FaultCase(InstallCase):
             return None
         with open(p, "rb") as f:
             data = f.read()
-        return data[data.index(b"Source: "):].split(b"\r\n", 1)[1]
+        return without_user_rights(data[data.index(b"Source: "):].split(b"\r\n", 1)[1])
 
     def content(self, path):
         with open(path, "rb") as f:
@@ -231,6 +232,34 @@ class DamagedItem(FaultCase):
         self.assertEqual(self.read("big.bin"), b"old")
         self.assertEqual(self.leftovers(), [])
         self.assertNotIn(b"big.bin", self.log_records(self.dest) or b"")
+
+
+    def test_an_item_shorter_or_longer_than_its_record_is_damaged(self):
+        # The checksum is the item's own; only the record's size tells that the item is not the file.
+        data = os.urandom(100000)
+        for what, recorded in (("one byte short", len(data) + 1), ("one byte long", len(data) - 1)):
+            with self.subTest(what):
+                self.existing("big.bin", b"old")
+                self.payload("big.bin", data)
+                image = self.compile(self.script('install "payload/big.bin" to "%DEST%\\\\big.bin"', result=False))
+                with open(image, "rb") as f:
+                    raw = f.read()
+                # The record's size field, 15 bytes into the Install File instruction (opcode 0).
+                size = struct.pack("<I", len(data))
+                [at] = [m.start() for m in re.finditer(re.escape(size), raw) if raw[m.start() - 15] == 0]
+                with open(image, "wb") as f:
+                    f.write(raw[:at] + struct.pack("<I", recorded) + raw[at + 4:])
+                run = self.run_host(image, archive=self.path("script.arc"),
+                                    answers=BOX + "press %d\n" % READ_AGAIN + BOX + "press %d\n" % GIVE_UP
+                                    + BOX + "press 1\n")
+                self.assertRanCleanly(run)
+                self.assertEqual([t.startswith(READ_QUESTION) for t in texts(run)], [True, True, False],
+                                 run.describe())
+                self.assertEqual(texts(run)[-1], READ_FAILED)
+                self.assertEqual(run.outcome, OUTCOME_FAILED)
+                self.assertEqual(self.read("big.bin"), b"old")
+                self.assertEqual(self.leftovers(), [])
+                self.assertNotIn(b"big.bin", self.log_records(self.dest) or b"")
 
 
 class Cancel(FaultCase):

@@ -14,7 +14,7 @@ import time
 
 from resource_ids import IDC_BOX_CANCEL, IDC_BOX_FIRST, IDC_BOX_SECOND, IDC_BOX_TEXT, IDD_MESSAGE_BOX
 from vaskwine import (OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control, reg_delete,
-                      reg_query, run_wine, testbed_program, unix_path, wine_env, windows_path)
+                      reg_query, run_wine, testbed_program, unix_path, wine_env, windows_path, without_user_rights)
 
 SHARED_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs"
 PENDING_KEY = r"HKLM\System\CurrentControlSet\Control\Session Manager"
@@ -74,7 +74,7 @@ class InstallCase(WineTestCase):
             return None
         with open(p, "rb") as f:
             data = f.read()
-        return data[data.index(b"Source: "):].split(b"\r\n", 1)[1]
+        return without_user_rights(data[data.index(b"Source: "):].split(b"\r\n", 1)[1])
 
     def leftovers(self, directory=None):
         """Temporary files the engine names beside destinations."""

@@ -5,10 +5,11 @@ kept when the final file cannot be made. Scripts are compiled with vaskc."""
 import glob
 import os
 import re
+import shutil
 
 from resource_ids import IDC_BOX_TEXT
 from vaskwine import (BIN_DIR, OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control,
-                      host_exe_name, unix_path, windows_path)
+                      host_exe_name, unix_path, windows_path, testbed_program, without_user_rights, USER_RIGHTS)
 
 START = (rb"\*\*\*  Installation Started (?P<month>\d\d)/(?P<day>\d\d)/\d\d (?P<hour>\d{1,2}):\d\d  \*\*\*\r\n"
          rb"Title: Widget Setup\r\nSource: (?P<source>[^\r\n]*)\r\n")
@@ -46,7 +47,7 @@ class LogCase(WineTestCase):
         logs = []
         for i, m in enumerate(starts):
             end = starts[i + 1].start() if i + 1 < len(starts) else len(data)
-            logs.append((m, data[m.end():end]))
+            logs.append((m, without_user_rights(data[m.end():end])))
         return logs
 
     def temp_dir(self):
@@ -117,6 +118,27 @@ class Delivery(LogCase):
                 with open(kept, "rb") as f:
                     [(_, body)] = self.split_logs(f.read())
                 self.assertEqual(body, b"kept\r\n")
+
+
+class UserRights(LogCase):
+    def test_rights_come_from_the_token_and_no_library_is_loaded(self):
+        # V32INST_PATH_ once named a library in TEMP to ask; any program can set it over DDE.
+        temp = self.temp_dir()
+        marker = os.path.join(temp, "vaskrights.dll")
+        shutil.copy2(testbed_program("vaskmarkerlib.dll"), marker)
+        self.addCleanup(lambda: [os.remove(p) for p in (marker, marker + ".loaded") if os.path.exists(p)])
+        header = "log-file " + quoted(self.log_path())
+        # (personality, the log's last line): Wine's user is an administrator; the 95 family has no
+        # rights to tell.
+        for personality, last in ((None, USER_RIGHTS), ("win95", b"x\r\n")):
+            with self.subTest(personality=personality):
+                if os.path.exists(self.path("INSTALL.LOG")):
+                    os.remove(self.path("INSTALL.LOG"))
+                run = self.run_script('set V32INST_PATH_ = "vaskrights.dll"\nlog-text text="x\\r\\n"', header=header,
+                                      personality=personality)
+                self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+                self.assertTrue(self.read().endswith(b"x\r\n" + (USER_RIGHTS if last == USER_RIGHTS else b"")))
+                self.assertFalse(os.path.exists(marker + ".loaded"), "the library V32INST_PATH_ names was loaded")
 
 
 class Control(LogCase):

@@ -5,7 +5,7 @@ import os
 import unittest
 
 from resource_ids import IDC_BOX_TEXT
-from vaskwine import OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control
+from vaskwine import BIN_DIR, OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control, unix_path
 from vaskwine import windows_path as unix_to_windows
 
 
@@ -335,6 +335,16 @@ class ExtensionCalls(ScriptCase):
         run = self.run_script('call "vaskprobe.dll" Probe\nmessage title="r" text="after"', cwd=self.work)
         self.assertEqual(texts(run), ["Unable to call a function of vaskprobe.dll."], run.describe())
         self.assertEqual(self.probe_calls(), [])
+
+    def test_a_bare_library_name_is_not_taken_beside_the_program(self):
+        self.place_probe("vaskbeside.dll", directory=BIN_DIR)
+        self.addCleanup(os.remove, os.path.join(unix_path(BIN_DIR), "vaskbeside.dll"))
+        run = self.run_script('call "vaskbeside.dll" Probe\nmessage title="r" text="after"')
+        self.assertEqual(texts(run), ["Unable to call a function of vaskbeside.dll."], run.describe())
+        self.assertEqual(self.probe_calls(BIN_DIR), [])
+        # Named with its directory (a script names %INST%\ext.dll so), it loads.
+        run = self.run_script('call "%INST%\\\\vaskbeside.dll" Probe\nmessage title="r" text="after"')
+        self.assertEqual(texts(run), ["after"], run.describe())
 
 
 class ProgramsWithMarker(ScriptCase):

@@ -3,10 +3,13 @@ manifest on old systems, and archive headers that claim more than any installer 
 import glob
 import os
 import shutil
+import signal
 import subprocess
+import time
 import unittest
 
-from vaskwine import WineTestCase, mingw_build, native_build, reg_add, reg_delete, run_wine, unix_path, windows_path
+from vaskwine import (WineTestCase, mingw_build, native_build, reg_add, reg_delete, run_wine, testbed_program,
+                      unix_path, windows_path, wine_env)
 
 EXIT_SUCCESS, EXIT_FAILED = 0, 1603 & 0xFF  # Wine hands back the low 8 bits
 MiB = 1 << 20
@@ -71,6 +74,31 @@ class OneFile(SetupTestCase):
                 self.assertEqual(self.run_setup(exe), code)
                 self.assertEqual(self.private_dirs(), before, "the engine's private directory was left behind")
 
+    def test_a_killed_run_leaves_no_directory_for_long(self):
+        before = self.private_dirs()
+        shutil.copy2(testbed_program("vaskmarker.exe"), self.path("hold.exe"))
+        waiting = self.compile('execute flags=wait program="%INST%\\\\hold.exe" parameters="--delay 60000"\n',
+                               name="waiting.exe")
+        quick = self.compile("exit\n", name="quick.exe")
+        proc = subprocess.Popen(["wine", waiting, "/S"], env=wine_env(self.prefix), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        try:
+            deadline = time.monotonic() + 60
+            while not os.path.exists(self.path("hold.marker")) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            self.assertTrue(os.path.exists(self.path("hold.marker")), "the waiting installer did not start")
+            [held] = sorted(set(self.private_dirs()) - set(before))
+            # Another installer's clean-up leaves the directory of one still running.
+            self.assertEqual(self.run_setup(quick), EXIT_SUCCESS)
+            self.assertIn(held, self.private_dirs())
+        finally:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+        time.sleep(1)  # the server lets go of the killed process's handles
+        self.assertIn(held, self.private_dirs(), "a killed run leaves its directory")
+        self.assertEqual(self.run_setup(quick), EXIT_SUCCESS)
+        self.assertEqual(self.private_dirs(), before, "the next run removes what a killed run left")
+
     def test_damaged_engine_item_is_a_damaged_installer(self):
         exe = self.compile("exit\n")
         self.patch(exe, "damage-engine=1000")
@@ -113,6 +141,79 @@ class SilentSwitches(SetupTestCase):
                 with open(status_path, "rb") as f:
                     self.assertEqual(f.read().decode("latin-1"), ("Success|" if code == EXIT_SUCCESS else "Failed|") + reason)
                 self.assertEqual(self.private_dirs(), before, "the engine's private directory was left behind")
+
+
+# Libraries planted beside the installer: the engine's and the setup program's imports that are not
+# the setup program's own (those the loader resolves before any instruction of any program, and
+# Windows protects them as known libraries), what both load by name, and what the system libraries
+# they use load in turn.
+PLANTED = ("version", "advapi32", "shell32", "comdlg32", "ctl3d32", "imm32", "uxtheme", "shlwapi", "comctl32",
+           "ole32", "oleaut32", "rpcrt4", "sechost", "winmm", "msctf", "dwmapi")
+
+
+class PlantedLibraries(SetupTestCase):
+    """A marker library under every name beside setup.exe, with Wine told to prefer native
+    libraries (as Windows does for any library that is not a known one): none may load, except
+    what Wine's own start-up of a windowed program loads by name before its first instruction,
+    measured with a program that does nothing."""
+
+    def plant(self):
+        for name in PLANTED:
+            shutil.copy2(testbed_program("vaskmarkerlib.dll"), self.path(name + ".dll"))
+
+    def loaded(self, *args):
+        for name in PLANTED:
+            if os.path.exists(self.path(name + ".dll.loaded")):
+                os.remove(self.path(name + ".dll.loaded"))
+        env = {"WINEDLLOVERRIDES": "mscoree,mshtml=;%s=n,b" % ",".join(PLANTED)}
+        code = run_wine(list(args), timeout=90, cwd=self.work, env=env).returncode
+        return code, {n for n in PLANTED if os.path.exists(self.path(n + ".dll.loaded"))}
+
+    def test_no_planted_library_loads(self):
+        self.write("a.txt", "payload")
+        exe = self.compile('install "a.txt" to "%TEMP%\\\\planted\\\\a.txt" version-checked\n')
+        self.plant()
+        shutil.copy2(testbed_program("vaskidle.exe"), self.path("idle.exe"))
+        code, wine_own = self.loaded(self.path("idle.exe"))
+        self.assertEqual(code, 0)
+        # Wine's user32 loads these by name into every windowed program before its first
+        # instruction (on Windows advapi32 and imm32 are known libraries, and user32 does not load
+        # version); a program can do nothing about them, so they are not planted for the runs below.
+        self.assertLessEqual(wine_own, {"version", "advapi32", "imm32", "sechost"})
+        for name in wine_own:
+            os.remove(self.path(name + ".dll"))
+        for what, switches in (("install", ["/S"]), ("extract", ["/S", "/X", "C:\\planted-x"]),
+                               ("test run", ["/S", "/T"])):
+            with self.subTest(what):
+                code, loaded = self.loaded(exe, *switches)
+                self.assertEqual(code, EXIT_SUCCESS, "the engine did not run: a planted import was taken")
+                self.assertEqual(loaded, set())
+
+
+class PlantedPrograms(SetupTestCase):
+    """A program named without a directory runs from the system's directories, never beside the
+    installer (which is here the current directory too); the same name with a directory runs as
+    written."""
+
+    def test_bare_names_never_run_beside_the_installer(self):
+        for name in ("cmd.exe", "vaskplanted.exe"):
+            shutil.copy2(testbed_program("vaskmarker.exe"), self.path(name))
+        # (what, Execute Program's program and parameters, exit code, the planted program that runs)
+        cases = [
+            ("a system program", "cmd", "/c exit", EXIT_SUCCESS, None),
+            ("a name found nowhere else", "vaskplanted", "", EXIT_FAILED, None),
+            ("the empty-program form", "", "cmd /c exit", EXIT_SUCCESS, None),
+            ("a name with a directory", "%INST%\\\\vaskplanted.exe", "", EXIT_SUCCESS, "vaskplanted"),
+        ]
+        for what, program, parameters, code, runs in cases:
+            with self.subTest(what):
+                for name in ("cmd", "vaskplanted"):
+                    if os.path.exists(self.path(name + ".marker")):
+                        os.remove(self.path(name + ".marker"))
+                exe = self.compile('execute flags=wait program="%s" parameters="%s"\n' % (program, parameters))
+                self.assertEqual(run_wine([exe, "/S"], timeout=90, cwd=self.work).returncode, code)
+                for name in ("cmd", "vaskplanted"):
+                    self.assertEqual(os.path.exists(self.path(name + ".marker")), name == runs, name)
 
 
 class OldSystems(SetupTestCase):

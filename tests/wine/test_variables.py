@@ -2,10 +2,11 @@
 service. A script shows the values it sees in a message box; DDE is exercised with vaskdde while
 the script loops until the client sets GO."""
 import os
+import time
 
 from resource_ids import IDC_BOX_TEXT, IDC_PATH_EDIT, IDC_PATH_LABEL, IDC_PATH_NOTE, IDC_PATH_PROMPT, IDD_MESSAGE_BOX, IDD_PATH
 from vaskwine import (OUTCOME_CANCELLED, OUTCOME_SUCCESS, PERSONALITIES, WineTestCase, control, reg_add, reg_delete,
-                      reg_query, run_wine, unix_path, windows_path)
+                      reg_query, run_wine, unix_path, windows_path, without_user_rights)
 
 SETUP_KEY = r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Setup"
 PREDEFINED = ("CMDLINE", "LANG", "WIN", "SYS", "SYS32", "TEMP", "INST", "FONTS", "DISK_NUMBER")
@@ -118,6 +119,29 @@ class DdeService(VariablesTestCase):
                           "LONG": "v" * 255}, run.describe())
         self.assertEqual(run.outcome, OUTCOME_SUCCESS)
 
+    def test_variables_made_during_an_extension_call_survive_it(self):
+        # The probe lets messages through while it waits, as an extension showing a window does;
+        # the client makes two variables meanwhile, and the probe hands back the count it got.
+        go = self.path("go")
+        probe = self.place_probe().replace("\\", "\\\\")
+        script = ('language en "English"\ncall "%s" ProbeServe "%s"\nset AFTER = "a"\n'
+                  'message title="values" text="%%MADE1%%|%%MADE2%%|%%AFTER%%"\nexit\n'
+                  % (probe, windows_path(go).replace("\\", "\\\\")))
+        job = self.start_host(self.compile(script), answers="press 1\n", idle_cancel=10000, timeout=60)
+        for _ in range(600):
+            if os.path.exists(go + ".serving"):
+                break
+            time.sleep(0.05)
+        self.assertTrue(os.path.exists(go + ".serving"), "the probe was not called")
+        self.assertEqual(self.run_dde("execute", "MADE1", "one").returncode, 0)
+        self.assertEqual(self.run_dde("execute", "MADE2", "two").returncode, 0)
+        with open(go, "w"):
+            pass
+        run = job.wait()
+        self.assertRanCleanly(run)
+        self.assertEqual(self.shown_values(run, ("MADE1", "MADE2", "AFTER")),
+                         {"MADE1": "one", "MADE2": "two", "AFTER": "a"}, run.describe())
+
     def test_cancel_in_any_case_cancels(self):
         job = self.start()
         self.assertEqual(self.run_dde("execute", "cancel", "").returncode, 0)
@@ -188,7 +212,7 @@ class AskDirectories(VariablesTestCase):
                 self.assertEqual(run.dialogs, [], run.describe())
                 self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
                 with open(self.path("INSTALL.LOG"), "rb") as f:
-                    logged = f.read().decode("latin-1").splitlines()[-1]
+                    logged = without_user_rights(f.read()).decode("latin-1").splitlines()[-1]
                 os.remove(self.path("INSTALL.LOG"))
                 self.assertEqual(dict(zip(names, logged.split(SEPARATOR))), unprompted, logged)
 

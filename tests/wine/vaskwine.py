@@ -222,6 +222,16 @@ def not_built_yet(reason):
     return mark
 
 
+# Wine runs programs with the Administrators group enabled in their token, so on the NT family a log
+# ends with this line (docs/install-log.md); the dedicated test is in test_install_log.py.
+USER_RIGHTS = b"User Rights: Admin\r\n"
+
+
+def without_user_rights(body):
+    """A log's records without the User Rights line at their end (a 95 run has none)."""
+    return body[:-len(USER_RIGHTS)] if body.endswith(USER_RIGHTS) else body
+
+
 # ---- the test bed's programs: probe extension, marker program, DDE client ---------------------
 
 # File name -> folder of the mingw build that makes it.
@@ -231,6 +241,8 @@ TESTBED_PROGRAMS = {
     "vaskmarker.exe": "tests/helpers",
     "vaskwindows.exe": "tests/helpers",
     "vaskhold.exe": "tests/helpers",
+    "vaskmarkerlib.dll": "tests/helpers",
+    "vaskidle.exe": "tests/helpers",
     "vaskver-1.0-0409.dll": "tests/helpers",
     "vaskver-2.0-0409.dll": "tests/helpers",
     "vaskver-1.0-0407.dll": "tests/helpers",

@@ -154,6 +154,10 @@ TEST(GuardRules, Verdicts) {
   EXPECT_EQ(JudgeDirectory("\\\\S\\H\\W\\", {"\\\\?\\UNC\\S\\H\\W\\SYSTEM\\"}), GuardVerdict::SystemDirectory);
   EXPECT_EQ(WithTrailingBackslash("C:\\A"), "C:\\A\\");
   EXPECT_EQ(WithTrailingBackslash("C:\\A\\"), "C:\\A\\");
+  // The forms a directory's final path comes in, made plain for the walk.
+  EXPECT_EQ(WithoutLocalPrefix("\\\\?\\C:\\WINDOWS"), "C:\\WINDOWS");
+  EXPECT_EQ(WithoutLocalPrefix("\\\\?\\UNC\\S\\H\\X"), "\\\\S\\H\\X");
+  EXPECT_EQ(WithoutLocalPrefix("C:\\A"), "C:\\A");
 }
 
 // A file system of directories with their entries in search order; records every action.

@@ -81,6 +81,24 @@ TEST_F(VariableTableTest, ReservedSlots) {
   EXPECT_STREQ(t.names[1], "%LANG%");
 }
 
+TEST(CountAfterExtension, KeepsWhatADdeClientMadeDuringTheCall) {
+  struct Case {
+    const char* what;
+    std::uint16_t before, tableNow;
+    std::uint32_t readBack, count;
+  };
+  const Case cases[] = {
+      {"nothing made", 8, 8, 8, 8},
+      {"the function appended", 8, 8, 9, 9},
+      {"the function lowered its count", 8, 8, 5, 5},
+      {"a DDE client made two", 8, 10, 8, 10},
+      {"both made some: every slot used stays", 8, 10, 9, 10},
+      {"the function made more", 8, 9, 11, 11},
+      {"an impossible count is still the repair's to clamp", 8, 9, 0xFFFFFFFFu, 0xFFFFFFFFu},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CountAfterExtension(c.before, c.tableNow, c.readBack), c.count) << c.what;
+}
+
 TEST_F(VariableTableTest, RepairAfterExtensionClampsTheCountAndTerminatesSlots) {
   struct Case {
     const char* what;
