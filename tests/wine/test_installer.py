@@ -5,7 +5,8 @@ import shutil
 import subprocess
 import unittest
 
-from vaskwine import ROOT, WineTestCase, mingw_build, native_build, run_wine, unix_path, windows_path
+from vaskwine import (ROOT, WineTestCase, mingw_build, native_build, run_wine, unix_path, windows_path,
+                      without_user_rights)
 
 
 def windows_path_escaped(path):
@@ -102,7 +103,7 @@ class CompiledInstaller(WineTestCase):
                 self.assertEqual(os.path.exists(logs), log_expected)
                 if log_expected:
                     with open(os.path.join(logs, "INSTALL.LOG"), "rb") as f:
-                        self.assertTrue(f.read().endswith(b"Setup did not finish.\r\n"))
+                        self.assertTrue(without_user_rights(f.read()).endswith(b"Setup did not finish.\r\n"))
 
     def test_damaged_installer_fails_cleanly(self):
         exe = self.compile(self.write("s.vsk", "exit\n"))
