@@ -1,0 +1,172 @@
+// The built-in functions f0 to f34: for every assigned number its parameter fields by name, which
+// of them may be left out, a synopsis, and whether this engine build carries it. This table is the
+// single source of what a built-in is; the compiler's parameter checks and messages, the engine's
+// lookup by name, the exports check of engine.def and the reference in docs/language.md derive
+// from it, and BuiltInArguments (builtin_fields.h) hands a function its fields by these names.
+//
+// Adding a built-in: a row here, and its function in the engine (sysconfig/builtins.cpp) with its
+// export line in engine.def (a unit test checks that those lines match the carried rows).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace vask::format {
+
+// How much of the text a field takes.
+enum class FieldSpan : std::uint8_t {
+  One,    // up to the next separator
+  Rest,   // the last field: the rest of the text, separators included; a call may give any number
+  Whole,  // the only field: the whole text, separators included; a call gives it as one field
+};
+
+struct BuiltInField {
+  const char* name;            // how the function asks for it and how messages and docs call it
+  const char* note = nullptr;  // shown after the name in messages and docs, in parentheses
+  bool optional = false;       // may be left out (only trailing fields are)
+  FieldSpan span = FieldSpan::One;
+};
+
+struct BuiltInDecl {
+  std::uint8_t number;
+  const char* name;      // the export name, "f" and the number
+  const char* synopsis;  // one line
+  std::span<const BuiltInField> fields;
+  bool carried;  // this engine build runs it; the others end the run as not supported
+};
+
+namespace builtin_decl {
+
+inline constexpr bool kOptional = true;
+inline constexpr FieldSpan kRest = FieldSpan::Rest;
+inline constexpr FieldSpan kWhole = FieldSpan::Whole;
+
+inline constexpr BuiltInField kF0[] = {{"directory", "the whole text", false, kWhole}};
+// f1 and f2 share f25's layout and step over its file field.
+inline constexpr BuiltInField kF1[] = {
+    {"flags"}, {"unused", "f25's file; empty"}, {"new line"}, {"search text"}, {"prefix"},
+    {"line number", nullptr, kOptional}};
+inline constexpr BuiltInField kF3[] = {{"SYSTEM.INI line", "the whole text", false, kWhole}};
+inline constexpr BuiltInField kF8[] = {{"option"}, {"variable"}, {"INI file"}, {"section"}, {"key"}, {"default"}};
+inline constexpr BuiltInField kF9[] = {
+    {"mode"}, {"variable"}, {"key path"}, {"default"}, {"value name", nullptr, false, kRest}};
+inline constexpr BuiltInField kF10[] = {
+    {"font file"}, {"display name"}, {"registry value name", nullptr, kOptional}};
+inline constexpr BuiltInField kF11[] = {{"variable"}};
+inline constexpr BuiltInField kF12[] = {
+    {"test number"}, {"message text", nullptr, kOptional}, {"message caption", nullptr, kOptional}};
+inline constexpr BuiltInField kF13[] = {
+    {"flags"}, {"variable"}, {"file name"}, {"default"}, {"wait text", nullptr, kOptional}};
+inline constexpr BuiltInField kF15[] = {{"flags"}, {"file"}, {"variable"}, {"byte offset"}, {"length"}};
+inline constexpr BuiltInField kF16[] = {{"flags"}, {"variable"}, {"value"}};
+inline constexpr BuiltInField kF17[] = {{"option"}, {"variable"}, {"environment variable"}, {"default"}};
+inline constexpr BuiltInField kF19[] = {
+    {"test number"}, {"path or module"}, {"message text", nullptr, kOptional},
+    {"message caption", nullptr, kOptional}};
+inline constexpr BuiltInField kF20[] = {{"flags"}, {"path", "wildcards allowed"}};
+inline constexpr BuiltInField kF21[] = {{"FILES minimum"}, {"BUFFERS minimum"}};
+inline constexpr BuiltInField kF22[] = {
+    {"option"}, {"variable"}, {"file name"}, {"default"}, {"directory list"}, {"wait text", nullptr, kOptional}};
+inline constexpr BuiltInField kF23[] = {
+    {"flags"}, {"result variable"}, {"size description", nullptr, kOptional, kRest}};
+inline constexpr BuiltInField kF25[] = {
+    {"flags"}, {"file"}, {"new line"}, {"search text"}, {"prefix"}, {"line number"}};
+inline constexpr BuiltInField kF27[] = {
+    {"flags"}, {"source text"}, {"pattern"}, {"left variable"}, {"right variable", nullptr, kOptional}};
+inline constexpr BuiltInField kF29[] = {{"option"}, {"file path or wait text", nullptr, kOptional}};
+inline constexpr BuiltInField kF30[] = {
+    {"flags"}, {"DirectX directory"}, {"setup library"}, {"explicit flags", nullptr, kOptional}};
+inline constexpr BuiltInField kF31[] = {
+    {"picture flags"}, {"direction variable"}, {"current-dialog variable"}, {"x"}, {"y"}, {"fill colour"},
+    {"picture offset"}, {"stored size"}, {"expanded size"}, {"dialog list", nullptr, false, kRest}};
+inline constexpr BuiltInField kF33[] = {
+    {"flags"}, {"line variable"}, {"file"},
+    {"loop state", "a field of spaces the engine writes into", false, kRest}};
+inline constexpr BuiltInField kF34[] = {
+    {"flags"}, {"source address"}, {"destination path", nullptr, false, kRest}};
+
+inline constexpr bool kCarried = true;
+inline constexpr bool kNotBuilt = false;
+
+}  // namespace builtin_decl
+
+inline constexpr std::array kBuiltInTable = {
+    BuiltInDecl{0, "f0", "add a directory to the search path", builtin_decl::kF0, builtin_decl::kNotBuilt},
+    BuiltInDecl{1, "f1", "edit AUTOEXEC.BAT line by line", builtin_decl::kF1, builtin_decl::kNotBuilt},
+    BuiltInDecl{2, "f2", "edit CONFIG.SYS line by line", builtin_decl::kF1, builtin_decl::kNotBuilt},
+    BuiltInDecl{3, "f3", "add, replace or comment out a device line in SYSTEM.INI", builtin_decl::kF3, builtin_decl::kNotBuilt},
+    BuiltInDecl{8, "f8", "read an INI value into a variable", builtin_decl::kF8, builtin_decl::kCarried},
+    BuiltInDecl{9, "f9", "read a registry value into a variable", builtin_decl::kF9, builtin_decl::kCarried},
+    BuiltInDecl{10, "f10", "install a font", builtin_decl::kF10, builtin_decl::kNotBuilt},
+    BuiltInDecl{11, "f11", "the Windows system directory into a variable", builtin_decl::kF11, builtin_decl::kCarried},
+    BuiltInDecl{12, "f12", "test a property of the system (use with `if call`)", builtin_decl::kF12, builtin_decl::kCarried},
+    BuiltInDecl{13, "f13", "search the drives for a file", builtin_decl::kF13, builtin_decl::kNotBuilt},
+    BuiltInDecl{15, "f15", "read or write text at a byte offset of a file", builtin_decl::kF15, builtin_decl::kCarried},
+    BuiltInDecl{16, "f16", "set a variable, with an optional operation", builtin_decl::kF16, builtin_decl::kCarried},
+    BuiltInDecl{17, "f17", "an environment variable into a variable", builtin_decl::kF17, builtin_decl::kCarried},
+    BuiltInDecl{19, "f19", "test a file, directory, writability or loaded module (use with `if call`)", builtin_decl::kF19, builtin_decl::kNotBuilt},
+    BuiltInDecl{20, "f20", "set the attributes of files", builtin_decl::kF20, builtin_decl::kCarried},
+    BuiltInDecl{21, "f21", "raise FILES and BUFFERS in CONFIG.SYS", builtin_decl::kF21, builtin_decl::kNotBuilt},
+    BuiltInDecl{22, "f22", "search the directories of the search path for a file", builtin_decl::kF22, builtin_decl::kNotBuilt},
+    BuiltInDecl{23, "f23", "check free disk space for the selected components", builtin_decl::kF23, builtin_decl::kNotBuilt},
+    BuiltInDecl{25, "f25", "edit any text file line by line", builtin_decl::kF25, builtin_decl::kNotBuilt},
+    BuiltInDecl{27, "f27", "split a string into two variables", builtin_decl::kF27, builtin_decl::kCarried},
+    BuiltInDecl{28, "f28", "close the installation archive", {}, builtin_decl::kCarried},
+    BuiltInDecl{29, "f29", "queue a file for self-registration, or process the queue", builtin_decl::kF29, builtin_decl::kNotBuilt},
+    BuiltInDecl{30, "f30", "install DirectX", builtin_decl::kF30, builtin_decl::kNotBuilt},
+    BuiltInDecl{31, "f31", "step through a sequence of wizard dialogs (use with `while call`)", builtin_decl::kF31, builtin_decl::kNotBuilt},
+    BuiltInDecl{33, "f33", "loop over the lines of a text file (use with `while call`)", builtin_decl::kF33, builtin_decl::kNotBuilt},
+    BuiltInDecl{34, "f34", "download a file", builtin_decl::kF34, builtin_decl::kNotBuilt},
+};
+
+// The fields a call must give, and may give (-1: any number, the last one takes the rest).
+constexpr int MinFields(const BuiltInDecl& d) {
+  int n = 0;
+  for (const BuiltInField& f : d.fields) n += f.optional ? 0 : 1;
+  return n;
+}
+constexpr int MaxFields(const BuiltInDecl& d) {
+  return !d.fields.empty() && d.fields.back().span == FieldSpan::Rest ? -1 : static_cast<int>(d.fields.size());
+}
+
+// The position of the field `name` in `d`, or the field count when it has none.
+constexpr std::size_t FieldIndex(const BuiltInDecl& d, std::string_view name) {
+  std::size_t i = 0;
+  while (i < d.fields.size() && name != d.fields[i].name) ++i;
+  return i;
+}
+
+constexpr const BuiltInDecl* FindBuiltIn(unsigned number) {
+  for (const BuiltInDecl& d : kBuiltInTable)
+    if (d.number == number) return &d;
+  return nullptr;
+}
+// By export name: "f" and decimal digits without a leading zero, as the names are written.
+const BuiltInDecl* FindBuiltIn(std::string_view name);
+
+// Numbers ascend; names are "f" and the number; optional fields and the rest field come last, a
+// whole-text field is alone; field names are unique within a row.
+constexpr bool BuiltInsWellFormed() {
+  for (std::size_t i = 0; i < kBuiltInTable.size(); ++i) {
+    const BuiltInDecl& d = kBuiltInTable[i];
+    if (i > 0 && kBuiltInTable[i - 1].number >= d.number) return false;
+    if (d.name[0] != 'f') return false;
+    unsigned n = 0;
+    for (const char* p = d.name + 1; *p; ++p) n = n * 10 + static_cast<unsigned>(*p - '0');
+    if (n != d.number) return false;
+    bool seenOptional = false;
+    for (std::size_t k = 0; k < d.fields.size(); ++k) {
+      if (d.fields[k].optional) seenOptional = true;
+      else if (seenOptional) return false;
+      if (d.fields[k].span == FieldSpan::Rest && k + 1 != d.fields.size()) return false;
+      if (d.fields[k].span == FieldSpan::Whole && d.fields.size() != 1) return false;
+      if (FieldIndex(d, d.fields[k].name) != k) return false;
+    }
+  }
+  return true;
+}
+static_assert(BuiltInsWellFormed(), "a built-in row is out of order, misnamed or has misplaced fields");
+
+}  // namespace vask::format
