@@ -69,13 +69,14 @@ class CompiledInstaller(WineTestCase):
             # (what, script, exit code)
             ("ends normally", "exit\n", EXIT_SUCCESS),
             ("runs into the end of the script", "skip\nskip\n", EXIT_SUCCESS),
+            # (vaskc refuses it unless told to allow it)
             ("an instruction this engine does not carry", 'odbc-driver\n', EXIT_FAILED),
             ("exit failed", "exit failed\n", EXIT_FAILED),
         ]
         for what, script, code in cases:
             with self.subTest(what):
                 path = self.write("s.vsk", script)
-                exe = self.compile(path)
+                exe = self.compile(path, "setup.exe", "--allow-unsupported")
                 self.assertEqual(self.run_setup(exe, "/S"), code)
 
     def test_exit_failed_ends_the_run_as_failed(self):

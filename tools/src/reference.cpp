@@ -21,7 +21,8 @@ std::string InstructionReference() {
     (void)d;
   };
   for (const auto& d : format::AllInstructions()) {
-    o += std::string(d.name) + "  (opcode " + std::to_string(d.opcode) + ")  " + d.synopsis + "\n";
+    o += std::string(d.name) + "  (opcode " + std::to_string(d.opcode) + ")  " + d.synopsis +
+         (d.carried ? "" : "  [not carried by this engine build: needs --allow-unsupported]") + "\n";
     fields(d, d.fields, false);
     fields(d, d.perLanguageFixed, true);
     for (const auto& s : d.strings)

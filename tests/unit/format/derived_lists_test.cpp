@@ -1,5 +1,7 @@
-// The lists written by hand outside the built-in table agree with it: the exports of engine.def,
-// the reference table and the list of carried built-ins in docs/language.md, and the README's list.
+// The lists written by hand outside the built-in and instruction tables agree with them: the
+// exports of engine.def, the reference table and the list of carried built-ins in
+// docs/language.md, the README's list, and the instructions that docs/language.md says vaskc
+// refuses.
 // On a difference the test prints what the text should say.
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "vask/format/builtin_table.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::format {
 namespace {
@@ -90,6 +93,15 @@ TEST(DerivedLists, LanguageReferenceFollowsTheTable) {
   EXPECT_NE(OneLine(doc).find(runs), std::string::npos) << "docs/language.md should say:\n" << runs;
   const std::string built = "the built-ins " + NameList(", ") + ".";
   EXPECT_NE(OneLine(ReadSource("README.md")).find(built), std::string::npos) << "README.md should say:\n" << built;
+}
+
+TEST(DerivedLists, LanguageNamesTheInstructionsNotCarried) {
+  std::string names;
+  for (const InstructionDecl& d : kInstructionTable)
+    if (!d.carried) names += std::string(names.empty() ? "" : ", ") + "`" + d.name + "`";
+  const std::string text = "the instructions the instruction table marks not built (" + names + ";";
+  EXPECT_NE(OneLine(ReadSource("docs/language.md")).find(text), std::string::npos)
+      << "docs/language.md should say:\n" << text;
 }
 
 }  // namespace
