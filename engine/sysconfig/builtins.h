@@ -33,8 +33,12 @@ const char* ParameterText(const vask::format::DllCallInfo44* info);
 // Defines built-in N: its export fN (which takes the 44-byte DllCallInfo and returns 0, or 1 for
 // a failure already reported) and its entry in the engine's lookup. The body that follows gets its
 // fields by name as `args` (vask::format::BuiltInArguments<N>) and the call block as `info`. Used
-// at global scope; engine.def exports fN.
+// at global scope. The export under the plain name comes from the linker directive written here
+// (as an "fN = fN@4" line of engine.def would give it), so that engine.def lists no built-in; the
+// assembler of PE objects has no section stack, and top-level assembly comes first in the object,
+// where the section to return to is .text.
 #define VASK_BUILT_IN(N)                                                                                      \
+  __asm__(".section .drectve\n\t.ascii \" -export:f" #N "=f" #N "@4\"\n\t.text");                           \
   static std::uint32_t BuiltInBody##N(const vask::format::BuiltInArguments<N>& args,                          \
                                       vask::format::DllCallInfo44* info);                                     \
   extern "C" std::uint32_t WINAPI f##N(vask::format::DllCallInfo44* info) {                                   \

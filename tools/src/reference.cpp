@@ -1,5 +1,7 @@
 #include "reference.h"
 
+#include "builtins.h"
+
 #include "program.h"
 #include "syntax.h"
 #include "vask/format/instruction.h"
@@ -31,6 +33,16 @@ std::string InstructionReference() {
     if (const ItemSlot* slot = FindItemSlot(d.opcode))
       o += "    " + std::string(slot->key) + "=\"payload file\"  fills " + slot->startField + ", " + slot->endField +
            ", " + slot->sizeField + (d.opcode == 0 ? ", fileDate, fileTime, checksum and the version fields" : "") + "\n";
+  }
+  return o;
+}
+
+std::string BuiltInReference() {
+  std::string o;
+  for (const auto& b : format::kBuiltInTable) {
+    o += std::string(b.name) + "  " + b.synopsis +
+         (b.carried ? "" : "  [not carried by this engine build: needs --allow-unsupported]") + "\n";
+    o += "    " + FieldListText(b) + "  (" + FieldCountText(b) + ")\n";
   }
   return o;
 }

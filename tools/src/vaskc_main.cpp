@@ -55,6 +55,7 @@ const char kUsage[] =
     "  -q, --quiet         print errors only\n"
     "  -v, --verbose       print what is done, and the host program and engine used\n"
     "  --instructions      list every instruction with its fields, flags and strings\n"
+    "  --built-ins         list the built-in functions with their parameter fields\n"
     "  --help, --version\n";
 
 [[noreturn]] void Usage(const std::string& message) {
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); return 0; }
     if (a == "--version") { std::printf("vaskc %s\n", VASK_VERSION); return 0; }
     if (a == "--instructions") { std::fputs(InstructionReference().c_str(), stdout); return 0; }
+    if (a == "--built-ins") { std::fputs(BuiltInReference().c_str(), stdout); return 0; }
     if (a == "--warnings") {
       for (const auto& w : AllWarnings()) std::printf("%2d  %s\n", w.number, w.summary);
       return 0;

@@ -1,11 +1,13 @@
 // The built-in functions f0 to f34: for every assigned number its parameter fields by name, which
 // of them may be left out, a synopsis, and whether this engine build carries it. This table is the
-// single source of what a built-in is; the compiler's parameter checks and messages, the engine's
-// lookup by name, the exports check of engine.def and the reference in docs/language.md derive
-// from it, and BuiltInArguments (builtin_fields.h) hands a function its fields by these names.
+// single source of what a built-in is; the compiler's parameter checks, messages and refusals,
+// `vaskc --built-ins`, the engine's lookup by name and its exports, and the reference in
+// docs/language.md derive from it, and BuiltInArguments (builtin_fields.h) hands a function its
+// fields by these names.
 //
-// Adding a built-in: a row here, and its function in the engine (sysconfig/builtins.cpp) with its
-// export line in engine.def (a unit test checks that those lines match the carried rows).
+// Adding a built-in: a row here (kCarried once the engine runs it), and its function in the engine
+// (VASK_BUILT_IN in sysconfig/builtins.cpp), which exports it too. A carried row without its
+// function does not link.
 #pragma once
 
 #include <array>
