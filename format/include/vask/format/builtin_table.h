@@ -29,6 +29,7 @@ struct BuiltInField {
   const char* note = nullptr;  // shown after the name in messages and docs, in parentheses
   bool optional = false;       // may be left out (only trailing fields are)
   FieldSpan span = FieldSpan::One;
+  bool setsVariable = false;   // names a variable (without percent signs) that the built-in sets
 };
 
 struct BuiltInDecl {
@@ -41,53 +42,53 @@ struct BuiltInDecl {
 
 namespace builtin_decl {
 
-inline constexpr bool kOptional = true;
-inline constexpr FieldSpan kRest = FieldSpan::Rest;
-inline constexpr FieldSpan kWhole = FieldSpan::Whole;
+// A field up to the next separator, and the same with what sets it apart.
+constexpr BuiltInField F(const char* name, const char* note = nullptr) { return BuiltInField{name, note}; }
+constexpr BuiltInField Optional(BuiltInField f) { return f.optional = true, f; }
+constexpr BuiltInField Rest(BuiltInField f) { return f.span = FieldSpan::Rest, f; }
+constexpr BuiltInField Whole(BuiltInField f) { return f.span = FieldSpan::Whole, f; }
+constexpr BuiltInField Sets(BuiltInField f) { return f.setsVariable = true, f; }
 
-inline constexpr BuiltInField kF0[] = {{"directory", "the whole text", false, kWhole}};
+inline constexpr BuiltInField kF0[] = {Whole(F("directory", "the whole text"))};
 // f1 and f2 share f25's layout and step over its file field.
 inline constexpr BuiltInField kF1[] = {
-    {"flags"}, {"unused", "f25's file; empty"}, {"new line"}, {"search text"}, {"prefix"},
-    {"line number", nullptr, kOptional}};
-inline constexpr BuiltInField kF3[] = {{"SYSTEM.INI line", "the whole text", false, kWhole}};
-inline constexpr BuiltInField kF8[] = {{"option"}, {"variable"}, {"INI file"}, {"section"}, {"key"}, {"default"}};
+    F("flags"), F("unused", "f25's file; empty"), F("new line"), F("search text"), F("prefix"),
+    Optional(F("line number"))};
+inline constexpr BuiltInField kF3[] = {Whole(F("SYSTEM.INI line", "the whole text"))};
+inline constexpr BuiltInField kF8[] = {
+    F("option"), Sets(F("variable")), F("INI file"), F("section"), F("key"), F("default")};
 inline constexpr BuiltInField kF9[] = {
-    {"mode"}, {"variable"}, {"key path"}, {"default"}, {"value name", nullptr, false, kRest}};
-inline constexpr BuiltInField kF10[] = {
-    {"font file"}, {"display name"}, {"registry value name", nullptr, kOptional}};
-inline constexpr BuiltInField kF11[] = {{"variable"}};
+    F("mode"), Sets(F("variable")), F("key path"), F("default"), Rest(F("value name"))};
+inline constexpr BuiltInField kF10[] = {F("font file"), F("display name"), Optional(F("registry value name"))};
+inline constexpr BuiltInField kF11[] = {Sets(F("variable"))};
 inline constexpr BuiltInField kF12[] = {
-    {"test number"}, {"message text", nullptr, kOptional}, {"message caption", nullptr, kOptional}};
+    F("test number"), Optional(F("message text")), Optional(F("message caption"))};
 inline constexpr BuiltInField kF13[] = {
-    {"flags"}, {"variable"}, {"file name"}, {"default"}, {"wait text", nullptr, kOptional}};
-inline constexpr BuiltInField kF15[] = {{"flags"}, {"file"}, {"variable"}, {"byte offset"}, {"length"}};
-inline constexpr BuiltInField kF16[] = {{"flags"}, {"variable"}, {"value"}};
-inline constexpr BuiltInField kF17[] = {{"option"}, {"variable"}, {"environment variable"}, {"default"}};
+    F("flags"), Sets(F("variable")), F("file name"), F("default"), Optional(F("wait text"))};
+inline constexpr BuiltInField kF15[] = {F("flags"), F("file"), Sets(F("variable")), F("byte offset"), F("length")};
+inline constexpr BuiltInField kF16[] = {F("flags"), Sets(F("variable")), F("value")};
+inline constexpr BuiltInField kF17[] = {F("option"), Sets(F("variable")), F("environment variable"), F("default")};
 inline constexpr BuiltInField kF19[] = {
-    {"test number"}, {"path or module"}, {"message text", nullptr, kOptional},
-    {"message caption", nullptr, kOptional}};
-inline constexpr BuiltInField kF20[] = {{"flags"}, {"path", "wildcards allowed"}};
-inline constexpr BuiltInField kF21[] = {{"FILES minimum"}, {"BUFFERS minimum"}};
+    F("test number"), F("path or module"), Optional(F("message text")), Optional(F("message caption"))};
+inline constexpr BuiltInField kF20[] = {F("flags"), F("path", "wildcards allowed")};
+inline constexpr BuiltInField kF21[] = {F("FILES minimum"), F("BUFFERS minimum")};
 inline constexpr BuiltInField kF22[] = {
-    {"option"}, {"variable"}, {"file name"}, {"default"}, {"directory list"}, {"wait text", nullptr, kOptional}};
+    F("option"), Sets(F("variable")), F("file name"), F("default"), F("directory list"), Optional(F("wait text"))};
 inline constexpr BuiltInField kF23[] = {
-    {"flags"}, {"result variable"}, {"size description", nullptr, kOptional, kRest}};
+    F("flags"), Sets(F("result variable")), Optional(Rest(F("size description")))};
 inline constexpr BuiltInField kF25[] = {
-    {"flags"}, {"file"}, {"new line"}, {"search text"}, {"prefix"}, {"line number"}};
+    F("flags"), F("file"), F("new line"), F("search text"), F("prefix"), F("line number")};
 inline constexpr BuiltInField kF27[] = {
-    {"flags"}, {"source text"}, {"pattern"}, {"left variable"}, {"right variable", nullptr, kOptional}};
-inline constexpr BuiltInField kF29[] = {{"option"}, {"file path or wait text", nullptr, kOptional}};
+    F("flags"), F("source text"), F("pattern"), Sets(F("left variable")), Optional(Sets(F("right variable")))};
+inline constexpr BuiltInField kF29[] = {F("option"), Optional(F("file path or wait text"))};
 inline constexpr BuiltInField kF30[] = {
-    {"flags"}, {"DirectX directory"}, {"setup library"}, {"explicit flags", nullptr, kOptional}};
+    F("flags"), F("DirectX directory"), F("setup library"), Optional(F("explicit flags"))};
 inline constexpr BuiltInField kF31[] = {
-    {"picture flags"}, {"direction variable"}, {"current-dialog variable"}, {"x"}, {"y"}, {"fill colour"},
-    {"picture offset"}, {"stored size"}, {"expanded size"}, {"dialog list", nullptr, false, kRest}};
+    F("picture flags"), Sets(F("direction variable")), Sets(F("current-dialog variable")), F("x"), F("y"),
+    F("fill colour"), F("picture offset"), F("stored size"), F("expanded size"), Rest(F("dialog list"))};
 inline constexpr BuiltInField kF33[] = {
-    {"flags"}, {"line variable"}, {"file"},
-    {"loop state", "a field of spaces the engine writes into", false, kRest}};
-inline constexpr BuiltInField kF34[] = {
-    {"flags"}, {"source address"}, {"destination path", nullptr, false, kRest}};
+    F("flags"), Sets(F("line variable")), F("file"), Rest(F("loop state", "a field of spaces the engine writes into"))};
+inline constexpr BuiltInField kF34[] = {F("flags"), F("source address"), Rest(F("destination path"))};
 
 inline constexpr bool kCarried = true;
 inline constexpr bool kNotBuilt = false;
