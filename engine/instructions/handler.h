@@ -1,5 +1,5 @@
-// The instruction handlers. Every declared instruction (format/instruction_table.h) has exactly
-// one: an explicit specialization of Execute, declared in its family's header and defined in the
+// The instruction handlers. Every instruction that this build carries (format/instruction_table.h)
+// has exactly one: an explicit specialization of Execute, declared in its family's header and defined in the
 // family's file beside it, each opening with a fixed-form comment:
 //
 //   // Instruction: <name> (<opcode>)
@@ -7,8 +7,9 @@
 //   // Strings: its strings in stream order
 //   // Does:    what it does with them
 //
-// The dispatch table (script/dispatch.cpp) is derived from the declarations, so an instruction
-// without a handler does not link, and two handlers for one instruction do not link either.
+// The dispatch table (script/dispatch.cpp) is derived from the declarations, so a carried
+// instruction without a handler does not link, and two handlers for one instruction do not link
+// either; a row marked NotBuilt goes to NotBuilt below and has no handler.
 // A handler reads its instruction through step.insn only; see script/step.h for its results.
 #pragma once
 
@@ -20,9 +21,9 @@ namespace vask::engine {
 template <vask::format::Op op>
 StepResult Execute(Step& step);
 
-// For the instructions this engine build does not carry: shows that the instruction is not
-// supported (naming it, also in LastErrorText) and abandons, so that a script never appears to
-// succeed on work not done.
+// For the declared instructions this engine build does not carry: shows that the instruction is
+// not supported (naming it, also in LastErrorText) and abandons, so that a script never appears
+// to succeed on work not done.
 StepResult NotBuilt(Step& step);
 
 }  // namespace vask::engine

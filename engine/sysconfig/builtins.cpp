@@ -1,11 +1,13 @@
-// The built-in functions of this engine build. Each reads its fields from the parameter string
-// with NextField, makes its system calls and sets its variables through the engine's table; the
-// rules between the fields and the values are in builtin_rules.
+// The built-in functions of this engine build. Each receives its fields by the names of its row in
+// format/builtin_table.h, makes its system calls and sets its variables through the engine's
+// table; the rules between the fields and the values are in builtin_rules.
 #include "sysconfig/builtins.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "install/delete_guard.h"
 #include "install/file_walk.h"
@@ -26,67 +28,12 @@
 #include "variables/expand.h"
 #include "variables/variables.h"
 #include "vask/format/layouts.h"
-#include "vask/format/parameter_string.h"
+#include "vask/format/builtin_table.h"
 
 namespace vask::engine {
 namespace {
 
 namespace fmt = vask::format;
-
-// Every assigned built-in, in number order, with its function once this engine build carries it
-// (and exports it in engine.def).
-struct BuiltInName {
-  unsigned number;
-  BuiltInFunction function;
-};
-constexpr BuiltInName kBuiltIns[] = {
-    {0, nullptr},  {1, nullptr},  {2, nullptr},  {3, nullptr},  {8, f8},
-    {9, f9},       {10, nullptr}, {11, f11},     {12, f12},     {13, nullptr},
-    {15, f15},     {16, f16},     {17, f17},     {19, nullptr}, {20, f20},
-    {21, nullptr}, {22, nullptr}, {23, nullptr}, {25, nullptr}, {27, f27},
-    {28, f28},     {29, nullptr}, {30, nullptr}, {31, nullptr}, {33, nullptr},
-    {34, nullptr},
-};
-
-// By number: "f" and decimal digits without a leading zero, as the names are written.
-const BuiltInName* FindBuiltIn(const char* name) {
-  if (!name || name[0] != 'f' || name[1] < '0' || name[1] > '9' || (name[1] == '0' && name[2] != 0)) return nullptr;
-  unsigned number = 0;
-  for (const char* p = name + 1; *p; ++p) {
-    if (*p < '0' || *p > '9' || number > 100) return nullptr;
-    number = number * 10 + static_cast<unsigned>(*p - '0');
-  }
-  for (const BuiltInName& b : kBuiltIns)
-    if (b.number == number) return &b;
-  return nullptr;
-}
-
-// The fields of one call, taken in order.
-class Fields {
- public:
-  explicit Fields(const fmt::DllCallInfo44* info)
-      : rest_(info ? reinterpret_cast<const char*>(static_cast<std::uintptr_t>(info->parameters)) : nullptr) {
-    if (!rest_) rest_ = "";
-  }
-  // The next field into `out` (`size` bytes).
-  void Next(char* out, std::size_t size) { rest_ = fmt::NextField(out, size, rest_); }
-  // The same, false when the field was cut to fit: a cut key or path would name another one.
-  bool NextWhole(char* out, std::size_t size) {
-    std::size_t length = 0;
-    while (rest_[length] != 0 && rest_[length] != fmt::kFieldSeparator) ++length;
-    Next(out, size);
-    return length < size;
-  }
-  std::int32_t Number() {
-    char field[kVariableValueSlot];
-    Next(field, sizeof field);
-    return fmt::NumericField(field);
-  }
-  const char* rest() const { return rest_; }
-
- private:
-  const char* rest_;
-};
 
 bool TestRun(const fmt::DllCallInfo44* info) {
   return info && info->runMode == static_cast<std::uint8_t>(RunMode::Test);
@@ -187,12 +134,10 @@ bool AnswerFileValue(const char* variable, char* out) {
 
 }  // namespace
 
-BuiltInFunction FindBuiltInFunction(const char* name) {
-  const BuiltInName* b = FindBuiltIn(name);
-  return b ? b->function : nullptr;
+const char* ParameterText(const fmt::DllCallInfo44* info) {
+  const char* text = info ? reinterpret_cast<const char*>(static_cast<std::uintptr_t>(info->parameters)) : nullptr;
+  return text ? text : "";
 }
-
-bool IsAssignedBuiltIn(const char* name) { return FindBuiltIn(name) != nullptr; }
 
 }  // namespace vask::engine
 
@@ -203,16 +148,15 @@ namespace fmt = vask::format;
 // (its directory part unless the option is "0"), or the default as it stands when the value is
 // empty. The file goes to the profile function as it is (a bare name lies in the Windows
 // directory).
-extern "C" std::uint32_t WINAPI f8(fmt::DllCallInfo44* info) {
-  Fields fields(info);
+VASK_BUILT_IN(8) {
   char option[kVariableValueSlot], name[kVariableValueSlot], path[kPathBuffer], section[kVariableValueSlot],
       key[kVariableValueSlot], fallback[kVariableValueSlot];
-  fields.Next(option, sizeof option);
-  fields.Next(name, sizeof name);
-  bool whole = fields.NextWhole(path, sizeof path);
-  whole = fields.NextWhole(section, sizeof section) && whole;
-  whole = fields.NextWhole(key, sizeof key) && whole;
-  fields.Next(fallback, sizeof fallback);
+  args.Copy("option", option, sizeof option);
+  args.Copy("variable", name, sizeof name);
+  bool whole = args.Copy("INI file", path, sizeof path);
+  whole = args.Copy("section", section, sizeof section) && whole;
+  whole = args.Copy("key", key, sizeof key) && whole;
+  args.Copy("default", fallback, sizeof fallback);
   char value[kVariableValueSlot] = {};
   if (whole) ReadIniValue(path, section, key, value, sizeof value);
   if (value[0])
@@ -227,16 +171,14 @@ extern "C" std::uint32_t WINAPI f8(fmt::DllCallInfo44* info) {
 // bit 0 asks for the directory part of the value; the mode shifted right by one is the root key
 // index. The variable receives the value's text form, or the default as it stands when it cannot
 // be read.
-extern "C" std::uint32_t WINAPI f9(fmt::DllCallInfo44* info) {
-  Fields fields(info);
-  const auto mode = static_cast<std::uint32_t>(fields.Number());
+VASK_BUILT_IN(9) {
+  const auto mode = static_cast<std::uint32_t>(args.Number("mode"));
   char name[kVariableValueSlot], key[vask::format::layout::edit_registry::kKeyLimit], fallback[kVariableValueSlot],
       valueName[kVariableValueSlot];
-  fields.Next(name, sizeof name);
-  const bool keyWhole = fields.NextWhole(key, sizeof key);
-  fields.Next(fallback, sizeof fallback);
-  const bool nameWhole = std::strlen(fields.rest()) < sizeof valueName;
-  CopyCut(valueName, sizeof valueName, fields.rest());
+  args.Copy("variable", name, sizeof name);
+  const bool keyWhole = args.Copy("key path", key, sizeof key);
+  args.Copy("default", fallback, sizeof fallback);
+  const bool nameWhole = args.Copy("value name", valueName, sizeof valueName);
   char value[kVariableValueSlot];
   char digit = '0';
   if (keyWhole && nameWhole && ReadRegistryValue(mode >> 1, key, value, valueName, digit, sizeof value, false)) {
@@ -248,11 +190,10 @@ extern "C" std::uint32_t WINAPI f9(fmt::DllCallInfo44* info) {
   return 0;
 }
 
-// f11: field 1 variable. The variable receives the Windows system directory.
-extern "C" std::uint32_t WINAPI f11(fmt::DllCallInfo44* info) {
-  Fields fields(info);
+// f11: field variable. The variable receives the Windows system directory.
+VASK_BUILT_IN(11) {
   char name[kVariableValueSlot];
-  fields.Next(name, sizeof name);
+  args.Copy("variable", name, sizeof name);
   char directory[kPathBuffer] = {};
   const UINT n = GetSystemDirectoryA(directory, sizeof directory);
   if (n == 0 || n >= sizeof directory) directory[0] = 0;
@@ -318,28 +259,26 @@ SystemFacts MeasureSystem(SystemProperty property) {
 
 // f12: fields test number, message text, message caption. Answers a question about the system
 // (1 true, 0 false), showing the message when the answer is true and a text is given.
-extern "C" std::uint32_t WINAPI f12(fmt::DllCallInfo44* info) {
-  Fields fields(info);
-  const auto test = static_cast<std::uint32_t>(fields.Number());
+VASK_BUILT_IN(12) {
+  const auto test = static_cast<std::uint32_t>(args.Number("test number"));
   char text[fmt::kParameterStringSize];
   char caption[kVariableValueSlot];
-  fields.Next(text, sizeof text);
-  fields.Next(caption, sizeof caption);
+  args.Copy("message text", text, sizeof text);
+  args.Copy("message caption", caption, sizeof caption);
   const bool answer = F12Answer(test, MeasureSystem(F12Property(test)));
   if (answer && text[0] != 0) ShowMessageBox(nullptr, text, caption, kErrorStyle);
   return answer ? 1 : 0;
 }
 
-// f15: fields flags, file, variable, offset, length. Reads text at a byte offset of an existing
-// file into the variable, or writes the variable's text there (not in a test run).
-extern "C" std::uint32_t WINAPI f15(fmt::DllCallInfo44* info) {
-  Fields fields(info);
-  const std::uint32_t flags = static_cast<std::uint32_t>(fields.Number());
+// f15: fields flags, file, variable, byte offset, length. Reads text at a byte offset of an
+// existing file into the variable, or writes the variable's text there (not in a test run).
+VASK_BUILT_IN(15) {
+  const std::uint32_t flags = static_cast<std::uint32_t>(args.Number("flags"));
   char path[kPathBuffer], name[kVariableValueSlot];
-  fields.Next(path, sizeof path);
-  fields.Next(name, sizeof name);
-  const std::int32_t offset = fields.Number();
-  const std::int32_t length = fields.Number();
+  args.Copy("file", path, sizeof path);
+  args.Copy("variable", name, sizeof name);
+  const std::int32_t offset = args.Number("byte offset");
+  const std::int32_t length = args.Number("length");
   const bool read = (flags & kF15Read) != 0;
   if (!read && TestRun(info)) return 0;
 
@@ -365,14 +304,13 @@ extern "C" std::uint32_t WINAPI f15(fmt::DllCallInfo44* info) {
   return 0;
 }
 
-// f16: fields flags, variable, value text. Sets the variable, from its current value, the /M=
-// answer file or the text, with an optional operation.
-extern "C" std::uint32_t WINAPI f16(fmt::DllCallInfo44* info) {
-  Fields fields(info);
-  const std::uint32_t flags = static_cast<std::uint32_t>(fields.Number()) & 0xFF;
+// f16: fields flags, variable, value. Sets the variable, from its current value, the /M= answer
+// file or the text, with an optional operation.
+VASK_BUILT_IN(16) {
+  const std::uint32_t flags = static_cast<std::uint32_t>(args.Number("flags")) & 0xFF;
   char name[kVariableValueSlot], text[kVariableValueSlot], current[kVariableValueSlot];
-  fields.Next(name, sizeof name);
-  fields.Next(text, sizeof text);
+  args.Copy("variable", name, sizeof name);
+  args.Copy("value", text, sizeof text);
   GetVariable(name, current);
   char answer[kVariableValueSlot];
   const bool fromAnswers = (flags & kF16FromAnswerFile) != 0 && AnswerFileValue(name, answer);
@@ -384,14 +322,13 @@ extern "C" std::uint32_t WINAPI f16(fmt::DllCallInfo44* info) {
 }
 
 // f17: fields option, variable, environment variable, default.
-extern "C" std::uint32_t WINAPI f17(fmt::DllCallInfo44* info) {
-  Fields fields(info);
+VASK_BUILT_IN(17) {
   char option[kVariableValueSlot], name[kVariableValueSlot], environment[kVariableValueSlot],
       fallback[kVariableValueSlot];
-  fields.Next(option, sizeof option);
-  fields.Next(name, sizeof name);
-  fields.Next(environment, sizeof environment);
-  fields.Next(fallback, sizeof fallback);
+  args.Copy("option", option, sizeof option);
+  args.Copy("variable", name, sizeof name);
+  args.Copy("environment variable", environment, sizeof environment);
+  args.Copy("default", fallback, sizeof fallback);
   // The whole value first: only its first 255 characters are kept, however long it is.
   std::string found;
   bool exists = false;
@@ -413,12 +350,11 @@ extern "C" std::uint32_t WINAPI f17(fmt::DllCallInfo44* info) {
 // characters is reported (message 26) and gives 1. A walk through subdirectories is guarded as
 // Delete File's is: refused in a protected directory, a root or without a directory (1, nothing
 // reported), and reported (message 26, 1) when a link on its directory leads to one.
-extern "C" std::uint32_t WINAPI f20(fmt::DllCallInfo44* info) {
+VASK_BUILT_IN(20) {
   if (TestRun(info)) return 0;
-  Fields fields(info);
-  const std::uint32_t flags = static_cast<std::uint32_t>(fields.Number());
+  const std::uint32_t flags = static_cast<std::uint32_t>(args.Number("flags"));
   char path[kExpandedPathRoom];
-  fields.Next(path, sizeof path);
+  args.Copy("path", path, sizeof path);
   if (RefusedAsTooLong(path)) return 1;
   std::string walk = path;
   if ((flags & kWalkSubdirectories) != 0) {
@@ -430,16 +366,15 @@ extern "C" std::uint32_t WINAPI f20(fmt::DllCallInfo44* info) {
   return 0;
 }
 
-// f27: fields flags, source, pattern, left variable, right variable.
-extern "C" std::uint32_t WINAPI f27(fmt::DllCallInfo44* info) {
-  Fields fields(info);
-  const std::uint32_t flags = static_cast<std::uint32_t>(fields.Number());
+// f27: fields flags, source text, pattern, left variable, right variable.
+VASK_BUILT_IN(27) {
+  const std::uint32_t flags = static_cast<std::uint32_t>(args.Number("flags"));
   char source[kVariableValueSlot], pattern[kVariableValueSlot], leftName[kVariableValueSlot],
       rightName[kVariableValueSlot];
-  fields.Next(source, sizeof source);
-  fields.Next(pattern, sizeof pattern);
-  fields.Next(leftName, sizeof leftName);
-  fields.Next(rightName, sizeof rightName);
+  args.Copy("source text", source, sizeof source);
+  args.Copy("pattern", pattern, sizeof pattern);
+  args.Copy("left variable", leftName, sizeof leftName);
+  args.Copy("right variable", rightName, sizeof rightName);
   if (leftName[0]) SetVariable(leftName, "");
   if (rightName[0]) SetVariable(rightName, "");
   if (!F27Splits(source, pattern)) return 0;
@@ -453,7 +388,7 @@ extern "C" std::uint32_t WINAPI f27(fmt::DllCallInfo44* info) {
 }
 
 // f28: closes the installation archive (not in a test run): nothing can be read from it after.
-extern "C" std::uint32_t WINAPI f28(fmt::DllCallInfo44* info) {
+VASK_BUILT_IN(28) {
   if (TestRun(info)) return 0;
   fmt::HostParams* params = g_engine.host.params;
   const HANDLE file = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(params->archiveFile));
@@ -461,3 +396,34 @@ extern "C" std::uint32_t WINAPI f28(fmt::DllCallInfo44* info) {
   params->archiveFile = fmt::kNoArchiveFile;
   return 0;
 }
+
+namespace vask::engine {
+namespace {
+
+// The export of every row, null for the ones this build does not carry.
+template <std::size_t kRow>
+BuiltInFunction ExportOfRow() {
+  if constexpr (fmt::kBuiltInTable[kRow].carried)
+    return BuiltInExport<fmt::kBuiltInTable[kRow].number>();
+  else
+    return nullptr;
+}
+
+template <std::size_t... kRows>
+std::array<BuiltInFunction, fmt::kBuiltInTable.size()> ExportsOfRows(std::index_sequence<kRows...>) {
+  return {{ExportOfRow<kRows>()...}};
+}
+
+const std::array<BuiltInFunction, fmt::kBuiltInTable.size()> kExports =
+    ExportsOfRows(std::make_index_sequence<fmt::kBuiltInTable.size()>{});
+
+}  // namespace
+
+BuiltInFunction FindBuiltInFunction(const char* name) {
+  const fmt::BuiltInDecl* b = name ? fmt::FindBuiltIn(std::string_view(name)) : nullptr;
+  return b ? kExports[static_cast<std::size_t>(b - fmt::kBuiltInTable.data())] : nullptr;
+}
+
+bool IsAssignedBuiltIn(const char* name) { return name && fmt::FindBuiltIn(std::string_view(name)) != nullptr; }
+
+}  // namespace vask::engine

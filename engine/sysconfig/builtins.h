@@ -1,11 +1,13 @@
 // The engine's built-in functions, exported as f0 to f34 (not every number is assigned) and
-// called by scripts through Call Function with the built-in flag.
+// called by scripts through Call Function with the built-in flag. Which numbers exist, their
+// fields and which ones this build carries are declared once, in format/builtin_table.h.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
+#include "vask/format/builtin_fields.h"
 #include "vask/format/dll_call_info.h"
 
 namespace vask::engine {
@@ -15,21 +17,36 @@ using BuiltInFunction = std::uint32_t(WINAPI*)(vask::format::DllCallInfo44* info
 // The built-in this engine exports under `name` (the same function GetProcAddress would find), or
 // null: only these may be called with the built-in convention.
 BuiltInFunction FindBuiltInFunction(const char* name);
-// True for any assigned built-in number, exported or not yet.
+// True for any assigned built-in number, carried or not.
 bool IsAssignedBuiltIn(const char* name);
+
+// The export of built-in `kNumber`, for every row the table marks carried: defined by
+// VASK_BUILT_IN beside the function's body, so that a carried row without a function does not link.
+template <unsigned kNumber>
+BuiltInFunction BuiltInExport();
+
+// The parameter string of a call block (empty without one).
+const char* ParameterText(const vask::format::DllCallInfo44* info);
 
 }  // namespace vask::engine
 
-// Each takes the 44-byte DllCallInfo and returns 0, or 1 for a failure already reported.
-extern "C" {
-std::uint32_t WINAPI f8(vask::format::DllCallInfo44* info);
-std::uint32_t WINAPI f9(vask::format::DllCallInfo44* info);
-std::uint32_t WINAPI f11(vask::format::DllCallInfo44* info);
-std::uint32_t WINAPI f12(vask::format::DllCallInfo44* info);
-std::uint32_t WINAPI f15(vask::format::DllCallInfo44* info);
-std::uint32_t WINAPI f16(vask::format::DllCallInfo44* info);
-std::uint32_t WINAPI f17(vask::format::DllCallInfo44* info);
-std::uint32_t WINAPI f20(vask::format::DllCallInfo44* info);
-std::uint32_t WINAPI f27(vask::format::DllCallInfo44* info);
-std::uint32_t WINAPI f28(vask::format::DllCallInfo44* info);
-}
+// Defines built-in N: its export fN (which takes the 44-byte DllCallInfo and returns 0, or 1 for
+// a failure already reported) and its entry in the engine's lookup. The body that follows gets its
+// fields by name as `args` (vask::format::BuiltInArguments<N>) and the call block as `info`. Used
+// at global scope. The export under the plain name comes from the linker directive written here
+// (as an "fN = fN@4" line of engine.def would give it), so that engine.def lists no built-in; the
+// assembler of PE objects has no section stack, and top-level assembly comes first in the object,
+// where the section to return to is .text.
+#define VASK_BUILT_IN(N)                                                                                      \
+  __asm__(".section .drectve\n\t.ascii \" -export:f" #N "=f" #N "@4\"\n\t.text");                           \
+  static std::uint32_t BuiltInBody##N(const vask::format::BuiltInArguments<N>& args,                          \
+                                      vask::format::DllCallInfo44* info);                                     \
+  extern "C" std::uint32_t WINAPI f##N(vask::format::DllCallInfo44* info) {                                   \
+    return BuiltInBody##N(vask::format::BuiltInArguments<N>(vask::engine::ParameterText(info)), info);         \
+  }                                                                                                           \
+  template <>                                                                                                 \
+  vask::engine::BuiltInFunction vask::engine::BuiltInExport<N>() {                                            \
+    return f##N;                                                                                              \
+  }                                                                                                           \
+  static std::uint32_t BuiltInBody##N([[maybe_unused]] const vask::format::BuiltInArguments<N>& args,         \
+                                      [[maybe_unused]] vask::format::DllCallInfo44* info)

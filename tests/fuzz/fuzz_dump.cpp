@@ -50,8 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Program p;
   EncodedImage again;
+  ParseSettings settings;
+  settings.allowUnsupported = true;  // any image: also the instructions this engine does not carry
   try {
-    p = ParseProgramText("dump.vsk", text, {});
+    p = ParseProgramText("dump.vsk", text, settings);
     again = EncodeProgram(p, {});
   } catch (const CompileError& e) {
     // Only a string longer than its buffer (a NUL overwritten in the image) may refuse to compile.

@@ -1,9 +1,12 @@
-// Fuzzes variable expansion, NextField and the comparisons of If/While on any text.
+// Fuzzes variable expansion, NextField, the built-ins' field reader and the comparisons of
+// If/While on any text.
 //
 // Input: byte 0 the expansion size (0 to 255), byte 1 bit 0 breaks the table the way an extension
 // may leave it (a count past 250, slots without their NULs); the rest is a text and, after its
 // first NUL, an operand. Expansion into another buffer and in place agree and stay within the size;
-// the comparison is antisymmetric and gives -1, 0 or 1; opposite condition types disagree.
+// every built-in's fields lie inside the text, in order, and one of them only spans a separator
+// when it takes the rest; the comparison is antisymmetric and gives -1, 0 or 1; opposite condition
+// types disagree.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -11,6 +14,7 @@
 
 #include "script/conditions.h"
 #include "variables/expand.h"
+#include "vask/format/builtin_fields.h"
 
 namespace {
 
@@ -79,6 +83,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(next > fields || *fields == 0);
     if (expandSize) Check(Length(field.get(), expandSize) < expandSize);
     fields = next;
+  }
+
+  for (const vask::format::BuiltInDecl& d : vask::format::kBuiltInTable) {
+    const vask::format::BuiltInFields split(d, text);
+    const char* last = text.data();
+    for (std::size_t i = 0; i < d.fields.size(); ++i) {
+      const std::string_view f = split.at(i);
+      if (f.empty()) continue;
+      Check(f.data() >= last && f.data() + f.size() <= text.data() + text.size());
+      Check(d.fields[i].span != vask::format::FieldSpan::One || f.find('\x7F') == std::string_view::npos);
+      last = f.data() + f.size();
+    }
   }
 
   const eng::TextCompare& bytes = eng::ByteTextCompare();

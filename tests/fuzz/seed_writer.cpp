@@ -35,8 +35,11 @@ Bytes Cat(Bytes a, const Bytes& b) {
   return a;
 }
 
+// Seeds cover the whole language, the instructions this engine does not carry included.
 Bytes Compile(const std::string& text) {
-  vask::tools::Program p = vask::tools::ParseProgramText("seed.vsk", text, {});
+  vask::tools::ParseSettings settings;
+  settings.allowUnsupported = true;
+  vask::tools::Program p = vask::tools::ParseProgramText("seed.vsk", text, settings);
   return vask::tools::EncodeProgram(p, {}).bytes;
 }
 

@@ -66,16 +66,17 @@ class CompiledInstaller(WineTestCase):
 
     def test_exit_codes(self):
         cases = [
-            # (what, script, exit code)
-            ("ends normally", "exit\n", EXIT_SUCCESS),
-            ("runs into the end of the script", "skip\nskip\n", EXIT_SUCCESS),
-            ("an instruction this engine does not carry", 'odbc-driver\n', EXIT_FAILED),
-            ("exit failed", "exit failed\n", EXIT_FAILED),
+            # (what, script, exit code, vaskc's options)
+            ("ends normally", "exit\n", EXIT_SUCCESS, ()),
+            ("runs into the end of the script", "skip\nskip\n", EXIT_SUCCESS, ()),
+            # vaskc refuses it unless told to allow it
+            ("an instruction this engine does not carry", 'odbc-driver\n', EXIT_FAILED, ("--allow-unsupported",)),
+            ("exit failed", "exit failed\n", EXIT_FAILED, ()),
         ]
-        for what, script, code in cases:
+        for what, script, code, options in cases:
             with self.subTest(what):
                 path = self.write("s.vsk", script)
-                exe = self.compile(path)
+                exe = self.compile(path, "setup.exe", *options)
                 self.assertEqual(self.run_setup(exe, "/S"), code)
 
     def test_exit_failed_ends_the_run_as_failed(self):

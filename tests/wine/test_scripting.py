@@ -19,8 +19,8 @@ def texts(run):
 
 
 class ScriptCase(WineTestCase):
-    def run_script(self, body, answers=None, boxes=40, **kwargs):
-        image = self.compile('language en "English"\n' + body + "\nexit\n")
+    def run_script(self, body, answers=None, boxes=40, allow_unsupported=False, **kwargs):
+        image = self.compile('language en "English"\n' + body + "\nexit\n", allow_unsupported=allow_unsupported)
         run = self.run_host(image, answers=answers if answers is not None else "press 1\n" * boxes, **kwargs)
         self.assertRanCleanly(run)
         return run
@@ -198,7 +198,7 @@ call f15 "0" "%s" "U" "1" "2"
         ]
         for name, line, text, detail in cases:
             with self.subTest(name):
-                run = self.run_script(line + '\nmessage title="r" text="after"')
+                run = self.run_script(line + '\nmessage title="r" text="after"', allow_unsupported=True)
                 self.assertEqual(texts(run), [text], run.describe())
                 self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
                 if detail:

@@ -27,7 +27,7 @@ def engine():
     return os.path.join(mingw_build(), "engine", "VASK0132.dll")
 
 
-FAILING_SCRIPT = 'odbc-driver\n'  # an instruction this engine does not carry
+FAILING_SCRIPT = 'odbc-driver\n'  # an instruction this engine does not carry (needs --allow-unsupported)
 
 
 class SetupTestCase(WineTestCase):
@@ -62,7 +62,7 @@ class OneFile(SetupTestCase):
             f.write(b"MZ" + bytes(4000))
         cases = [
             ("ends normally", "exit\n", [], None, EXIT_SUCCESS),
-            ("the script fails", FAILING_SCRIPT, [], None, EXIT_FAILED),
+            ("the script fails", FAILING_SCRIPT, ["--allow-unsupported"], None, EXIT_FAILED),
             ("the engine does not load", "exit\n", [], bad_dll, EXIT_FAILED),
             ("volumes", "volume-size 3000000\nexit\n", [], None, EXIT_SUCCESS),
         ]

@@ -478,13 +478,14 @@ class WineTestCase(unittest.TestCase):
     def image(self, description, name="script.img"):
         return build_image(description, self.path(name))
 
-    def compile(self, script, name="script"):
+    def compile(self, script, name="script", allow_unsupported=False):
         """Compiles `script` (text in the script language) with vaskc into a raw image and archive
-        in the work directory; returns the image's path (the archive is `<name>.arc` beside it)."""
+        in the work directory; returns the image's path (the archive is `<name>.arc` beside it).
+        With `allow_unsupported`, what the engine does not carry is compiled too."""
         source = self.write(name + ".vsk", script)
         image = self.path(name + ".img")
         r = subprocess.run([os.path.join(native_build(), "tools", "vaskc"), "-q", "--raw", source, "-o", image,
-                            "--archive", self.path(name + ".arc")],
+                            "--archive", self.path(name + ".arc")] + (["--allow-unsupported"] if allow_unsupported else []),
                            stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
         if r.returncode != 0:
             raise RuntimeError("vaskc: " + r.stderr.decode(errors="replace"))

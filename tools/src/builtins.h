@@ -1,24 +1,18 @@
-// The engine's built-in functions f0 to f34: which exist and how many parameter fields each
-// reads, for `call fN ...` checks and messages.
+// What the compiler says about the built-in functions, derived from their declarations
+// (format/builtin_table.h): the list of numbers, the field counts and the fields of a row.
 #pragma once
 
-#include <span>
 #include <string>
+
+#include "vask/format/builtin_table.h"
 
 namespace vask::tools {
 
-struct BuiltIn {
-  int number;
-  int minFields;
-  int maxFields;           // -1: the last field takes the rest of the text, separators included
-  const char* parameters;  // the fields in order
-};
-
-std::span<const BuiltIn> AllBuiltIns();
-const BuiltIn* FindBuiltIn(int number);
 // "f0-f3, f8-f13, ..."
 std::string BuiltInList();
 // "1", "2 to 4", "at least 3"
-std::string FieldCountText(const BuiltIn& b);
+std::string FieldCountText(const format::BuiltInDecl& b);
+// "flags, path (wildcards allowed)"; "none" for a built-in without fields.
+std::string FieldListText(const format::BuiltInDecl& b);
 
 }  // namespace vask::tools

@@ -24,6 +24,7 @@
 #include "warnings.h"
 #include "vask/format/archive.h"
 #include "vask/format/blocks.h"
+#include "vask/format/builtin_fields.h"
 #include "vask/format/layouts.h"
 #include "vask/format/instruction_table.h"
 #include "vask/format/opcodes.h"
@@ -1149,18 +1150,36 @@ class Parser {
     if (fn.size() < 2 || fn[0] != 'f' || !std::all_of(fn.begin() + 1, fn.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) ||
         fn.size() > 3)
       return;
-    const BuiltIn* b = FindBuiltIn(std::stoi(fn.substr(1)));
+    const format::BuiltInDecl* b = format::FindBuiltIn(static_cast<unsigned>(std::stoi(fn.substr(1))));
     if (!b || pi.insn.language.empty() || pi.insn.language[0].empty()) return;
-    const std::string& params = pi.insn.language[0][0];
-    const int count = params.empty() ? 0 : static_cast<int>(std::count(params.begin(), params.end(), '\x7F')) + 1;
-    if (count >= b->minFields && (b->maxFields < 0 || count <= b->maxFields)) return;
+    const int count = static_cast<int>(format::BuiltInFields(*b, pi.insn.language[0][0]).given());
+    const int min = format::MinFields(*b), max = format::MaxFields(*b);
+    if (count >= min && (max < 0 || count <= max)) return;
     warn(warn::kBuiltInParameters, pi.loc, fn + " takes " + FieldCountText(*b) + " parameter" +
-                                               (b->minFields == 1 && b->maxFields == 1 ? "" : "s") + " (" + b->parameters +
+                                               (min == 1 && max == 1 ? "" : "s") + " (" + FieldListText(*b) +
                                                "); this call gives " + std::to_string(count));
+  }
+
+  // An instruction or built-in that this build's engine would stop at as not supported.
+  void refuseUnsupported(const ProgramInstruction& pi) const {
+    if (settings_.allowUnsupported) return;
+    const InstructionDecl* d = format::FindInstruction(pi.insn.opcode);
+    if (d && !d->carried)
+      throw CompileError(pi.loc, "the engine of this build does not carry the instruction '" + std::string(d->name) +
+                                     "': the installation would stop there (--allow-unsupported compiles it anyway)");
+    namespace L = format::layout;
+    if (pi.insn.opcode != static_cast<std::uint8_t>(format::Op::CallFunction) || pi.insn.plain.size() < 2 ||
+        !(pi.insn.fixed[L::call_function::kFlags.offset] & L::call_function::kBuiltIn))
+      return;
+    const format::BuiltInDecl* b = format::FindBuiltIn(std::string_view(pi.insn.plain[1]));
+    if (b && !b->carried)
+      throw CompileError(pi.loc, "the engine of this build does not carry the built-in function " + std::string(b->name) +
+                                     ": the installation would stop there (--allow-unsupported compiles it anyway)");
   }
 
   void emit(ProgramInstruction pi, bool sharedChecked = false) {
     namespace L = format::layout;
+    refuseUnsupported(pi);
     lint(pi, sharedChecked);
     const auto op = static_cast<format::Op>(pi.insn.opcode);
     if (op == format::Op::Else) {
@@ -1310,7 +1329,7 @@ class Parser {
     if (c.done()) throw CompileError(c.endLoc(), "expected a library or a built-in function name");
     const Token& first = c.t[c.i];
     if (isBuiltInName(first)) {
-      if (first.text.size() > 3 || !FindBuiltIn(std::stoi(first.text.substr(1))))
+      if (first.text.size() > 3 || !format::FindBuiltIn(static_cast<unsigned>(std::stoi(first.text.substr(1)))))
         throw CompileError(first.loc, "no built-in function '" + first.text + "' (built-ins: " + kBuiltInList + ")");
       ++c.i;
       flags |= L::call_function::kBuiltIn;

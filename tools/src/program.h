@@ -80,6 +80,10 @@ struct ParseSettings {
   Defines defines;                       // from the command line (-D)
   std::vector<std::string> includeDirs;  // searched after the including file's directory
   std::set<int> silencedWarnings;        // -w N
+  // --allow-unsupported: compile instructions and built-ins that the engine of this build does not
+  // carry (format/instruction_table.h, builtin_table.h); without it they are errors, so that no
+  // installer that would stop at them is written.
+  bool allowUnsupported = false;
 };
 
 // Reads, checks and compiles a script and the files it includes; throws CompileError.

@@ -1,5 +1,7 @@
 #include "reference.h"
 
+#include "builtins.h"
+
 #include "program.h"
 #include "syntax.h"
 #include "vask/format/instruction.h"
@@ -21,7 +23,8 @@ std::string InstructionReference() {
     (void)d;
   };
   for (const auto& d : format::AllInstructions()) {
-    o += std::string(d.name) + "  (opcode " + std::to_string(d.opcode) + ")  " + d.synopsis + "\n";
+    o += std::string(d.name) + "  (opcode " + std::to_string(d.opcode) + ")  " + d.synopsis +
+         (d.carried ? "" : "  [not carried by this engine build: needs --allow-unsupported]") + "\n";
     fields(d, d.fields, false);
     fields(d, d.perLanguageFixed, true);
     for (const auto& s : d.strings)
@@ -30,6 +33,16 @@ std::string InstructionReference() {
     if (const ItemSlot* slot = FindItemSlot(d.opcode))
       o += "    " + std::string(slot->key) + "=\"payload file\"  fills " + slot->startField + ", " + slot->endField +
            ", " + slot->sizeField + (d.opcode == 0 ? ", fileDate, fileTime, checksum and the version fields" : "") + "\n";
+  }
+  return o;
+}
+
+std::string BuiltInReference() {
+  std::string o;
+  for (const auto& b : format::kBuiltInTable) {
+    o += std::string(b.name) + "  " + b.synopsis +
+         (b.carried ? "" : "  [not carried by this engine build: needs --allow-unsupported]") + "\n";
+    o += "    " + FieldListText(b) + "  (" + FieldCountText(b) + ")\n";
   }
   return o;
 }

@@ -1,4 +1,5 @@
-// The instruction reference printed by `vaskc --instructions`, straight from the instruction table.
+// The references printed by `vaskc --instructions` and `vaskc --built-ins`, straight from the
+// instruction and built-in tables.
 #pragma once
 
 #include <string>
@@ -6,5 +7,6 @@
 namespace vask::tools {
 
 std::string InstructionReference();
+std::string BuiltInReference();
 
 }  // namespace vask::tools

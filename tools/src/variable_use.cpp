@@ -9,9 +9,9 @@
 
 #include "suggest.h"
 #include "syntax.h"
+#include "vask/format/builtin_fields.h"
 #include "vask/format/layouts.h"
 #include "vask/format/opcodes.h"
-#include "vask/format/parameter_string.h"
 
 namespace vask::tools {
 namespace {
@@ -22,16 +22,6 @@ namespace {
 constexpr const char* kPredefined[] = {"CMDLINE", "LANG",      "WIN",     "SYS",      "SYS32", "TEMP",
                                        "INST",    "FONTS",     "DISK_NUMBER", "INSTALL_RESULT", "RESTART",
                                        "BACKUPDIR", "HELPFILE", "V32INST_PATH_", "1", "2", "3", "4", "5", "6", "7"};
-
-// The parameter fields (from 1) in which a built-in names a variable it sets.
-struct BuiltInSets {
-  int number;
-  int fields[2];
-};
-constexpr BuiltInSets kBuiltInSets[] = {
-    {8, {2, 0}},  {9, {2, 0}},  {11, {1, 0}}, {13, {2, 0}}, {15, {3, 0}}, {16, {2, 0}}, {17, {2, 0}},
-    {22, {2, 0}}, {23, {2, 0}}, {27, {4, 5}}, {31, {2, 3}}, {33, {2, 0}},
-};
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -103,13 +93,11 @@ void CheckVariableUse(Program& program) {
     } else if (op == format::Op::CallFunction && in.fixed.size() > cf::kFlags.offset &&
                (in.fixed[cf::kFlags.offset] & cf::kBuiltIn) && in.plain.size() > 1 && !in.language.empty() &&
                !in.language[0].empty()) {
-      const std::string& fn = in.plain[1];
-      const int number = fn.size() > 1 ? std::atoi(fn.c_str() + 1) : -1;
-      const auto fields = format::SplitFields(in.language[0][0]);
-      for (const BuiltInSets& b : kBuiltInSets) {
-        if (b.number != number) continue;
-        for (int f : b.fields)
-          if (f > 0 && static_cast<std::size_t>(f) <= fields.size()) use.set(std::string(fields[f - 1]));
+      // The fields in which the built-in names a variable it sets (its row in builtin_table.h).
+      if (const format::BuiltInDecl* b = format::FindBuiltIn(std::string_view(in.plain[1]))) {
+        const format::BuiltInFields fields(*b, in.language[0][0]);
+        for (std::size_t f = 0; f < b->fields.size(); ++f)
+          if (b->fields[f].setsVariable) use.set(std::string(fields.at(f)));
       }
     }
     for (std::size_t i = firstExpanded; i < in.plain.size(); ++i) use.readsIn(in.plain[i], pi.loc);

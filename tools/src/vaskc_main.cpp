@@ -43,6 +43,9 @@ const char kUsage[] =
     "                      define of the same name in the script\n"
     "  -I DIR, -IDIR       search DIR for included files\n"
     "  -Werror             treat warnings as errors (nothing is written)\n"
+    "  --allow-unsupported compile instructions and built-in functions that the engine of\n"
+    "                      this build does not carry (the installation stops at them as\n"
+    "                      not supported); without it they are errors\n"
     "  -w N, -wN           do not show warning N (--warnings lists them)\n"
     "  --warnings          list the warnings with their numbers\n"
     "  --level N           compression level: 0 stores, 1 to 12 deflate (default 9; 12 is\n"
@@ -52,6 +55,7 @@ const char kUsage[] =
     "  -q, --quiet         print errors only\n"
     "  -v, --verbose       print what is done, and the host program and engine used\n"
     "  --instructions      list every instruction with its fields, flags and strings\n"
+    "  --built-ins         list the built-in functions with their parameter fields\n"
     "  --help, --version\n";
 
 [[noreturn]] void Usage(const std::string& message) {
@@ -81,6 +85,7 @@ int main(int argc, char** argv) {
     if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); return 0; }
     if (a == "--version") { std::printf("vaskc %s\n", VASK_VERSION); return 0; }
     if (a == "--instructions") { std::fputs(InstructionReference().c_str(), stdout); return 0; }
+    if (a == "--built-ins") { std::fputs(BuiltInReference().c_str(), stdout); return 0; }
     if (a == "--warnings") {
       for (const auto& w : AllWarnings()) std::printf("%2d  %s\n", w.number, w.summary);
       return 0;
@@ -101,6 +106,7 @@ int main(int argc, char** argv) {
     else if (a == "-q" || a == "--quiet") quiet = true, s.verbosity = 0;
     else if (a == "-v" || a == "--verbose") s.verbosity = 2;
     else if (a == "-Werror") s.warningsAsErrors = true;
+    else if (a == "--allow-unsupported") s.parse.allowUnsupported = true;
     else if (a == "-w" || (a.rfind("-w", 0) == 0 && a.size() > 2 && std::isdigit(static_cast<unsigned char>(a[2])))) {
       const std::string v = a == "-w" ? value() : a.substr(2);
       std::int64_t n = 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "test_util.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::tools {
 namespace {
@@ -62,6 +63,45 @@ TEST(CompileErrors, UsualMistakes) {
       {"dialog-position 16", "t.vsk:1:17: the position code 16 is out of range (0 to 15)"},
   };
   for (const auto& c : cases) EXPECT_EQ(test::CompileErrorOf(c.text), c.error) << c.text;
+}
+
+// What this build's engine would stop at as not supported is an error at its place, unless the
+// settings allow it (--allow-unsupported); extension functions that share a built-in's name are not
+// built-ins.
+TEST(CompileErrors, RefusesWhatTheEngineDoesNotCarryUnlessAllowed) {
+  const std::string stops = ": the installation would stop there (--allow-unsupported compiles it anyway)";
+  const struct { std::string text; std::string error; } cases[] = {
+      {"exit\n  sysinfo item=owner variable=\"V\"", "t.vsk:2:3: the engine of this build does not carry the instruction 'sysinfo'" + stops},
+      {"call f10 \"font.ttf\" \"Font\"", "t.vsk:1:1: the engine of this build does not carry the built-in function f10" + stops},
+      {"if call f19 \"1\" \"C:\\\\x\"\nend", "t.vsk:1:1: the engine of this build does not carry the built-in function f19" + stops},
+      {"call flags=built-in function=\"f31\"", "t.vsk:1:1: the engine of this build does not carry the built-in function f31" + stops},
+      {"call f16 \"0\" \"X\" \"1\"", ""},
+      {"call \"ext.dll\" f10 \"4\"", ""},
+      {"call flags=built-in function=\"%NAME%\"", ""},
+  };
+  ParseSettings allow;
+  allow.allowUnsupported = true;
+  for (const auto& c : cases) {
+    std::string error;
+    try {
+      ParseProgramText("t.vsk", c.text, {});
+    } catch (const CompileError& e) {
+      error = e.formatted();
+    }
+    EXPECT_EQ(error, c.error) << c.text;
+    EXPECT_NO_THROW(ParseProgramText("t.vsk", c.text, allow)) << c.text;
+  }
+  // Every instruction the table marks not carried, in its bare generic form.
+  for (const format::InstructionDecl& d : format::AllInstructions()) {
+    const std::string text = "allow-open-blocks\n" + std::string(d.name);
+    std::string error;
+    try {
+      ParseProgramText("t.vsk", text, {});
+    } catch (const CompileError& e) {
+      error = e.formatted();
+    }
+    EXPECT_EQ(error.find("does not carry") != std::string::npos, !d.carried) << d.name << ": " << error;
+  }
 }
 
 TEST(CompileErrors, AllowOpenBlocksAcceptsUnbalancedStreams) {

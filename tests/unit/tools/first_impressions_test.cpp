@@ -122,7 +122,7 @@ TEST(ExitFailed, AnAbandoningCallOfF12ThatAlwaysHolds) {
 }
 
 std::string Warnings18(const std::string& text) {
-  Program p = ParseProgramText("t.vsk", text, {});
+  Program p = ParseProgramText("t.vsk", text, test::WholeLanguage());  // sysinfo too
   std::string out;
   for (const auto& w : p.warnings.list())
     if (w.number == 18) out += w.formatted() + "\n";

@@ -13,8 +13,16 @@
 
 namespace vask::tools::test {
 
+// The tools' tests compile the whole language, the instructions and built-ins that this build's
+// engine does not carry included (as --allow-unsupported does); the refusal has tests of its own.
+inline ParseSettings WholeLanguage() {
+  ParseSettings s;
+  s.allowUnsupported = true;
+  return s;
+}
+
 inline std::vector<std::uint8_t> CompileText(const std::string& text, const std::string& name = "t.vsk") {
-  Program p = ParseProgramText(name, text, {});
+  Program p = ParseProgramText(name, text, WholeLanguage());
   return EncodeProgram(p, {}).bytes;
 }
 

@@ -7,8 +7,10 @@
 namespace vask::tools {
 namespace {
 
-// The warnings of a script, one "line:column: warning N: text" per line ("" when none).
+// The warnings of a script, one "line:column: warning N: text" per line ("" when none). Built-ins
+// that the engine does not carry yet are compiled too, as --allow-unsupported does.
 std::string WarningsOf(const std::string& text, ParseSettings settings = {}) {
+  settings.allowUnsupported = true;
   Program p = ParseProgramText("t.vsk", text, settings);
   std::string out;
   for (const auto& w : p.warnings.list()) out += w.formatted() + "\n";

@@ -65,6 +65,9 @@ struct InstructionDecl {
   std::span<const FieldDecl> perLanguageFixed = {};
   std::uint16_t perLanguageOffset = 0;
   std::uint16_t perLanguageStride = 0;
+  // This engine build runs it. The engine dispatches the others to its not-supported handler, and
+  // vaskc refuses them unless told to allow them.
+  bool carried = true;
 };
 
 // Where language `language`'s copy of a perLanguageFixed field lies in the instruction.

@@ -4,7 +4,10 @@
 // are all derived from it. Layout constants live in layouts.h so that an offset is spelled once.
 //
 // Adding an instruction: a row here (and its layout namespace in layouts.h when it has fields),
-// an Op name in opcodes.h, and its handler in the engine's instructions/ family file.
+// an Op name in opcodes.h, and its handler in the engine's instructions/ family file. A row wrapped
+// in NotBuilt is declared (the compiler, the disassembler and the walk know it) but this engine
+// build does not run it: the engine dispatches it to its not-supported handler, so it has no
+// handler of its own, and vaskc refuses it unless --allow-unsupported is given.
 #pragma once
 
 #include <array>
@@ -378,13 +381,19 @@ constexpr InstructionDecl Billboard() {
   return d;
 }
 
+// A row of an instruction this engine build does not carry yet.
+constexpr InstructionDecl NotBuilt(InstructionDecl d) {
+  d.carried = false;
+  return d;
+}
+
 inline constexpr std::array kInstructionTable = {
     InstructionDecl{Code(Op::InstallFile), "install", "install a file from the archive", kInstallFields, kInstallStrings},
     InstructionDecl{Code(Op::Inert), "inert", "does nothing", kInertFields, kInertStrings},
     InstructionDecl{Code(Op::DisplayMessage), "message", "show a message box; with two answers, open a block", kDisplayMessageFields, kDisplayMessageStrings},
-    InstructionDecl{Code(Op::ProgramManagerCommand), "progman", "send a Program Manager command", kProgmanFields, kProgmanStrings},
+    NotBuilt(InstructionDecl{Code(Op::ProgramManagerCommand), "progman", "send a Program Manager command", kProgmanFields, kProgmanStrings}),
     InstructionDecl{Code(Op::EditIni), "ini", "write or delete INI keys, or delete a section", kNoFields, kIniStrings},
-    Billboard(),
+    NotBuilt(Billboard()),
     InstructionDecl{Code(Op::ExecuteProgram), "execute", "run a program or open a document", kExecuteFields, kExecuteStrings},
     InstructionDecl{Code(Op::EndBlock), "end", "close a block or a loop", kEndBlockFields, kNoStrings},
     InstructionDecl{Code(Op::CallFunction), "call", "call a function", kCallFields, kCallStrings},
@@ -392,17 +401,17 @@ inline constexpr std::array kInstructionTable = {
     InstructionDecl{Code(Op::DeleteFile), "delete", "delete files", kDeleteFields, kDeleteStrings},
     InstructionDecl{Code(Op::IfWhile), "if", "test a variable; open a block or a loop", kIfWhileFields, kIfWhileStrings},
     InstructionDecl{Code(Op::Else), "else", "start the other branch of a block", kNoFields, kNoStrings},
-    InstructionDecl{Code(Op::OpenProgramManager), "open-progman", "open the Program Manager conversation", kNoFields, kNoStrings},
-    InstructionDecl{Code(Op::CloseProgramManager), "close-progman", "close the Program Manager conversation", kNoFields, kNoStrings},
+    NotBuilt(InstructionDecl{Code(Op::OpenProgramManager), "open-progman", "open the Program Manager conversation", kNoFields, kNoStrings}),
+    NotBuilt(InstructionDecl{Code(Op::CloseProgramManager), "close-progman", "close the Program Manager conversation", kNoFields, kNoStrings}),
     InstructionDecl{Code(Op::CreateDirectory), "mkdir", "create directories", kNoFields, kMkdirStrings},
     InstructionDecl{Code(Op::InstallFileFromSource), "install-from", "install a file from the machine or an address", kInstallFields, kInstallSourceStrings},
-    InstructionDecl{Code(Op::CustomDialog), "dialog", "show a custom dialog set", kCustomDialogFields, kCustomDialogStrings},
-    InstructionDecl{Code(Op::GetSystemInformation), "sysinfo", "store system information in a variable", kSysinfoFields, kSysinfoStrings},
+    NotBuilt(InstructionDecl{Code(Op::CustomDialog), "dialog", "show a custom dialog set", kCustomDialogFields, kCustomDialogStrings}),
+    NotBuilt(InstructionDecl{Code(Op::GetSystemInformation), "sysinfo", "store system information in a variable", kSysinfoFields, kSysinfoStrings}),
     InstructionDecl{Code(Op::GetTempFileName), "tempname", "create a temporary file and name it in a variable", kNoFields, kTempNameStrings},
-    InstructionDecl{Code(Op::PlayMedia), "media", "play a sound or a video", kPlayMediaFields, kPlayMediaStrings},
+    NotBuilt(InstructionDecl{Code(Op::PlayMedia), "media", "play a sound or a video", kPlayMediaFields, kPlayMediaStrings}),
     InstructionDecl{Code(Op::ExitInstallation), "exit", "end the installation", kNoFields, kNoStrings},
-    InstructionDecl{Code(Op::InstallOdbcDriver), "odbc-driver", "install an ODBC driver", kOdbcDriverFields, kOdbcDriverStrings},
-    InstructionDecl{Code(Op::ConfigureOdbcDataSource), "odbc-source", "add or configure an ODBC data source", kOdbcSourceFields, kOdbcSourceStrings},
+    NotBuilt(InstructionDecl{Code(Op::InstallOdbcDriver), "odbc-driver", "install an ODBC driver", kOdbcDriverFields, kOdbcDriverStrings}),
+    NotBuilt(InstructionDecl{Code(Op::ConfigureOdbcDataSource), "odbc-source", "add or configure an ODBC data source", kOdbcSourceFields, kOdbcSourceStrings}),
     InstructionDecl{Code(Op::Skip), "skip", "does nothing; runs of it pass in one step", kNoFields, kNoStrings},
     InstructionDecl{Code(Op::AddLogText), "log-text", "add text to the log", kNoFields, kLogTextStrings},
     InstructionDecl{Code(Op::RenameFile), "rename", "rename a file or directory", kNoFields, kRenameStrings},
@@ -460,6 +469,13 @@ inline constexpr std::array<SizeRow, kSizeTableRows> kInstructionSizeTable = Der
 // True for the opcodes that have a size (a declared instruction). '?' is not one of them.
 constexpr bool HasSize(std::uint8_t op) {
   return op < kSizeTableRows && kInstructionSizeTable[op].fixedBytes != 0;
+}
+
+// True for a declared instruction that this engine build runs.
+constexpr bool Carried(std::uint8_t op) {
+  for (const InstructionDecl& d : kInstructionTable)
+    if (d.opcode == op) return d.carried;
+  return false;
 }
 
 // Fixed bytes of an instruction including Display Billboard's per-language item references; 0 for
