@@ -32,6 +32,10 @@ TEST(ShortForms, SameBytesAsTheGenericForm) {
       {"while N less \"3\"\nend", "while N < \"3\"\nend"},
       {"if X length-equals \"3\"\nend", "if X length-is \"3\"\nend"},
       {"set ABCDEFGHIJKLMN = \"14\"", "call built-in function=\"f16\" parameters=\"0\\x7FABCDEFGHIJKLMN\\x7F14\""},
+      {"progman-group \"%GROUP%\" common", "progman flags=group-suffix|common-group command=\"[CreateGroup(\\\"%GROUP%\\\"\""},
+      {"progman-group \"Acme, (Tools)\"", "progman group-suffix command=\"[CreateGroup(\\\"Acme, (Tools)\\\"\""},
+      {"progman-item \"%MAINDIR%\\\\APP.EXE\" \"My App\"",
+       "progman command=\"[AddItem(\\\"%MAINDIR%\\\\APP.EXE\\\",\\\"My App\\\")]\""},
   };
   for (const auto& c : cases) {
     std::vector<std::uint8_t> a, b;
@@ -74,6 +78,16 @@ TEST(ShortForms, DumpUsesThemWhereTheBytesAllow) {
       {"if N < \"3\"\nend loop=1", "end loop=1"},                                   // not the usual
       {"allow-open-blocks\nend loop=1", "end loop=1"},
       {"allow-open-blocks\nend", "\nend\n"},
+      {"progman-group \"%GROUP%\" common", "progman-group \"%GROUP%\" common"},
+      {"progman-group \"Acme\"", "progman-group \"Acme\"\n"},
+      {"progman-item \"%MAINDIR%\\\\A.EXE\" \"My, App\"", "progman-item \"%MAINDIR%\\\\A.EXE\" \"My, App\""},
+      {"progman command=\"[CreateGroup(\\\"Acme\\\"\"", "progman flags=0 command="},          // no suffix
+      {"progman group-suffix command=\"[CreateGroup(Acme\"", "progman flags="},               // unquoted
+      {"progman group-suffix command=\"[CreateGroup(\\\"A\\\"B\\\"\"", "progman flags="},    // a quote inside
+      {"progman command=\"[AddItem(\\\"A.EXE\\\",\\\"N\\\",\\\"I\\\")]\"", "progman flags=0 command="},  // a third argument
+      {"progman common-group command=\"[AddItem(\\\"A\\\",\\\"N\\\")]\"", "progman flags="},
+      {"language en \"English\"\nlanguage de \"Deutsch\"\nprogman group-suffix command[en]=\"[CreateGroup(\\\"A\\\"\" "
+       "command[de]=\"[CreateGroup(\\\"B\\\"\"", "command[l1]="},
   };
   for (const auto& c : cases) {
     std::vector<std::uint8_t> image;
