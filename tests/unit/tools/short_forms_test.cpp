@@ -100,6 +100,25 @@ TEST(ShortForms, DumpUsesThemWhereTheBytesAllow) {
   }
 }
 
+// The Program Manager forms quote every argument: an argument cannot hold a quote, and the whole
+// command must fit the engine's 255 characters.
+TEST(ShortForms, ProgmanFormsRefuseQuotesAndLongCommands) {
+  struct Case { const char* source; const char* error; } cases[] = {
+      {"progman-group \"A\\\"B\"\n", "t.vsk:1:15: the group name (a string) cannot hold a double quote"},
+      {"progman-item \"A.EXE\" \"My \\\"App\\\"\"\n", "t.vsk:1:22: the item's name (a string) cannot hold a double quote"},
+      {"progman-item \"A.EXE\"\n", "t.vsk:1:20: expected the item's name (a string)"},
+      {"progman-group \"A\" shared\n", "t.vsk:1:19: unexpected 'shared'"},
+  };
+  for (const auto& c : cases) {
+    const std::string error = test::CompileErrorOf(c.source);
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.source << "\n" << error;
+  }
+  const std::string name(255 - std::string("[CreateGroup(\"\"").size(), 'N');
+  EXPECT_NO_THROW(test::CompileText("progman-group \"" + name + "\"\n"));
+  EXPECT_NE(test::CompileErrorOf("progman-group \"" + name + "N\"\n").find("is 256 characters long; at most 255 fit"),
+            std::string::npos);
+}
+
 class TempDir : public ::testing::Test {
  protected:
   void SetUp() override {
