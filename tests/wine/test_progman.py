@@ -168,6 +168,8 @@ class WineShell(ProgmanCase):
             # Would end the command and delete the group with its shortcut: refused.
             'progman group-suffix command="[CreateGroup(%EVIL%"',
             "close-progman",
+            # The group list in a conversation of its own, after the AddItem of the other one.
+            'call "%s" VaskTestProgmanGroups %s' % (escaped(ENGINE), quoted(windows_path(self.path("groups")))),
         ])
         self.run_script(body, personality="win95")
         folder = os.path.join(self.programs(), group)
@@ -179,3 +181,7 @@ class WineShell(ProgmanCase):
         self.assertEqual(os.listdir(folder), ["My App.lnk"])
         self.assertFalse(os.path.exists(os.path.join(self.programs(), "X")))
         self.assertEqual(self.log_records(), ["Icon Group: " + group, "Icon Name: My App", "Icon Cmd: " + target])
+        with open(self.path("groups"), "rb") as f:
+            names = f.read().decode("latin-1").split("\r\n")
+        self.assertIn(group, names)
+        self.assertNotIn("X", names)
