@@ -1414,7 +1414,7 @@ class Parser {
       command = "[AddItem(\"" + first.text + "\",\"" + name.text + "\")]";
     }
     c.expectEnd();
-    checkLength(first, command, pmc::kCommandLimit - 1u, "the Program Manager command " + command);
+    checkLength(first, command, pmc::kCommandLimit - 1u, "the Program Manager command");
     const InstructionDecl& d = decl(format::Op::ProgramManagerCommand);
     ProgramInstruction pi = start(d, head.loc);
     pi.insn.fixed[pmc::kFlags.offset] = flags;
