@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "lifecycle/update_screen.h"
 #include "modules/support_modules.h"
 #include "resources/resource_ids.h"
+#include "sysconfig/progman.h"
 #include "ui/progress.h"
 #include "ui/wizard_frame.h"
 #include "vask/format/dll_call_info.h"
@@ -112,6 +114,7 @@ void WriteState(const std::string& path) {
     r.Add("text", std::string(text));
   }
   r.Add("mainEnabled", IsWindowEnabled(g_engine.host.mainWindow) != 0);
+  r.Add("mainTopmost", (GetWindowLongA(g_engine.host.mainWindow, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
   r.Add("cancelRequested", params->cancelRequested);
   r.Add("timerWait", params->timerWait);
   r.Add("displayState", params->displayState);
@@ -223,5 +226,26 @@ extern "C" std::uint32_t WINAPI VaskTestScreen(void* block) {
       Hold(std::string(value));
     }
   }
+  return 0;
+}
+
+// Called from a script with Call Function: asks Program Manager for its group list as a list
+// control of a custom dialog will (no instruction of this build does), into the work buffer
+// filled with 'X' first, and writes to the file the parameter names what the buffer holds up to
+// its terminating NUL, or "unterminated" when the buffer has none.
+extern "C" std::uint32_t WINAPI VaskTestProgmanGroups(void* block) {
+  const char* path = Parameters(block);
+  WorkBuffer::Lease work = g_engine.work.Acquire("VaskTestProgmanGroups");
+  if (!path || !work) return 1;
+  std::memset(work.data(), 'X', work.size());
+  ReadProgmanGroups(work.data(), work.size());
+  const void* nul = std::memchr(work.data(), 0, work.size());
+  const std::string text = nul ? std::string(work.data(), static_cast<const char*>(nul) - work.data())
+                               : std::string("unterminated");
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 1;
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
   return 0;
 }

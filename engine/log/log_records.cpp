@@ -59,29 +59,57 @@ std::string VersionRefusalRecord(bool sharedCounted) {
   return Line(words::kVersionRefusal) + (sharedCounted ? std::string() : std::string(words::kRefusalBlank));
 }
 
+namespace {
+
+// `text` with every character inside double quotes (the quotes too) replaced by a blank, so that
+// commas and brackets of a quoted argument are not taken for the command's own.
+std::string OutsideQuotes(std::string_view text) {
+  std::string shape(text);
+  bool quoted = false;
+  for (char& ch : shape) {
+    const bool quote = ch == '"';
+    if (quoted || quote) ch = ' ';
+    if (quote) quoted = !quoted;
+  }
+  return shape;
+}
+
+// An argument as the uninstaller wants it: a quoted one without its quotes.
+std::string_view Unquoted(std::string_view argument) {
+  if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"')
+    return argument.substr(1, argument.size() - 2);
+  return argument;
+}
+
+}  // namespace
+
 std::string ProgmanRecord(std::string_view command) {
   if (command.size() < 2) return {};
-  const std::size_t open = command.find('(');
-  const std::size_t from = open == std::string_view::npos ? command.size() : open + 1;
+  // Delimiters are looked for outside double quotes only; the fields are cut from the command.
+  const std::string shape = OutsideQuotes(command);
+  const std::size_t open = shape.find('(');
+  const std::size_t from = open == std::string::npos ? command.size() : open + 1;
   const std::string_view args = command.substr(from);
-  if (command[1] == 'C') return Line(words::kIconGroup, args.substr(0, args.find_first_of(",)")));
+  const std::string_view argShape = std::string_view(shape).substr(from);
+  if (command[1] == 'C') return Line(words::kIconGroup, Unquoted(args.substr(0, argShape.find_first_of(",)"))));
   if (command[1] != 'A') return {};
   // "(command,name,...)". A name closed by the bracket, not a comma, ends at the last ")" so that
   // the command's closing ")]" is not taken for part of it.
-  const std::size_t comma = args.find(',');
+  const std::size_t comma = argShape.find(',');
   std::string_view cmd = args, name;
   if (comma != std::string_view::npos) {
     cmd = args.substr(0, comma);
     name = args.substr(comma + 1);
-    const std::size_t second = name.find(',');
+    const std::string_view nameShape = argShape.substr(comma + 1);
+    const std::size_t second = nameShape.find(',');
     if (second != std::string_view::npos)
       name = name.substr(0, second);
-    else if (const std::size_t close = name.rfind(')'); close != std::string_view::npos)
+    else if (const std::size_t close = nameShape.rfind(')'); close != std::string_view::npos)
       name = name.substr(0, close);
-  } else if (const std::size_t close = cmd.rfind(')'); close != std::string_view::npos) {
+  } else if (const std::size_t close = argShape.rfind(')'); close != std::string_view::npos) {
     cmd = cmd.substr(0, close);
   }
-  return Line(words::kIconName, name) + Line(words::kIconCmd, cmd);
+  return Line(words::kIconName, Unquoted(name)) + Line(words::kIconCmd, Unquoted(cmd));
 }
 
 std::string IniNewRecord() { return Line(words::kIniNew); }

@@ -41,7 +41,8 @@ std::string VersionRefusalRecord(bool sharedCounted);
 
 // The record of a Program Manager DDE command: "Icon Group: NAME" after a command whose second
 // character is C, "Icon Name: NAME" and "Icon Cmd: COMMAND" after one whose second character is A,
-// nothing after any other.
+// nothing after any other. Commas and brackets inside a double-quoted argument belong to it, and
+// a quoted argument is recorded without its quotes.
 std::string ProgmanRecord(std::string_view command);
 
 std::string IniNewRecord();

@@ -10,6 +10,7 @@
 #include "instructions/ini.h"
 #include "instructions/install.h"
 #include "instructions/log.h"
+#include "instructions/progman.h"
 #include "instructions/registry.h"
 #include "vask/format/instruction_table.h"
 

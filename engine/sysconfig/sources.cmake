@@ -6,6 +6,7 @@ list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/registry_forms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/registry_tree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/whole_expansion.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/progman_rules.cpp
 )
 list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/builtins.cpp
@@ -16,4 +17,5 @@ list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ini_profile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/registry_access.cpp
   ${CMAKE_CURRENT_LIST_DIR}/registry_edit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/progman.cpp
 )

@@ -1,6 +1,10 @@
 // What the system-configuration instructions keep for the run.
 #pragma once
 
+#include <windows.h>
+
+#include <ddeml.h>
+
 namespace vask::engine {
 
 struct SysconfigState {
@@ -9,6 +13,8 @@ struct SysconfigState {
   bool settingsChanged = false;
   // The /M= answer file could not be read: reported once, and the run abandoned.
   bool answerFileFailed = false;
+  // The Program Manager conversation, from Open Program Manager to Close; null: none.
+  HCONV progmanConversation = nullptr;
 };
 
 }  // namespace vask::engine

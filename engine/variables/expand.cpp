@@ -36,7 +36,12 @@ int MatchingSlot(const VariableTable& table, const char* text, std::size_t avail
 }  // namespace
 
 void ExpandVariables(const VariableTable& table, char* buffer, const char* source, std::size_t size) {
-  if (size == 0 || buffer == nullptr) return;
+  ExpandVariablesChecked(table, buffer, source, size, nullptr);
+}
+
+bool ExpandVariablesChecked(const VariableTable& table, char* buffer, const char* source, std::size_t size,
+                            InsertedValueCheck accept) {
+  if (size == 0 || buffer == nullptr) return true;
   const std::size_t limit = size - 1;
   std::size_t length;
   if (buffer != source) {
@@ -50,7 +55,7 @@ void ExpandVariables(const VariableTable& table, char* buffer, const char* sourc
   std::size_t at = 0;
   for (;;) {
     const void* found = std::memchr(buffer + at, '%', length - at);
-    if (!found) return;
+    if (!found) return true;
     at = static_cast<std::size_t>(static_cast<const char*>(found) - buffer);
     std::size_t nameLength = 0;
     const int slot = MatchingSlot(table, buffer + at, length - at, &nameLength);
@@ -60,6 +65,10 @@ void ExpandVariables(const VariableTable& table, char* buffer, const char* sourc
       const std::size_t valueLength = SlotLength(table.values[slot], kVariableValueSlot - 1);
       std::memcpy(value, table.values[slot], valueLength);
       const std::size_t kept = valueLength < limit - at ? valueLength : limit - at;
+      if (accept && !accept(std::string_view(buffer, at), std::string_view(value, kept))) {
+        buffer[at] = 0;
+        return false;
+      }
       const std::size_t tailFrom = at + nameLength;
       const std::size_t tailTo = at + kept;
       std::size_t tail = length - tailFrom;

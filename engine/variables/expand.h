@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "variables/variable_table.h"
 
@@ -15,6 +16,14 @@ namespace vask::engine {
 // with it); an inserted value is never scanned again, so slot 2 ("%%") turns %% into one '%'.
 // Whatever would pass size - 1 characters is dropped. A size of 0 leaves the buffer untouched.
 void ExpandVariables(const VariableTable& table, char* buffer, const char* source, std::size_t size);
+
+// The same expansion, asking `accept` about every value before it is inserted: `expanded` is the
+// text made so far (literal text and the values already accepted), `value` the value about to go
+// in (cut to what fits). When `accept` refuses one, the expansion stops and returns false, the
+// buffer then holding the text made before that value; true when every value was accepted.
+using InsertedValueCheck = bool (*)(std::string_view expanded, std::string_view value);
+bool ExpandVariablesChecked(const VariableTable& table, char* buffer, const char* source, std::size_t size,
+                            InsertedValueCheck accept);
 
 // Copies the field at the start of `text` (up to the first DEL, 0x7F, or NUL) into `destination`
 // (`destinationSize` bytes, cut to fit) and returns the rest: the position after the DEL, or that

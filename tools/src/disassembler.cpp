@@ -227,6 +227,31 @@ bool OnlyFlagsSet(const format::Instruction& in, std::size_t flags) {
   return true;
 }
 
+// progman-group / progman-item for the commands they write: `[CreateGroup("NAME"` with the group
+// suffix (and common), `[AddItem("COMMAND","NAME")]` with no flag; arguments without quotes.
+template <typename Quote>
+std::string ProgmanShortForm(std::string_view text, std::uint8_t flags, const Quote& quote) {
+  namespace pmc = format::layout::program_manager_command;
+  if (text.size() >= pmc::kCommandLimit) return {};
+  const auto between = [&](std::string_view open, std::string_view close, std::string_view* inner) {
+    if (text.size() < open.size() + close.size() || !text.starts_with(open) || !text.ends_with(close)) return false;
+    *inner = text.substr(open.size(), text.size() - open.size() - close.size());
+    return true;
+  };
+  std::string_view inner;
+  if ((flags & pmc::kGroupSuffix) && !(flags & ~(pmc::kGroupSuffix | pmc::kSuffixArgument)) &&
+      between("[CreateGroup(\"", "\"", &inner) && inner.find('"') == std::string_view::npos)
+    return "progman-group " + quote(inner) + (flags & pmc::kSuffixArgument ? " common" : "");
+  if (flags == 0 && between("[AddItem(\"", "\")]", &inner)) {
+    const std::size_t split = inner.find("\",\"");
+    if (split == std::string_view::npos) return {};
+    const std::string_view command = inner.substr(0, split), name = inner.substr(split + 3);
+    if (command.find('"') != std::string_view::npos || name.find('"') != std::string_view::npos) return {};
+    return "progman-item " + quote(command) + " " + quote(name);
+  }
+  return {};
+}
+
 // The short form of `in` (set, if/while with an operator, a plain end), when it compiles to the
 // same bytes; empty otherwise. `loops` holds, per block open at this point as the compiler counts
 // them, whether it is a loop: a plain `end` takes its loop field from there.
@@ -249,6 +274,14 @@ std::string ShortForm(const format::Instruction& in, const std::vector<bool>& lo
     if (!name || (flags & ~known) || !PlainVariableName(in.plain[0])) return {};
     return std::string(loop ? "while " : "if ") + in.plain[0] + " " + name + " " + quote(in.plain[1]) +
            (flags & L::if_while::kFirstPassUntested ? " first-pass" : "");
+  }
+  if (op == format::Op::ProgramManagerCommand) {
+    namespace pmc = L::program_manager_command;
+    const std::size_t at = pmc::kFlags.offset;
+    if (at >= in.fixed.size() || !OnlyFlagsSet(in, at) || in.language.empty()) return {};
+    for (const auto& l : in.language)
+      if (l.size() != 1 || l[0] != in.language[0][0]) return {};
+    return ProgmanShortForm(in.language[0][0], in.fixed[at], quote);
   }
   if (op == format::Op::CallFunction) {
     const std::size_t at = L::call_function::kFlags.offset;

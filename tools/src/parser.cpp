@@ -1224,6 +1224,7 @@ class Parser {
     if (w == "install" && c.peek() && c.peek()->kind == TokenKind::String) return shortInstall(head, c);
     if (w == "install-dir") return installDir(head, c);
     if (w == "install-list") return openListing(head, c);
+    if (w == "progman-group" || w == "progman-item") return shortProgman(head, c);
     const InstructionDecl* d = format::FindInstruction(std::string_view(w));
     if (!d) throw CompileError(head.loc, "unknown instruction '" + w + "'" + DidYouMean(w, statementNames()));
     ProgramInstruction pi = start(*d, head.loc);
@@ -1232,7 +1233,7 @@ class Parser {
   }
 
   static std::vector<std::string> statementNames() {
-    std::vector<std::string> names = {"set", "install-dir", "install-list", "include", "define", "undef", "ifdef", "ifndef", "endif",
+    std::vector<std::string> names = {"set", "install-dir", "install-list", "progman-group", "progman-item", "include", "define", "undef", "ifdef", "ifndef", "endif",
                                       "handler", "allow-open-blocks", "external", "codepage", "title", "message-text", "language",
                                       "language-dialog", "log-file", "font", "dialog-position", "no-log",
                                       "display-pacing", "header-flags", "status", "volume-size", "first-volume-offset",
@@ -1383,6 +1384,41 @@ class Parser {
     pi.insn.plain[1] = kExitFailedFunction;
     for (auto& l : pi.insn.language) l[0] = kExitFailedParameters;
     pi.insn.fixed[L::call_function::kFlags.offset] = L::call_function::kBuiltIn | L::call_function::kFormCallOrAbandon;
+    emit(std::move(pi));
+  }
+
+  // progman-group "NAME" [common]  /  progman-item "COMMAND" "NAME": Program Manager commands
+  // with every argument in double quotes, so that the values of variables inside them cannot end
+  // an argument or the command (the engine refuses a command whose quoted value holds a quote).
+  void shortProgman(const Token& head, Cursor& c) {
+    namespace pmc = format::layout::program_manager_command;
+    const bool group = head.text == "progman-group";
+    const auto argument = [&](const char* what) -> const Token& {
+      const Token& t = c.take(TokenKind::String, what);
+      if (t.text.find('"') != std::string::npos)
+        throw CompileError(t.loc, std::string(what) + " cannot hold a double quote: every argument is sent in quotes");
+      return t;
+    };
+    std::string command;
+    std::uint8_t flags = 0;
+    const Token& first = argument(group ? "the group name (a string)" : "the command line (a string)");
+    if (group) {
+      command = "[CreateGroup(\"" + first.text + "\"";
+      flags = pmc::kGroupSuffix;
+      if (c.peek() && c.peek()->isWord("common")) {
+        ++c.i;
+        flags |= pmc::kSuffixArgument;
+      }
+    } else {
+      const Token& name = argument("the item's name (a string)");
+      command = "[AddItem(\"" + first.text + "\",\"" + name.text + "\")]";
+    }
+    c.expectEnd();
+    checkLength(first, command, pmc::kCommandLimit - 1u, "the Program Manager command");
+    const InstructionDecl& d = decl(format::Op::ProgramManagerCommand);
+    ProgramInstruction pi = start(d, head.loc);
+    pi.insn.fixed[pmc::kFlags.offset] = flags;
+    for (auto& l : pi.insn.language) l[0] = command;
     emit(std::move(pi));
   }
 

@@ -69,6 +69,12 @@ TEST(LogRecords, ProgramManagerCommands) {
       {"[AddItem(A.EXE,Acme)]", "Icon Name: Acme\r\nIcon Cmd: A.EXE\r\n"},
       {"[AddItem(A.EXE,Readme (English))]", "Icon Name: Readme (English)\r\nIcon Cmd: A.EXE\r\n"},
       {"[AddItem(A.EXE)]", "Icon Name: \r\nIcon Cmd: A.EXE\r\n"},
+      // Quoted arguments: recorded without their quotes; their commas and brackets are their own.
+      {"[CreateGroup(\"Acme Tools\",1)]", "Icon Group: Acme Tools\r\n"},
+      {"[CreateGroup(\"Acme (Tools), Inc.\")]", "Icon Group: Acme (Tools), Inc.\r\n"},
+      {"[AddItem(\"C:\\A,B\\A.EXE\",\"My App\")]", "Icon Name: My App\r\nIcon Cmd: C:\\A,B\\A.EXE\r\n"},
+      {"[AddItem(\"A.EXE\",\"Readme, (English)\",\"A.ICO\",0)]", "Icon Name: Readme, (English)\r\nIcon Cmd: A.EXE\r\n"},
+      {"[AddItem(\"A.EXE\")]", "Icon Name: \r\nIcon Cmd: A.EXE\r\n"},
       {"[ShowGroup(Acme,1)]", ""},
       {"[DeleteGroup(Acme)]", ""},
       {"[", ""},

@@ -32,6 +32,10 @@ TEST(ShortForms, SameBytesAsTheGenericForm) {
       {"while N less \"3\"\nend", "while N < \"3\"\nend"},
       {"if X length-equals \"3\"\nend", "if X length-is \"3\"\nend"},
       {"set ABCDEFGHIJKLMN = \"14\"", "call built-in function=\"f16\" parameters=\"0\\x7FABCDEFGHIJKLMN\\x7F14\""},
+      {"progman-group \"%GROUP%\" common", "progman flags=group-suffix|common-group command=\"[CreateGroup(\\\"%GROUP%\\\"\""},
+      {"progman-group \"Acme, (Tools)\"", "progman group-suffix command=\"[CreateGroup(\\\"Acme, (Tools)\\\"\""},
+      {"progman-item \"%MAINDIR%\\\\APP.EXE\" \"My App\"",
+       "progman command=\"[AddItem(\\\"%MAINDIR%\\\\APP.EXE\\\",\\\"My App\\\")]\""},
   };
   for (const auto& c : cases) {
     std::vector<std::uint8_t> a, b;
@@ -74,6 +78,16 @@ TEST(ShortForms, DumpUsesThemWhereTheBytesAllow) {
       {"if N < \"3\"\nend loop=1", "end loop=1"},                                   // not the usual
       {"allow-open-blocks\nend loop=1", "end loop=1"},
       {"allow-open-blocks\nend", "\nend\n"},
+      {"progman-group \"%GROUP%\" common", "progman-group \"%GROUP%\" common"},
+      {"progman-group \"Acme\"", "progman-group \"Acme\"\n"},
+      {"progman-item \"%MAINDIR%\\\\A.EXE\" \"My, App\"", "progman-item \"%MAINDIR%\\\\A.EXE\" \"My, App\""},
+      {"progman command=\"[CreateGroup(\\\"Acme\\\"\"", "progman flags=0 command="},          // no suffix
+      {"progman group-suffix command=\"[CreateGroup(Acme\"", "progman flags="},               // unquoted
+      {"progman group-suffix command=\"[CreateGroup(\\\"A\\\"B\\\"\"", "progman flags="},    // a quote inside
+      {"progman command=\"[AddItem(\\\"A.EXE\\\",\\\"N\\\",\\\"I\\\")]\"", "progman flags=0 command="},  // a third argument
+      {"progman common-group command=\"[AddItem(\\\"A\\\",\\\"N\\\")]\"", "progman flags="},
+      {"language en \"English\"\nlanguage de \"Deutsch\"\nprogman group-suffix command[en]=\"[CreateGroup(\\\"A\\\"\" "
+       "command[de]=\"[CreateGroup(\\\"B\\\"\"", "command[l1]="},
   };
   for (const auto& c : cases) {
     std::vector<std::uint8_t> image;
@@ -84,6 +98,25 @@ TEST(ShortForms, DumpUsesThemWhereTheBytesAllow) {
     ASSERT_NO_THROW(again = test::CompileText(dump)) << dump;
     EXPECT_EQ(again, image) << c.source;
   }
+}
+
+// The Program Manager forms quote every argument: an argument cannot hold a quote, and the whole
+// command must fit the engine's 255 characters.
+TEST(ShortForms, ProgmanFormsRefuseQuotesAndLongCommands) {
+  struct Case { const char* source; const char* error; } cases[] = {
+      {"progman-group \"A\\\"B\"\n", "t.vsk:1:15: the group name (a string) cannot hold a double quote"},
+      {"progman-item \"A.EXE\" \"My \\\"App\\\"\"\n", "t.vsk:1:22: the item's name (a string) cannot hold a double quote"},
+      {"progman-item \"A.EXE\"\n", "t.vsk:1:20: expected the item's name (a string)"},
+      {"progman-group \"A\" shared\n", "t.vsk:1:19: unexpected 'shared'"},
+  };
+  for (const auto& c : cases) {
+    const std::string error = test::CompileErrorOf(c.source);
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.source << "\n" << error;
+  }
+  const std::string name(255 - std::string("[CreateGroup(\"\"").size(), 'N');
+  EXPECT_NO_THROW(test::CompileText("progman-group \"" + name + "\"\n"));
+  EXPECT_NE(test::CompileErrorOf("progman-group \"" + name + "N\"\n").find("is 256 characters long; at most 255 fit"),
+            std::string::npos);
 }
 
 class TempDir : public ::testing::Test {
