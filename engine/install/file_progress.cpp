@@ -1,6 +1,6 @@
 #include "install/file_progress.h"
 
-#include "lifecycle/engine.h"
+#include "core/engine.h"
 #include "resources/resource_ids.h"
 #include "ui/progress.h"
 #include "ui/wizard_frame.h"

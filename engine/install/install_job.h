@@ -5,7 +5,7 @@
 #include <string>
 
 #include "install/replace_rules.h"
-#include "lifecycle/host_state.h"
+#include "core/host_state.h"
 
 namespace vask::engine {
 

@@ -13,7 +13,7 @@
 // A handler reads its instruction through step.insn only; see script/step.h for its results.
 #pragma once
 
-#include "script/step.h"
+#include "stream/step.h"
 #include "vask/format/opcodes.h"
 
 namespace vask::engine {

@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "install/file_io.h"
-#include "install/make_directories.h"
-#include "install/system_library.h"
-#include "lifecycle/archive_reader.h"
+#include "files/file_io.h"
+#include "files/make_directories.h"
+#include "files/system_library.h"
+#include "archive/archive_reader.h"
 #include "lifecycle/completion.h"
-#include "lifecycle/engine.h"
+#include "core/engine.h"
 #include "lifecycle/extraction_rules.h"
-#include "lifecycle/update_screen.h"
+#include "ui/update_screen.h"
 #include "script/engine_script.h"
 #include "script/header.h"
-#include "script/messages.h"
-#include "ui/errors.h"
+#include "core/messages.h"
+#include "core/errors.h"
 #include "ui/extract_list_dialog.h"
-#include "ui/message_format.h"
+#include "core/message_format.h"
 
 namespace vask::engine {
 namespace {
@@ -103,8 +103,7 @@ Written WriteEntry(const ExtractEntry& e, const char* path) {
                       "The file %s could not be written whole and was deleted", path);
   } else {
     // Nothing was shown: the status file gives the cancelled run's message, the detail says where.
-    CopyCut(g_engine.ui.lastErrorDetail, sizeof g_engine.ui.lastErrorDetail,
-            std::string("Cancelled while writing ") + path + "; the part written was deleted");
+    KeepErrorDetail((std::string("Cancelled while writing ") + path + "; the part written was deleted").c_str());
   }
   return Written::Incomplete;
 }

@@ -5,19 +5,19 @@
 #include <cstring>
 #include <new>
 
-#include "lifecycle/archive_reader.h"
+#include "archive/archive_reader.h"
 #include "lifecycle/command_line.h"
 #include "lifecycle/completion.h"
-#include "lifecycle/engine.h"
+#include "core/engine.h"
 #include "lifecycle/extraction.h"
 #include "lifecycle/lifecycle.h"
 #include "log/install_log.h"
 #include "modules/support_modules.h"
 #include "script/header.h"
-#include "ui/errors.h"
+#include "core/errors.h"
 #include "ui/wizard_frame.h"
 #include "variables/dde_server.h"
-#include "variables/variable_table.h"
+#include "core/variable_table.h"
 #include "vask/format/opcodes.h"
 
 namespace vask::engine {

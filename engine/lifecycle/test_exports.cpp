@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "lifecycle/engine.h"
-#include "lifecycle/update_screen.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "ui/update_screen.h"
 #include "modules/support_modules.h"
 #include "resources/resource_ids.h"
 #include "sysconfig/progman.h"
@@ -22,8 +23,8 @@
 // it stopped, or "" after a run without a reported error; and the English detail of the last
 // reported error ("" when it had none). The test host reads both after VaskMain has returned,
 // before it unloads the engine.
-extern "C" const char* WINAPI VaskTestLastErrorText() { return vask::engine::g_engine.ui.lastErrorText; }
-extern "C" const char* WINAPI VaskTestLastErrorDetail() { return vask::engine::g_engine.ui.lastErrorDetail; }
+extern "C" const char* WINAPI VaskTestLastErrorText() { return vask::engine::LastErrorText(); }
+extern "C" const char* WINAPI VaskTestLastErrorDetail() { return vask::engine::LastErrorDetail(); }
 // Loads the download module as its first use would (no instruction of this build uses it yet), so
 // that tests can reach "t2" through HandleFtp and see "t1" at shutdown: 1 when it is loaded.
 extern "C" int WINAPI VaskTestLoadDownloadModule() { return vask::engine::LoadDownloadModule() ? 1 : 0; }

@@ -2,8 +2,8 @@
 // block, pushing a loop head, going back to one. Used by the block-opening handlers.
 #pragma once
 
-#include "script/blocks.h"
-#include "script/step.h"
+#include "stream/blocks.h"
+#include "stream/step.h"
 
 namespace vask::engine {
 

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <new>
 
-#include "lifecycle/engine.h"
-#include "script/messages.h"
-#include "ui/errors.h"
+#include "core/engine.h"
+#include "core/messages.h"
+#include "core/errors.h"
 #include "ui/language_dialog.h"
 #include "variables/predefined.h"
-#include "variables/variable_table.h"
+#include "core/variable_table.h"
 #include "vask/format/script_header.h"
 
 namespace vask::engine {
@@ -147,14 +147,6 @@ StepResult ParseScriptHeader() {
   } catch (const std::bad_alloc&) {
     return Damaged("the header does not fit in memory");
   }
-}
-
-bool MessagesLoaded() { return g_engine.script.messageTable != nullptr; }
-
-const char* Message(fmt::MessageId id) {
-  const int n = fmt::MessageNumber(id);
-  char** table = g_engine.script.messageTable;
-  return table && n >= 0 && n < fmt::kMessageCount && table[n] ? table[n] : "";
 }
 
 void FreeMessageTable() {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "variables/expand.h"
-#include "variables/variable_table.h"
+#include "core/variable_table.h"
 
 namespace vask::engine {
 namespace {
