@@ -2,8 +2,8 @@
 
 #include "archive/archive_item.h"
 #include "core/engine.h"
-#include "core/messages.h"
 #include "core/errors.h"
+#include "core/messages.h"
 #include "ui/message_box.h"
 #include "vask/format/host_calls.h"
 

@@ -3,17 +3,10 @@
 #include <cstring>
 #include <new>
 
+#include "core/ascii_text.h"
+
 namespace vask::engine {
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(const char* a, std::string_view b) {
-  std::size_t i = 0;
-  for (; i < b.size(); ++i)
-    if (a[i] == 0 || Lower(a[i]) != Lower(b[i])) return false;
-  return a[i] == 0;
-}
 
 // "%name%" into `out` (kVariableNameSlot bytes); false when it does not fit.
 bool FormName(std::string_view name, char* out) {
@@ -127,7 +120,7 @@ char* FindOrAddVariable(VariableTable& table, std::string_view name) {
   if (!fits || !table.allocated()) return table.scratch;
   const std::string_view wanted(formed);
   for (int i = 0; i < SlotsInUse(table); ++i) {
-    if (EqualNoCase(table.names[i], wanted)) {
+    if (EqualNoCase(std::string_view(table.names[i], SlotLength(table.names[i], kVariableNameSlot)), wanted)) {
       std::strcpy(table.names[i], formed);
       return table.values[i];
     }

@@ -7,14 +7,14 @@
 #include <new>
 #include <string>
 
+#include "core/engine.h"
+#include "core/screen_refresh.h"
 #include "files/backup_names.h"
 #include "files/copy_budget.h"
 #include "files/file_io.h"
 #include "files/file_missing.h"
 #include "files/make_directories.h"
 #include "files/path_names.h"
-#include "core/engine.h"
-#include "core/screen_refresh.h"
 #include "variables/variables.h"
 #include "vask/format/host_calls.h"
 

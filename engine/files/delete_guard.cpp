@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
+#include "core/host_state.h"
+#include "core/message_format.h"
+#include "core/messages.h"
 #include "files/guard_rules.h"
 #include "files/path_joins.h"
 #include "files/paths.h"
-#include "core/host_state.h"
-#include "core/messages.h"
-#include "core/errors.h"
-#include "core/message_format.h"
 #include "variables/variables.h"
 
 namespace vask::engine {

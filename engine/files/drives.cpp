@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "files/volume_rules.h"
 #include "core/engine.h"
+#include "files/volume_rules.h"
 
 namespace vask::engine {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
+#include "core/host_state.h"
 #include "files/attribute_rules.h"
 #include "files/copy_file_data.h"
 #include "files/find_entry.h"
 #include "files/matching_files.h"
-#include "core/host_state.h"
 #include "variables/variables.h"
 
 namespace vask::engine {

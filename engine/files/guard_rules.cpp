@@ -1,18 +1,10 @@
 #include "files/guard_rules.h"
 
+#include "core/ascii_text.h"
 #include "files/volume_rules.h"
 
 namespace vask::engine {
 namespace {
-
-char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -20,7 +12,7 @@ bool SameText(std::string_view a, std::string_view b) {
 // they cannot lead past the guard.
 std::string WithoutLocalPrefix(std::string_view p) {
   if (p.size() >= 8 && (p.substr(0, 4) == "\\\\?\\" || p.substr(0, 4) == "\\\\.\\") &&
-      SameText(p.substr(4, 4), "UNC\\"))
+      EqualNoCase(p.substr(4, 4), "UNC\\"))
     return "\\" + std::string(p.substr(7));
   if (p.size() >= 4 && (p.substr(0, 4) == "\\\\?\\" || p.substr(0, 4) == "\\\\.\\")) return std::string(p.substr(4));
   return std::string(p);
@@ -43,7 +35,7 @@ GuardVerdict JudgeDirectory(std::string_view given, const std::vector<std::strin
     // The directory is the protected one or lies above it: its text begins the protected path.
     // Both end in a backslash, so C:\WIN\ does not begin C:\WINDOWS\.
     if (guarded.size() >= directory.size() &&
-        SameText(std::string_view(guarded).substr(0, directory.size()), directory))
+        EqualNoCase(std::string_view(guarded).substr(0, directory.size()), directory))
       return GuardVerdict::SystemDirectory;
   }
   return GuardVerdict::Allowed;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/ascii_text.h"
+
 namespace vask::engine {
 namespace {
 
@@ -29,7 +31,7 @@ void ConvertPathForm(char* path, std::size_t size, PathForm form, const std::str
     if (base.empty() || base.back() != '\\') base += '\\';
     p = base + p;
   }
-  if (p.size() >= 2 && p[1] == ':' && p[0] >= 'a' && p[0] <= 'z') p[0] = static_cast<char>(p[0] - 'a' + 'A');
+  if (p.size() >= 2 && p[1] == ':') p[0] = AsciiUpper(p[0]);
 
   std::string out = p.substr(0, RootLength(p));
   std::size_t at = out.size();

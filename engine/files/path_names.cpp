@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "core/ascii_text.h"
+
 namespace vask::engine {
 
 const char* FileNamePart(const char* path) {
@@ -25,15 +27,6 @@ void CutLastComponent(char* path) {
 
 namespace {
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameWithoutCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
-}
-
 }  // namespace
 
 bool IsDeviceName(std::string_view name) {
@@ -41,8 +34,8 @@ bool IsDeviceName(std::string_view name) {
   while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
   static constexpr std::array<std::string_view, 5> kPlain = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
   for (std::string_view device : kPlain)
-    if (SameWithoutCase(base, device)) return true;
-  return base.size() == 4 && (SameWithoutCase(base.substr(0, 3), "COM") || SameWithoutCase(base.substr(0, 3), "LPT")) &&
+    if (EqualNoCase(base, device)) return true;
+  return base.size() == 4 && (EqualNoCase(base.substr(0, 3), "COM") || EqualNoCase(base.substr(0, 3), "LPT")) &&
          base[3] >= '1' && base[3] <= '9';
 }
 

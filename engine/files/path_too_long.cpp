@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "files/path_joins.h"
-#include "core/messages.h"
 #include "core/errors.h"
 #include "core/message_format.h"
+#include "core/messages.h"
+#include "files/path_joins.h"
 
 namespace vask::engine {
 

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
+#include "core/host_state.h"
 #include "files/find_entry.h"
 #include "files/path_forms.h"
-#include "core/host_state.h"
 
 namespace vask::engine {
 namespace {

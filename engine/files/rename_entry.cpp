@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "files/path_joins.h"
 #include "core/host_state.h"
+#include "files/path_joins.h"
 
 namespace vask::engine {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "files/path_joins.h"
 #include "core/engine.h"
+#include "files/path_joins.h"
 
 namespace vask::engine {
 

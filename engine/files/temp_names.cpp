@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/engine.h"
 #include "files/file_missing.h"
 #include "files/temp_name_rules.h"
-#include "core/engine.h"
 
 namespace vask::engine {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/ascii_text.h"
+
 namespace vask::engine {
 namespace {
-
-char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Plain matching of '*' and '?' over the whole name, by the table of which name prefixes each
 // pattern prefix can match (no backtracking, so no pattern takes long).
@@ -26,7 +26,7 @@ bool Matches(std::string_view name, std::string_view pattern) {
       if (p == '?') {
         if (j == n || name[j] == '.') next[j] = 1;  // none at the end or before a dot
         if (j < n) next[j + 1] = 1;
-      } else if (j < n && Fold(name[j]) == Fold(p)) {
+      } else if (j < n && AsciiUpper(name[j]) == AsciiUpper(p)) {
         next[j + 1] = 1;
       }
     }

@@ -7,15 +7,15 @@
 #include <span>
 #include <string>
 
-#include "files/file_io.h"
-#include "install/install_rules.h"
-#include "files/paths.h"
-#include "files/temp_names.h"
 #include "core/engine.h"
-#include "modules/support_modules.h"
-#include "core/messages.h"
 #include "core/errors.h"
 #include "core/message_format.h"
+#include "core/messages.h"
+#include "files/file_io.h"
+#include "files/paths.h"
+#include "files/temp_names.h"
+#include "install/install_rules.h"
+#include "modules/support_modules.h"
 #include "vask/format/data_package.h"
 #include "vask/format/host_calls.h"
 #include "vask/format/install_file_record.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "install/replace_rules.h"
 #include "core/host_state.h"
+#include "install/replace_rules.h"
 
 namespace vask::engine {
 

@@ -7,21 +7,21 @@
 #include <cstring>
 #include <string>
 
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/message_format.h"
+#include "core/messages.h"
 #include "files/copy_file_data.h"
-#include "install/downloads.h"
 #include "files/file_io.h"
 #include "files/file_missing.h"
-#include "install/install_rules.h"
 #include "files/paths.h"
 #include "files/temp_names.h"
-#include "core/engine.h"
+#include "install/downloads.h"
+#include "install/install_rules.h"
 #include "log/install_log.h"
-#include "core/messages.h"
 #include "sysconfig/registry_access.h"
 #include "sysconfig/registry_forms.h"
-#include "core/errors.h"
 #include "ui/message_box.h"
-#include "core/message_format.h"
 #include "variables/variables.h"
 #include "vask/format/layouts.h"
 

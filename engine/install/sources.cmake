@@ -4,7 +4,6 @@ list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/install_rules.cpp
 )
 list(APPEND VASK_ENGINE_WIN32_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/file_progress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/downloads.cpp
   ${CMAKE_CURRENT_LIST_DIR}/replace_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/place_versioned.cpp

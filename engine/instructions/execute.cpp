@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "files/paths.h"
-#include "files/system_library.h"
 #include "core/engine.h"
-#include "core/messages.h"
-#include "ui/dialog_helpers.h"
 #include "core/errors.h"
 #include "core/message_format.h"
+#include "core/messages.h"
+#include "files/paths.h"
+#include "files/system_library.h"
+#include "ui/dialog_helpers.h"
 #include "variables/variables.h"
 #include "vask/format/layouts.h"
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/engine.h"
+#include "core/errors.h"
 #include "files/delete_guard.h"
 #include "files/file_walk.h"
 #include "files/make_directories.h"
@@ -12,8 +14,6 @@
 #include "files/path_too_long.h"
 #include "files/rename_entry.h"
 #include "files/temp_files.h"
-#include "core/engine.h"
-#include "core/errors.h"
 #include "variables/variables.h"
 #include "vask/format/layouts.h"
 

@@ -2,8 +2,8 @@
 #include "instructions/ini.h"
 
 #include "core/engine.h"
-#include "sysconfig/ini_edit.h"
 #include "core/errors.h"
+#include "sysconfig/ini_edit.h"
 #include "variables/variables.h"
 
 namespace vask::engine {

@@ -2,8 +2,8 @@
 #include "instructions/registry.h"
 
 #include "core/engine.h"
-#include "sysconfig/registry_edit.h"
 #include "core/errors.h"
+#include "sysconfig/registry_edit.h"
 
 namespace vask::engine {
 

@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_reader.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/message_format.h"
+#include "core/messages.h"
 #include "files/file_io.h"
 #include "files/make_directories.h"
 #include "files/system_library.h"
-#include "archive/archive_reader.h"
 #include "lifecycle/completion.h"
-#include "core/engine.h"
 #include "lifecycle/extraction_rules.h"
-#include "ui/update_screen.h"
 #include "script/engine_script.h"
 #include "script/header.h"
-#include "core/messages.h"
-#include "core/errors.h"
 #include "ui/extract_list_dialog.h"
-#include "core/message_format.h"
+#include "ui/update_screen.h"
 
 namespace vask::engine {
 namespace {

@@ -10,11 +10,11 @@
 
 #include "core/engine.h"
 #include "core/errors.h"
-#include "ui/update_screen.h"
 #include "modules/support_modules.h"
 #include "resources/resource_ids.h"
 #include "sysconfig/progman.h"
 #include "ui/progress.h"
+#include "ui/update_screen.h"
 #include "ui/wizard_frame.h"
 #include "vask/format/dll_call_info.h"
 #include "vask/format/parameter_string.h"

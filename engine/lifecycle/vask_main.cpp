@@ -4,10 +4,10 @@
 
 #include "archive/archive_reader.h"
 #include "core/engine.h"
+#include "core/errors.h"
 #include "lifecycle/lifecycle.h"
 #include "lifecycle/run_loop.h"
 #include "script/engine_script.h"
-#include "core/errors.h"
 #include "ui/wizard_frame.h"
 
 namespace vask::engine {

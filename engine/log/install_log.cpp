@@ -7,16 +7,16 @@
 #include <cstring>
 #include <string>
 
+#include "core/admin_rights.h"
+#include "core/engine.h"
+#include "core/errors.h"
 #include "files/copy_file_data.h"
 #include "files/file_io.h"
 #include "files/make_directories.h"
 #include "files/path_names.h"
 #include "files/temp_names.h"
-#include "core/errors.h"
-#include "core/engine.h"
-#include "log/run_texts.h"
 #include "log/log_records.h"
-#include "core/admin_rights.h"
+#include "log/run_texts.h"
 #include "variables/variables.h"
 #include "vask/format/script_header.h"
 

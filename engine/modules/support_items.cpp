@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "archive/archive_reader.h"
+#include "core/engine.h"
+#include "core/errors.h"
 #include "files/file_io.h"
 #include "files/file_missing.h"
 #include "files/temp_names.h"
-#include "archive/archive_reader.h"
-#include "core/engine.h"
 #include "modules/support_rules.h"
-#include "core/errors.h"
 
 namespace vask::engine {
 namespace {

@@ -1,8 +1,8 @@
 #include "script/block_steps.h"
 
 #include "core/engine.h"
-#include "script/engine_script.h"
 #include "core/errors.h"
+#include "script/engine_script.h"
 
 namespace vask::engine {
 namespace {

@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "core/engine.h"
-#include "script/interpreter.h"
 #include "core/errors.h"
+#include "script/interpreter.h"
 
 namespace vask::engine {
 namespace {

@@ -6,11 +6,12 @@
 #include <new>
 
 #include "core/engine.h"
-#include "core/messages.h"
 #include "core/errors.h"
-#include "ui/language_dialog.h"
-#include "variables/predefined.h"
+#include "core/messages.h"
 #include "core/variable_table.h"
+#include "ui/language_dialog.h"
+#include "ui/screen_settings.h"
+#include "variables/predefined.h"
 #include "vask/format/script_header.h"
 
 namespace vask::engine {
@@ -66,7 +67,7 @@ StepResult Damaged(const char* why) { return Abandon(Problem::Internal, "Damaged
 void TakeSettings(const fmt::ScriptHeader& h, const fmt::HeaderLayout& layout) {
   HeaderSettings& s = g_engine.script.header;
   s.flags = h.flags;
-  if (!(h.flags & fmt::header_flags::kDisplayPacing)) g_engine.ui.displayPacing = false;
+  if (!(h.flags & fmt::header_flags::kDisplayPacing)) StopDisplayPacing();
   s.noLog = (h.flags & fmt::header_flags::kNoLog) != 0;
   s.positionDialogs = (h.flags & fmt::header_flags::kPositionDialogs) != 0;
   s.positionCode = h.flags & fmt::header_flags::kPositionCodeMask;

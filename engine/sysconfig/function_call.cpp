@@ -5,14 +5,14 @@
 #include <cstring>
 #include <string>
 
-#include "files/system_library.h"
-#include "core/engine.h"
-#include "log/install_log.h"
-#include "core/messages.h"
-#include "sysconfig/builtins.h"
 #include "core/call_block.h"
+#include "core/engine.h"
 #include "core/errors.h"
 #include "core/message_format.h"
+#include "core/messages.h"
+#include "files/system_library.h"
+#include "log/install_log.h"
+#include "sysconfig/builtins.h"
 #include "variables/expand.h"
 
 namespace vask::engine {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "files/file_missing.h"
 #include "core/engine.h"
+#include "files/file_missing.h"
 #include "log/install_log.h"
 #include "sysconfig/ini_entries.h"
 #include "sysconfig/ini_profile.h"

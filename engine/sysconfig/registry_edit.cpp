@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "core/engine.h"
-#include "log/install_log.h"
+#include "core/errors.h"
 #include "core/messages.h"
+#include "log/install_log.h"
 #include "sysconfig/registry_access.h"
 #include "sysconfig/registry_forms.h"
 #include "variables/whole_expansion.h"
-#include "core/errors.h"
 #include "vask/format/layouts.h"
 
 namespace vask::engine {

@@ -6,11 +6,11 @@
 
 #include "core/engine.h"
 #include "core/errors.h"
+#include "core/messages.h"
 #include "resources/resource_ids.h"
 #include "ui/dialog_helpers.h"
 #include "ui/dialog_layout.h"
 #include "ui/message_box_flow.h"
-#include "core/messages.h"
 
 namespace vask::engine {
 namespace {

@@ -12,7 +12,9 @@ list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/language_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/directory_prompt.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_progress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screen_settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shorten_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wizard_frame.cpp

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/engine.h"
-#include "variables/dde_rules.h"
 #include "core/variable_table.h"
+#include "variables/dde_rules.h"
 
 namespace vask::engine {
 namespace {

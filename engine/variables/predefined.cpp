@@ -7,9 +7,9 @@
 
 #include "core/engine.h"
 #include "core/messages.h"
+#include "core/variable_table.h"
 #include "variables/expand.h"
 #include "variables/predefined_rules.h"
-#include "core/variable_table.h"
 #include "vask/format/host_params.h"
 
 namespace vask::engine {

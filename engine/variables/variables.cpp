@@ -1,8 +1,8 @@
 #include "variables/variables.h"
 
 #include "core/engine.h"
-#include "variables/expand.h"
 #include "core/variable_table.h"
+#include "variables/expand.h"
 
 namespace vask::engine {
 

@@ -2,12 +2,11 @@
 
 #include <cstring>
 
+#include "core/ascii_text.h"
 #include "variables/expand.h"
 
 namespace vask::engine {
 namespace {
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The rules of ExpandVariables: slot 0 first, names (with their percent signs) without regard to
 // case over A-Z, empty names match nothing.
@@ -18,7 +17,7 @@ int MatchingSlot(const VariableTable& table, const char* text, std::size_t* name
     const std::size_t n = SlotLength(name, kVariableNameSlot);
     if (n == 0) continue;
     std::size_t k = 0;
-    while (k < n && text[k] != 0 && Upper(text[k]) == Upper(name[k])) ++k;
+    while (k < n && text[k] != 0 && AsciiUpper(text[k]) == AsciiUpper(name[k])) ++k;
     if (k == n) {
       *nameLength = n;
       return i;

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "variables/expand.h"
 #include "core/variable_table.h"
+#include "variables/expand.h"
 
 namespace vask::engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "install/file_progress.h"
+#include "ui/file_progress.h"
 
 #include "core/engine.h"
 #include "resources/resource_ids.h"
