@@ -194,15 +194,15 @@ bool AskWhere(GetSaveFileNameFn ask, const ExtractEntry& e, char (&path)[kPathBu
 
 // The list, then one save dialog per selected entry; a cancelled save dialog skips its entry.
 bool ExtractWithDialogs(const std::vector<ExtractEntry>& entries) {
-  UiState& ui = g_engine.ui;
-  ui.pathDialogTitle[0] = 0;
-  CopyCut(ui.pathDialogPrompt, sizeof ui.pathDialogPrompt, Message(MessageId::ExtractPrompt));
+  // Cut as the dialogs' texts are (UiState's size).
+  char prompt[sizeof UiState::pathDialogPrompt];
+  CopyCut(prompt, sizeof prompt, Message(MessageId::ExtractPrompt));
   std::vector<std::string> lines;
   lines.reserve(entries.size());
   for (const ExtractEntry& e : entries) lines.push_back(ExtractListLine(e));
   ExtractListRequest request;
-  request.title = ui.pathDialogTitle;
-  request.prompt = ui.pathDialogPrompt;
+  request.title = "";
+  request.prompt = prompt;
   request.lines = &lines;
   if (ShowExtractListDialog(request) != IDOK) {
     g_engine.host.userLeft = true;

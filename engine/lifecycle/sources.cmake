@@ -1,4 +1,4 @@
-# Entry, start-up, run loop, shutdown, the host's archive reader and the screen refresh.
+# Entry, start-up, the run loop, shutdown, completion and the extraction modes.
 list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/command_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/completion_rules.cpp

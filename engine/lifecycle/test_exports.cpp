@@ -13,6 +13,7 @@
 #include "modules/support_modules.h"
 #include "resources/resource_ids.h"
 #include "sysconfig/progman.h"
+#include "ui/file_progress.h"
 #include "ui/progress.h"
 #include "ui/update_screen.h"
 #include "ui/wizard_frame.h"
@@ -200,8 +201,7 @@ extern "C" std::uint32_t WINAPI VaskTestScreen(void* block) {
       params->archivePosition = Number(value);
     } else if (key == "file") {
       const std::size_t comma = value.find(',');
-      g_engine.ui.currentFileStart = Number(value.substr(0, comma));
-      g_engine.ui.currentFileSize = comma == std::string_view::npos ? 0 : Number(value.substr(comma + 1));
+      NoteCurrentFile(Number(value.substr(0, comma)), comma == std::string_view::npos ? 0 : Number(value.substr(comma + 1)));
     } else if (key == "open") {
       OpenProgressWindow();
     } else if (key == "text") {

@@ -1,4 +1,4 @@
-# The installation log.
+# The installation log and the texts it shares with the status file.
 list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/log_records.cpp
 )

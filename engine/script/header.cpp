@@ -88,14 +88,16 @@ void TakeSettings(const fmt::ScriptHeader& h, const fmt::HeaderLayout& layout) {
 
 // The language dialog, for two or more languages. False when the user left.
 bool ChooseLanguage(const fmt::ScriptHeader& h) {
-  UiState& ui = g_engine.ui;
-  CopyCut(ui.pathDialogTitle, sizeof ui.pathDialogTitle, h.languageDialogTitle);
-  CopyCut(ui.pathDialogPrompt, sizeof ui.pathDialogPrompt, h.languageDialogPrompt);
-  ReadSystemLanguage(ui.pathDialogText);
+  // Cut as the dialogs' texts are (UiState's sizes).
+  char title[sizeof UiState::pathDialogTitle], prompt[sizeof UiState::pathDialogPrompt];
+  char systemCode[sizeof UiState::pathDialogText];
+  CopyCut(title, sizeof title, h.languageDialogTitle);
+  CopyCut(prompt, sizeof prompt, h.languageDialogPrompt);
+  ReadSystemLanguage(systemCode);
   LanguageRequest request;
-  request.title = ui.pathDialogTitle;
-  request.prompt = ui.pathDialogPrompt;
-  request.systemCode = ui.pathDialogText;
+  request.title = title;
+  request.prompt = prompt;
+  request.systemCode = systemCode;
   request.languages = &h.languages;
   request.acceptMatch = g_engine.host.runMode != RunMode::Test &&
                         !(g_engine.host.options & fmt::options::kAlwaysAskLanguage);

@@ -1,4 +1,4 @@
-# The script image as the engine walks it, the interpreter, the header and the dispatch table.
+# The interpreter, the engine's program counter, blocks and conditions, and the script header.
 list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/conditions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/interpreter.cpp

@@ -1,5 +1,5 @@
-# Message box, error reports, the shared dialog helpers, the language and path dialogs, the
-# progress display and the wizard frame.
+# The message box, the shared dialog helpers, the language, path and extraction dialogs, the
+# progress display, the screen refresh and the wizard frame.
 list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/dialog_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_box_flow.cpp

@@ -1,4 +1,5 @@
-# The variable table, the predefined variables and the DDE variable service.
+# The variables by name, %NAME% and whole-string expansion, the predefined variables and the DDE
+# variable service.
 list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/expand.cpp
   ${CMAKE_CURRENT_LIST_DIR}/predefined_rules.cpp
