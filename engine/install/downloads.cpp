@@ -7,15 +7,15 @@
 #include <span>
 #include <string>
 
-#include "install/file_io.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/message_format.h"
+#include "core/messages.h"
+#include "files/file_io.h"
+#include "files/paths.h"
+#include "files/temp_names.h"
 #include "install/install_rules.h"
-#include "install/paths.h"
-#include "install/temp_names.h"
-#include "lifecycle/engine.h"
 #include "modules/support_modules.h"
-#include "script/messages.h"
-#include "ui/errors.h"
-#include "ui/message_format.h"
 #include "vask/format/data_package.h"
 #include "vask/format/host_calls.h"
 #include "vask/format/install_file_record.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/host_state.h"
 #include "install/replace_rules.h"
-#include "lifecycle/host_state.h"
 
 namespace vask::engine {
 

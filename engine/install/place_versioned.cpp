@@ -4,15 +4,15 @@
 #include <cstring>
 #include <string>
 
-#include "install/executable.h"
-#include "install/file_missing.h"
-#include "install/path_names.h"
-#include "install/paths.h"
+#include "core/engine.h"
+#include "core/message_format.h"
+#include "files/executable.h"
+#include "files/file_missing.h"
+#include "files/path_names.h"
+#include "files/paths.h"
+#include "files/temp_names.h"
 #include "install/replace_file.h"
-#include "install/temp_names.h"
-#include "lifecycle/engine.h"
 #include "log/install_log.h"
-#include "ui/message_format.h"
 #include "variables/variables.h"
 #include "vask/format/layouts.h"
 

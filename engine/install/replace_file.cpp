@@ -7,21 +7,21 @@
 #include <cstring>
 #include <string>
 
-#include "install/copy_file_data.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/message_format.h"
+#include "core/messages.h"
+#include "files/copy_file_data.h"
+#include "files/file_io.h"
+#include "files/file_missing.h"
+#include "files/paths.h"
+#include "files/temp_names.h"
 #include "install/downloads.h"
-#include "install/file_io.h"
-#include "install/file_missing.h"
 #include "install/install_rules.h"
-#include "install/paths.h"
-#include "install/temp_names.h"
-#include "lifecycle/engine.h"
 #include "log/install_log.h"
-#include "script/messages.h"
 #include "sysconfig/registry_access.h"
 #include "sysconfig/registry_forms.h"
-#include "ui/errors.h"
 #include "ui/message_box.h"
-#include "ui/message_format.h"
 #include "variables/variables.h"
 #include "vask/format/layouts.h"
 
@@ -164,8 +164,7 @@ bool AskFileInUse(const char* path, bool inUse) {
   if (answer == kAnswerRetry) return true;
   if (answer == kAnswerAbort) {
     p.cancelRequested = 1;
-    CopyCut(g_engine.ui.lastErrorText, sizeof g_engine.ui.lastErrorText, text);
-    g_engine.ui.lastErrorDetail[0] = '\0';  // the question is the reason now
+    KeepErrorText(text.c_str());  // the question is the reason now, without a detail
     return false;
   }
   g_engine.install.ignoredInUse = true;

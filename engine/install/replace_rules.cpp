@@ -1,6 +1,6 @@
 #include "install/replace_rules.h"
 
-#include "install/path_names.h"
+#include "files/path_names.h"
 
 namespace vask::engine {
 

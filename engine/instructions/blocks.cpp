@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "lifecycle/engine.h"
+#include "core/engine.h"
 #include "script/block_steps.h"
 #include "script/conditions.h"
 #include "ui/message_box.h"

@@ -2,7 +2,7 @@
 #include "instructions/call.h"
 
 #include "script/block_steps.h"
-#include "script/blocks.h"
+#include "stream/blocks.h"
 #include "sysconfig/function_call.h"
 #include "ui/progress.h"
 #include "variables/variables.h"

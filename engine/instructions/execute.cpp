@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "install/paths.h"
-#include "install/system_library.h"
-#include "lifecycle/engine.h"
-#include "script/messages.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/message_format.h"
+#include "core/messages.h"
+#include "files/paths.h"
+#include "files/system_library.h"
 #include "ui/dialog_helpers.h"
-#include "ui/errors.h"
-#include "ui/message_format.h"
 #include "variables/variables.h"
 #include "vask/format/layouts.h"
 

@@ -4,16 +4,16 @@
 #include <cstdint>
 #include <string>
 
-#include "install/delete_guard.h"
-#include "install/file_walk.h"
-#include "install/make_directories.h"
-#include "install/path_joins.h"
-#include "install/path_names.h"
-#include "install/path_too_long.h"
-#include "install/rename_entry.h"
-#include "install/temp_files.h"
-#include "lifecycle/engine.h"
-#include "ui/errors.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "files/delete_guard.h"
+#include "files/file_walk.h"
+#include "files/make_directories.h"
+#include "files/path_joins.h"
+#include "files/path_names.h"
+#include "files/path_too_long.h"
+#include "files/rename_entry.h"
+#include "files/temp_files.h"
 #include "variables/variables.h"
 #include "vask/format/layouts.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "ui/errors.h"
+#include "core/errors.h"
 
 namespace vask::engine {
 

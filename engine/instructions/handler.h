@@ -7,13 +7,13 @@
 //   // Strings: its strings in stream order
 //   // Does:    what it does with them
 //
-// The dispatch table (script/dispatch.cpp) is derived from the declarations, so a carried
+// The dispatch table (instructions/dispatch.cpp) is derived from the declarations, so a carried
 // instruction without a handler does not link, and two handlers for one instruction do not link
 // either; a row marked NotBuilt goes to NotBuilt below and has no handler.
-// A handler reads its instruction through step.insn only; see script/step.h for its results.
+// A handler reads its instruction through step.insn only; see stream/step.h for its results.
 #pragma once
 
-#include "script/step.h"
+#include "stream/step.h"
 #include "vask/format/opcodes.h"
 
 namespace vask::engine {

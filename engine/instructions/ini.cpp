@@ -1,9 +1,9 @@
 // Editing INI files.
 #include "instructions/ini.h"
 
-#include "lifecycle/engine.h"
+#include "core/engine.h"
+#include "core/errors.h"
 #include "sysconfig/ini_edit.h"
-#include "ui/errors.h"
 #include "variables/variables.h"
 
 namespace vask::engine {

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "install/file_io.h"
-#include "lifecycle/engine.h"
+#include "core/engine.h"
+#include "files/file_io.h"
 #include "log/install_log.h"
 #include "variables/variables.h"
 #include "vask/format/layouts.h"

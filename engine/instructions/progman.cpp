@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "lifecycle/engine.h"
+#include "core/engine.h"
 #include "log/install_log.h"
 #include "sysconfig/progman.h"
 #include "sysconfig/progman_rules.h"

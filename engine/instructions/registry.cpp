@@ -1,9 +1,9 @@
 // Editing the registry.
 #include "instructions/registry.h"
 
-#include "lifecycle/engine.h"
+#include "core/engine.h"
+#include "core/errors.h"
 #include "sysconfig/registry_edit.h"
-#include "ui/errors.h"
 
 namespace vask::engine {
 

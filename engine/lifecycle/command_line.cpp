@@ -1,9 +1,9 @@
 #include "lifecycle/command_line.h"
 
+#include "core/ascii_text.h"
+
 namespace vask::engine {
 namespace {
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string Cut(std::string_view s) { return std::string(s.substr(0, kMaxSwitchText)); }
 
@@ -33,13 +33,13 @@ std::string_view DirectoryOf(std::string_view path) {
 CommandLineSwitch ParseCommandLine(std::string_view commandLine, std::string_view hostDirectory) {
   CommandLineSwitch out;
   if (commandLine.size() < 2 || commandLine[0] != '/') return out;
-  switch (Upper(commandLine[1])) {
+  switch (AsciiUpper(commandLine[1])) {
     case 'T':
       out.mode = RunMode::Test;
       break;
     case 'X':
     case 'Z': {
-      out.mode = Upper(commandLine[1]) == 'X' ? RunMode::Extract : RunMode::ExtractZero;
+      out.mode = AsciiUpper(commandLine[1]) == 'X' ? RunMode::Extract : RunMode::ExtractZero;
       std::string_view rest = commandLine.substr(2);
       while (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
       out.extractTarget = Cut(rest);

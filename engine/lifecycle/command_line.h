@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "lifecycle/run_mode.h"
+#include "core/run_mode.h"
 
 namespace vask::engine {
 

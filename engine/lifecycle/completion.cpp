@@ -6,14 +6,14 @@
 #include <cstring>
 #include <string>
 
-#include "install/file_io.h"
-#include "install/paths.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/messages.h"
+#include "files/file_io.h"
+#include "files/paths.h"
 #include "lifecycle/completion_rules.h"
-#include "lifecycle/engine.h"
-#include "lifecycle/run_texts.h"
-#include "script/messages.h"
+#include "log/run_texts.h"
 #include "ui/dialog_layout.h"
-#include "ui/errors.h"
 #include "ui/message_box.h"
 #include "variables/variables.h"
 #include "vask/format/script_header.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "install/path_names.h"
+#include "files/path_names.h"
 #include "variables/expand.h"
 
 namespace vask::engine {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "variables/variable_table.h"
+#include "core/variable_table.h"
 #include "vask/format/dos_time.h"
 #include "vask/format/host_params.h"
 

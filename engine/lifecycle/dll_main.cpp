@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "lifecycle/engine.h"
+#include "core/engine.h"
 
 namespace vask::engine {
 Engine g_engine;

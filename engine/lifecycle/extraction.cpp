@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "install/file_io.h"
-#include "install/make_directories.h"
-#include "install/system_library.h"
-#include "lifecycle/archive_reader.h"
+#include "archive/archive_reader.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/message_format.h"
+#include "core/messages.h"
+#include "files/file_io.h"
+#include "files/make_directories.h"
+#include "files/system_library.h"
 #include "lifecycle/completion.h"
-#include "lifecycle/engine.h"
 #include "lifecycle/extraction_rules.h"
-#include "lifecycle/update_screen.h"
 #include "script/engine_script.h"
 #include "script/header.h"
-#include "script/messages.h"
-#include "ui/errors.h"
 #include "ui/extract_list_dialog.h"
-#include "ui/message_format.h"
+#include "ui/update_screen.h"
 
 namespace vask::engine {
 namespace {
@@ -103,8 +103,7 @@ Written WriteEntry(const ExtractEntry& e, const char* path) {
                       "The file %s could not be written whole and was deleted", path);
   } else {
     // Nothing was shown: the status file gives the cancelled run's message, the detail says where.
-    CopyCut(g_engine.ui.lastErrorDetail, sizeof g_engine.ui.lastErrorDetail,
-            std::string("Cancelled while writing ") + path + "; the part written was deleted");
+    KeepErrorDetail((std::string("Cancelled while writing ") + path + "; the part written was deleted").c_str());
   }
   return Written::Incomplete;
 }
@@ -195,15 +194,15 @@ bool AskWhere(GetSaveFileNameFn ask, const ExtractEntry& e, char (&path)[kPathBu
 
 // The list, then one save dialog per selected entry; a cancelled save dialog skips its entry.
 bool ExtractWithDialogs(const std::vector<ExtractEntry>& entries) {
-  UiState& ui = g_engine.ui;
-  ui.pathDialogTitle[0] = 0;
-  CopyCut(ui.pathDialogPrompt, sizeof ui.pathDialogPrompt, Message(MessageId::ExtractPrompt));
+  // Cut as the dialogs' texts are (UiState's size).
+  char prompt[sizeof UiState::pathDialogPrompt];
+  CopyCut(prompt, sizeof prompt, Message(MessageId::ExtractPrompt));
   std::vector<std::string> lines;
   lines.reserve(entries.size());
   for (const ExtractEntry& e : entries) lines.push_back(ExtractListLine(e));
   ExtractListRequest request;
-  request.title = ui.pathDialogTitle;
-  request.prompt = ui.pathDialogPrompt;
+  request.title = "";
+  request.prompt = prompt;
   request.lines = &lines;
   if (ShowExtractListDialog(request) != IDOK) {
     g_engine.host.userLeft = true;

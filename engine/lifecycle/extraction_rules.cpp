@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/ascii_text.h"
 #include "vask/format/install_file_record.h"
 #include "vask/format/opcodes.h"
 
@@ -10,11 +11,9 @@ namespace {
 
 namespace fmt = vask::format;
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string UpperCased(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = Upper(c);
+  for (char& c : out) c = AsciiUpper(c);
   return out;
 }
 

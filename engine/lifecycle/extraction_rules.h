@@ -12,7 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "script/walk.h"
+#include "stream/walk.h"
 #include "vask/format/instruction_view.h"
 
 namespace vask::engine {

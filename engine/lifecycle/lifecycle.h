@@ -21,8 +21,6 @@ StartUpResult StartUp(vask::format::HostParams* params, const char* commandLine,
 int ShutDown(bool success, std::uint32_t runOutcome);
 
 // Frees what start-up allocated, for the early return.
-// Deletes the browser bitmaps (shutdown step 19; also on an early return).
-void FreeBrowserBitmaps();
 void FreeEngineBuffers();
 
 }  // namespace vask::engine

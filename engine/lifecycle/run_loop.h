@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "script/step.h"
+#include "stream/step.h"
 
 namespace vask::engine {
 

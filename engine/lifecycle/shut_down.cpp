@@ -2,19 +2,20 @@
 // are marked "not built" and do nothing.
 #include <windows.h>
 
+#include "core/engine.h"
+#include "core/messages.h"
+#include "core/variable_table.h"
+#include "files/temp_files.h"
 #include "install/downloads.h"
-#include "install/temp_files.h"
 #include "lifecycle/completion.h"
-#include "lifecycle/engine.h"
 #include "lifecycle/lifecycle.h"
-#include "lifecycle/update_screen.h"
 #include "log/install_log.h"
 #include "modules/support_modules.h"
-#include "script/messages.h"
 #include "ui/dialog_helpers.h"
 #include "ui/progress.h"
+#include "ui/screen_settings.h"
+#include "ui/update_screen.h"
 #include "variables/dde_server.h"
-#include "variables/variable_table.h"
 
 namespace vask::engine {
 namespace {

@@ -1,10 +1,9 @@
-# Entry, start-up, run loop, shutdown, the host's archive reader and the screen refresh.
+# Entry, start-up, the run loop, shutdown, completion and the extraction modes.
 list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/command_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/completion_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extraction_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_loop.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/work_buffer.cpp
 )
 list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/dll_main.cpp
@@ -12,8 +11,5 @@ list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/start_up.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shut_down.cpp
   ${CMAKE_CURRENT_LIST_DIR}/completion.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/run_texts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extraction.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/archive_reader.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/update_screen.cpp
 )

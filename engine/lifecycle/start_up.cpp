@@ -5,19 +5,20 @@
 #include <cstring>
 #include <new>
 
-#include "lifecycle/archive_reader.h"
+#include "archive/archive_reader.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/variable_table.h"
 #include "lifecycle/command_line.h"
 #include "lifecycle/completion.h"
-#include "lifecycle/engine.h"
 #include "lifecycle/extraction.h"
 #include "lifecycle/lifecycle.h"
 #include "log/install_log.h"
 #include "modules/support_modules.h"
 #include "script/header.h"
-#include "ui/errors.h"
+#include "ui/screen_settings.h"
 #include "ui/wizard_frame.h"
 #include "variables/dde_server.h"
-#include "variables/variable_table.h"
 #include "vask/format/opcodes.h"
 
 namespace vask::engine {
@@ -52,7 +53,7 @@ void DetectPlatform() {
 
 void DecideLightFont() {
   const unsigned mode = (g_engine.host.options & fmt::options::kFontModeMask) >> fmt::options::kFontModeShift;
-  g_engine.ui.lightFontMode = mode == 2 || (mode == 1 && g_engine.host.platform.windows4OrLater);
+  UseLightFont(mode == 2 || (mode == 1 && g_engine.host.platform.windows4OrLater));
 }
 
 // Step 13: the built-in disk-prompt dialog item, kept for the disk prompt. False (reported) when
@@ -84,21 +85,7 @@ std::uint32_t ArchiveFilePosition() {
   return pos == INVALID_SET_FILE_POINTER ? 0 : pos;
 }
 
-// Bitmaps 2 to 6 (drive types) and 10 to 12 (folder kinds) of the engine's own resources.
-void LoadBrowserBitmaps() {
-  static constexpr int kIds[8] = {2, 3, 4, 5, 6, 10, 11, 12};
-  for (int i = 0; i < 8; ++i)
-    g_engine.ui.browserBitmaps[i] = LoadBitmapA(g_engine.host.engineInstance, MAKEINTRESOURCEA(kIds[i]));
-}
-
 }  // namespace
-
-void FreeBrowserBitmaps() {
-  for (HBITMAP& bitmap : g_engine.ui.browserBitmaps) {
-    if (bitmap) DeleteObject(bitmap);
-    bitmap = nullptr;
-  }
-}
 
 void FreeEngineBuffers() {
   FreeBrowserBitmaps();
@@ -126,7 +113,7 @@ StartUpResult StartUp(fmt::HostParams* params, const char* commandLine, DWORD* o
   // 3. A host started from drive A: or B: paces nothing.
   if (GetModuleFileNameA(g_engine.host.hostInstance, g_engine.host.hostPath, kPathBuffer) == 0) g_engine.host.hostPath[0] = 0;
   g_engine.host.hostPath[kPathBuffer - 1] = 0;
-  if (g_engine.host.hostPath[0] != 0 && g_engine.host.hostPath[0] <= 'B') g_engine.ui.displayPacing = false;
+  if (g_engine.host.hostPath[0] != 0 && g_engine.host.hostPath[0] <= 'B') StopDisplayPacing();
   // 4. Buffers (the dialog strings and log names start empty as part of the engine state).
   if (!g_engine.work.Allocate() || !g_engine.variables.Allocate()) {
     ReportFailure(Problem::Internal, "No memory for the engine's buffers");

@@ -8,12 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "lifecycle/engine.h"
-#include "lifecycle/update_screen.h"
+#include "core/engine.h"
+#include "core/errors.h"
 #include "modules/support_modules.h"
 #include "resources/resource_ids.h"
 #include "sysconfig/progman.h"
+#include "ui/file_progress.h"
 #include "ui/progress.h"
+#include "ui/update_screen.h"
 #include "ui/wizard_frame.h"
 #include "vask/format/dll_call_info.h"
 #include "vask/format/parameter_string.h"
@@ -22,8 +24,8 @@
 // it stopped, or "" after a run without a reported error; and the English detail of the last
 // reported error ("" when it had none). The test host reads both after VaskMain has returned,
 // before it unloads the engine.
-extern "C" const char* WINAPI VaskTestLastErrorText() { return vask::engine::g_engine.ui.lastErrorText; }
-extern "C" const char* WINAPI VaskTestLastErrorDetail() { return vask::engine::g_engine.ui.lastErrorDetail; }
+extern "C" const char* WINAPI VaskTestLastErrorText() { return vask::engine::LastErrorText(); }
+extern "C" const char* WINAPI VaskTestLastErrorDetail() { return vask::engine::LastErrorDetail(); }
 // Loads the download module as its first use would (no instruction of this build uses it yet), so
 // that tests can reach "t2" through HandleFtp and see "t1" at shutdown: 1 when it is loaded.
 extern "C" int WINAPI VaskTestLoadDownloadModule() { return vask::engine::LoadDownloadModule() ? 1 : 0; }
@@ -199,8 +201,7 @@ extern "C" std::uint32_t WINAPI VaskTestScreen(void* block) {
       params->archivePosition = Number(value);
     } else if (key == "file") {
       const std::size_t comma = value.find(',');
-      g_engine.ui.currentFileStart = Number(value.substr(0, comma));
-      g_engine.ui.currentFileSize = comma == std::string_view::npos ? 0 : Number(value.substr(comma + 1));
+      NoteCurrentFile(Number(value.substr(0, comma)), comma == std::string_view::npos ? 0 : Number(value.substr(comma + 1)));
     } else if (key == "open") {
       OpenProgressWindow();
     } else if (key == "text") {

@@ -2,12 +2,12 @@
 // outcome, shutdown.
 #include <windows.h>
 
-#include "lifecycle/archive_reader.h"
-#include "lifecycle/engine.h"
+#include "archive/archive_reader.h"
+#include "core/engine.h"
+#include "core/errors.h"
 #include "lifecycle/lifecycle.h"
 #include "lifecycle/run_loop.h"
 #include "script/engine_script.h"
-#include "ui/errors.h"
 #include "ui/wizard_frame.h"
 
 namespace vask::engine {

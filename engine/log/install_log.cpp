@@ -7,14 +7,16 @@
 #include <cstring>
 #include <string>
 
-#include "install/copy_file_data.h"
-#include "install/file_io.h"
-#include "install/path_names.h"
-#include "install/temp_names.h"
-#include "lifecycle/engine.h"
-#include "lifecycle/run_texts.h"
+#include "core/admin_rights.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "files/copy_file_data.h"
+#include "files/file_io.h"
+#include "files/make_directories.h"
+#include "files/path_names.h"
+#include "files/temp_names.h"
 #include "log/log_records.h"
-#include "sysconfig/admin_rights.h"
+#include "log/run_texts.h"
 #include "variables/variables.h"
 #include "vask/format/script_header.h"
 
@@ -69,12 +71,7 @@ void NoteUndelivered(const char* finalPath) {
   char note[kPathBuffer];
   std::snprintf(note, sizeof note, "The installation log could not be added to %s; it is kept as %s", finalPath,
                 Log().tempPath);
-  char* text = g_engine.ui.lastErrorText;
-  const std::size_t used = std::strlen(text);
-  if (used == 0)
-    std::snprintf(text, kPathBuffer, "%s", note);
-  else if (used + 2 < static_cast<std::size_t>(kPathBuffer))
-    std::snprintf(text + used, kPathBuffer - used, "; %s", note);
+  AddErrorNote(note);
 }
 
 // Appends the temporary log to the final file; false when it did not all get there (the final

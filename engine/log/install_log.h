@@ -27,8 +27,7 @@ void CloseInstallLog();
 void LogWriteLine(const char* text);
 // The last record of a run that did not end normally (message 1 and CR LF).
 void LogUnsuccessfulEnd(const char* text);
-// "Made Dir: path".
-void LogMadeDir(const char* path);
+// "Made Dir: path" is LogMadeDir, declared by the file layer (files/make_directories.h).
 
 // True while a log is open and logging is not paused.
 bool LogWritable();

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
-#include "install/file_io.h"
-#include "install/file_missing.h"
-#include "install/temp_names.h"
-#include "lifecycle/archive_reader.h"
-#include "lifecycle/engine.h"
+#include "archive/archive_reader.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "files/file_io.h"
+#include "files/file_missing.h"
+#include "files/temp_names.h"
 #include "modules/support_rules.h"
-#include "ui/errors.h"
 
 namespace vask::engine {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <windows.h>
 
-#include "lifecycle/engine.h"
-#include "sysconfig/call_block.h"
+#include "core/call_block.h"
+#include "core/engine.h"
+#include "core/errors.h"
 #include "modules/support_items.h"
 #include "modules/support_rules.h"
-#include "ui/errors.h"
 
 namespace vask::engine {
 namespace {

@@ -1,8 +1,8 @@
 #include "script/block_steps.h"
 
-#include "lifecycle/engine.h"
+#include "core/engine.h"
+#include "core/errors.h"
 #include "script/engine_script.h"
-#include "ui/errors.h"
 
 namespace vask::engine {
 namespace {

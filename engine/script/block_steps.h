@@ -1,9 +1,9 @@
-// Carrying out the block decisions of script/blocks.h on the engine's script state: skipping a
+// Carrying out the block decisions of stream/blocks.h on the engine's script state: skipping a
 // block, pushing a loop head, going back to one. Used by the block-opening handlers.
 #pragma once
 
-#include "script/blocks.h"
-#include "script/step.h"
+#include "stream/blocks.h"
+#include "stream/step.h"
 
 namespace vask::engine {
 

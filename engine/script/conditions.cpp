@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/ascii_text.h"
 #include "vask/format/parameter_string.h"
 
 namespace vask::engine {
@@ -16,14 +17,6 @@ constexpr std::size_t kCopyBytes = kCompareChars + 2;
 int Sign(int v) { return (v > 0) - (v < 0); }
 
 int ByteCompare(const char* a, const char* b) { return std::strcmp(a, b); }
-
-int ByteCompareNoCase(const char* a, const char* b) {
-  auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; };
-  for (;; ++a, ++b) {
-    const int d = lower(static_cast<unsigned char>(*a)) - lower(static_cast<unsigned char>(*b));
-    if (d != 0 || *a == 0) return d;
-  }
-}
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -103,7 +96,7 @@ void SkipSeparators(const char*& p) {
 }  // namespace
 
 const TextCompare& ByteTextCompare() {
-  static const TextCompare bytes{ByteCompare, ByteCompareNoCase};
+  static const TextCompare bytes{ByteCompare, CompareNoCase};
   return bytes;
 }
 

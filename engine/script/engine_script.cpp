@@ -2,12 +2,9 @@
 
 #include <windows.h>
 
-#include "install/install_file.h"
-#include "lifecycle/engine.h"
-#include "lifecycle/update_screen.h"
-#include "script/dispatch.h"
+#include "core/engine.h"
+#include "core/errors.h"
 #include "script/interpreter.h"
-#include "ui/errors.h"
 
 namespace vask::engine {
 namespace {
@@ -20,23 +17,6 @@ const char* FaultText(WalkFault fault) {
     case WalkFault::None: break;
   }
   return "damaged script";
-}
-
-// Repainting and dispatching waiting messages costs a round trip to the window system (under Wine
-// about 80 us), far more than most instructions. Between instructions it is enough to do it often
-// enough that the screen, the dialogs' owners and the DDE service stay responsive: at most once
-// per refresh interval. Long instructions refresh the screen themselves while they work; a cancel
-// set by a message is seen after the next refresh, at an instruction boundary as before.
-constexpr DWORD kRefreshIntervalMs = 15;
-
-void InstructionTail() {
-  UiState& ui = g_engine.ui;
-  const DWORD now = GetTickCount();
-  if (ui.tailRefreshed && now - ui.lastTailRefresh < kRefreshIntervalMs) return;
-  ui.tailRefreshed = true;
-  ui.lastTailRefresh = now;
-  UpdateWindow(g_engine.host.mainWindow);
-  UpdateScreen(0);
 }
 
 }  // namespace
@@ -64,17 +44,6 @@ bool AdvanceInstruction() {
   }
   g_engine.script.pc = next;
   return true;
-}
-
-StepResult RunScript() {
-  InterpreterHooks hooks;
-  hooks.cancelRequested = &g_engine.host.params->cancelRequested;
-  hooks.ioError = &g_engine.host.params->ioError;
-  hooks.handlers = kHandlers.data();
-  hooks.beforeInstruction = ClearInstructionMarks;  // a file in use was answered for one instruction
-  hooks.tail = InstructionTail;
-  hooks.reportMalformed = ReportMalformedScript;
-  return RunScript(CurrentScript(), g_engine.script.pc, hooks);
 }
 
 }  // namespace vask::engine

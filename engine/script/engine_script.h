@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "script/step.h"
-#include "script/walk.h"
+#include "stream/step.h"
+#include "stream/walk.h"
 
 namespace vask::engine {
 
@@ -19,7 +19,9 @@ bool AdvanceInstruction();
 // Reports a damaged script at `at` (message 7; LastErrorText says what and where).
 void ReportMalformedScript(const std::uint8_t* at, WalkFault fault);
 
-// One call of the interpreter (script/interpreter.h): Continue again, Ended or Abandoned.
+// One call of the interpreter (script/interpreter.h) with the handler table and the
+// per-instruction steps bound: Continue again, Ended or Abandoned. The handlers stand above this
+// folder, so their folder defines it (instructions/run_script.cpp).
 StepResult RunScript();
 
 }  // namespace vask::engine

@@ -5,12 +5,13 @@
 #include <cstring>
 #include <new>
 
-#include "lifecycle/engine.h"
-#include "script/messages.h"
-#include "ui/errors.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/messages.h"
+#include "core/variable_table.h"
 #include "ui/language_dialog.h"
+#include "ui/screen_settings.h"
 #include "variables/predefined.h"
-#include "variables/variable_table.h"
 #include "vask/format/script_header.h"
 
 namespace vask::engine {
@@ -66,7 +67,7 @@ StepResult Damaged(const char* why) { return Abandon(Problem::Internal, "Damaged
 void TakeSettings(const fmt::ScriptHeader& h, const fmt::HeaderLayout& layout) {
   HeaderSettings& s = g_engine.script.header;
   s.flags = h.flags;
-  if (!(h.flags & fmt::header_flags::kDisplayPacing)) g_engine.ui.displayPacing = false;
+  if (!(h.flags & fmt::header_flags::kDisplayPacing)) StopDisplayPacing();
   s.noLog = (h.flags & fmt::header_flags::kNoLog) != 0;
   s.positionDialogs = (h.flags & fmt::header_flags::kPositionDialogs) != 0;
   s.positionCode = h.flags & fmt::header_flags::kPositionCodeMask;
@@ -87,14 +88,16 @@ void TakeSettings(const fmt::ScriptHeader& h, const fmt::HeaderLayout& layout) {
 
 // The language dialog, for two or more languages. False when the user left.
 bool ChooseLanguage(const fmt::ScriptHeader& h) {
-  UiState& ui = g_engine.ui;
-  CopyCut(ui.pathDialogTitle, sizeof ui.pathDialogTitle, h.languageDialogTitle);
-  CopyCut(ui.pathDialogPrompt, sizeof ui.pathDialogPrompt, h.languageDialogPrompt);
-  ReadSystemLanguage(ui.pathDialogText);
+  // Cut as the dialogs' texts are (UiState's sizes).
+  char title[sizeof UiState::pathDialogTitle], prompt[sizeof UiState::pathDialogPrompt];
+  char systemCode[sizeof UiState::pathDialogText];
+  CopyCut(title, sizeof title, h.languageDialogTitle);
+  CopyCut(prompt, sizeof prompt, h.languageDialogPrompt);
+  ReadSystemLanguage(systemCode);
   LanguageRequest request;
-  request.title = ui.pathDialogTitle;
-  request.prompt = ui.pathDialogPrompt;
-  request.systemCode = ui.pathDialogText;
+  request.title = title;
+  request.prompt = prompt;
+  request.systemCode = systemCode;
   request.languages = &h.languages;
   request.acceptMatch = g_engine.host.runMode != RunMode::Test &&
                         !(g_engine.host.options & fmt::options::kAlwaysAskLanguage);
@@ -147,14 +150,6 @@ StepResult ParseScriptHeader() {
   } catch (const std::bad_alloc&) {
     return Damaged("the header does not fit in memory");
   }
-}
-
-bool MessagesLoaded() { return g_engine.script.messageTable != nullptr; }
-
-const char* Message(fmt::MessageId id) {
-  const int n = fmt::MessageNumber(id);
-  char** table = g_engine.script.messageTable;
-  return table && n >= 0 && n < fmt::kMessageCount && table[n] ? table[n] : "";
 }
 
 void FreeMessageTable() {

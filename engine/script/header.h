@@ -2,7 +2,7 @@
 // title and the MessageTable. Leaves the program counter at the first instruction.
 #pragma once
 
-#include "script/step.h"
+#include "stream/step.h"
 
 namespace vask::engine {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "script/step.h"
-#include "script/walk.h"
+#include "stream/step.h"
+#include "stream/walk.h"
 #include "vask/format/opcodes.h"
 
 namespace vask::engine {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/ascii_text.h"
 #include "vask/format/parameter_string.h"
 
 namespace vask::engine {
@@ -24,17 +25,15 @@ void CopyCut(char* out, const char* text) {
 }
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void UpperCase(char* text, const BuiltinSeams& seams) {
   if (seams.upperCase) return seams.upperCase(text);
-  for (; *text; ++text) *text = Upper(*text);
+  for (; *text; ++text) *text = AsciiUpper(*text);
 }
 
 void LowerCase(char* text, const BuiltinSeams& seams) {
   if (seams.lowerCase) return seams.lowerCase(text);
-  for (; *text; ++text) *text = Lower(*text);
+  for (; *text; ++text) *text = AsciiLower(*text);
 }
 
 // `text` with a number added, written back as a signed 32-bit decimal ("%ld"). Written by hand:
@@ -117,9 +116,7 @@ std::optional<std::string_view> AnswerLineValue(std::string_view line, std::stri
       name = name.substr(0, i);
       break;
     }
-  if (name.size() != variable.size()) return std::nullopt;
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (Upper(name[i]) != Upper(variable[i])) return std::nullopt;
+  if (!EqualNoCase(name, variable)) return std::nullopt;
   return line.substr(equals + 1);
 }
 

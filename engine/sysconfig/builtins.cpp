@@ -9,26 +9,26 @@
 #include <string>
 #include <utility>
 
-#include "install/delete_guard.h"
-#include "install/file_walk.h"
-#include "install/matching_files.h"
-#include "install/path_names.h"
-#include "install/path_too_long.h"
-#include "install/paths.h"
-#include "lifecycle/engine.h"
-#include "script/messages.h"
-#include "sysconfig/admin_rights.h"
+#include "core/admin_rights.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/message_format.h"
+#include "core/messages.h"
+#include "files/delete_guard.h"
+#include "files/file_walk.h"
+#include "files/matching_files.h"
+#include "files/path_names.h"
+#include "files/path_too_long.h"
+#include "files/paths.h"
 #include "sysconfig/builtin_rules.h"
 #include "sysconfig/ini_profile.h"
 #include "sysconfig/line_reader.h"
 #include "sysconfig/registry_access.h"
-#include "ui/errors.h"
 #include "ui/message_box.h"
-#include "ui/message_format.h"
 #include "variables/expand.h"
 #include "variables/variables.h"
-#include "vask/format/layouts.h"
 #include "vask/format/builtin_table.h"
+#include "vask/format/layouts.h"
 
 namespace vask::engine {
 namespace {

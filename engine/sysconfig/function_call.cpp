@@ -5,14 +5,14 @@
 #include <cstring>
 #include <string>
 
-#include "install/system_library.h"
-#include "lifecycle/engine.h"
+#include "core/call_block.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/message_format.h"
+#include "core/messages.h"
+#include "files/system_library.h"
 #include "log/install_log.h"
-#include "script/messages.h"
 #include "sysconfig/builtins.h"
-#include "sysconfig/call_block.h"
-#include "ui/errors.h"
-#include "ui/message_format.h"
 #include "variables/expand.h"
 
 namespace vask::engine {

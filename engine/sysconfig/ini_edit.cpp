@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "install/file_missing.h"
-#include "lifecycle/engine.h"
+#include "core/engine.h"
+#include "files/file_missing.h"
 #include "log/install_log.h"
 #include "sysconfig/ini_entries.h"
 #include "sysconfig/ini_profile.h"
-#include "sysconfig/whole_expansion.h"
+#include "variables/whole_expansion.h"
 #include "vask/format/layouts.h"
 
 namespace vask::engine {

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "lifecycle/engine.h"
+#include "core/engine.h"
 #include "sysconfig/progman_rules.h"
 
 namespace vask::engine {

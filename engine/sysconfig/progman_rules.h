@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "variables/variable_table.h"
+#include "core/variable_table.h"
 
 namespace vask::engine {
 

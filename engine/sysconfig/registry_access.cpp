@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "script/messages.h"
+#include "core/errors.h"
+#include "core/messages.h"
 #include "sysconfig/registry_forms.h"
 #include "sysconfig/registry_tree.h"
-#include "ui/errors.h"
 
 namespace vask::engine {
 namespace {

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "lifecycle/engine.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/messages.h"
 #include "log/install_log.h"
-#include "script/messages.h"
 #include "sysconfig/registry_access.h"
 #include "sysconfig/registry_forms.h"
-#include "sysconfig/whole_expansion.h"
-#include "ui/errors.h"
+#include "variables/whole_expansion.h"
 #include "vask/format/layouts.h"
 
 namespace vask::engine {

@@ -5,14 +5,11 @@ list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ini_entries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/registry_forms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/registry_tree.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/whole_expansion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progman_rules.cpp
 )
 list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/builtins.cpp
   ${CMAKE_CURRENT_LIST_DIR}/function_call.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/call_block.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/admin_rights.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ini_edit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ini_profile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/registry_access.cpp

@@ -1,6 +1,6 @@
 #include "ui/dialog_helpers.h"
 
-#include "lifecycle/engine.h"
+#include "core/engine.h"
 #include "ui/dialog_layout.h"
 
 namespace vask::engine {

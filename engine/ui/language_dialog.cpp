@@ -1,6 +1,6 @@
 #include "ui/language_dialog.h"
 
-#include "lifecycle/engine.h"
+#include "core/engine.h"
 #include "resources/resource_ids.h"
 #include "ui/dialog_helpers.h"
 #include "ui/extract_list_dialog.h"

@@ -4,12 +4,13 @@
 #include <array>
 #include <cstring>
 
-#include "lifecycle/engine.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/messages.h"
 #include "resources/resource_ids.h"
 #include "ui/dialog_helpers.h"
 #include "ui/dialog_layout.h"
 #include "ui/message_box_flow.h"
-#include "script/messages.h"
 
 namespace vask::engine {
 namespace {
@@ -154,13 +155,8 @@ int ShowMessageBox(HWND owner, const char* text, const char* title, unsigned cha
   return answer.result;
 }
 
-void ReportError(const char* text) {
-  if (!text) text = "";
-  // Callers may pass LastErrorText itself; memmove keeps that safe.
-  const std::size_t n = std::min<std::size_t>(std::strlen(text), sizeof g_engine.ui.lastErrorText - 1);
-  std::memmove(g_engine.ui.lastErrorText, text, n);
-  g_engine.ui.lastErrorText[n] = '\0';
-  g_engine.ui.lastErrorDetail[0] = '\0';  // a detail belongs to the error it came with
+// Declared by the error path (core/errors.h), which has kept the text before it is shown.
+void ShowErrorText(const char* text) {
   ShowMessageBox(nullptr, text, MessagesLoaded() ? Message(MessageId::ErrorTitle) : fmt::kUnloadedErrorTitle, kErrorStyle);
 }
 

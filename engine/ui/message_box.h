@@ -14,9 +14,6 @@ inline constexpr unsigned char kErrorStyle = 0x02;
 // A null owner means the engine's current top window.
 int ShowMessageBox(HWND owner, const char* text, const char* title, unsigned char style);
 
-// Records `text` in LastErrorText (255 characters) and shows it as an error (OK only).
-void ReportError(const char* text);
-
 // Asks whether the user wants to leave the installation; true means leave.
 bool ConfirmExit(HWND owner);
 

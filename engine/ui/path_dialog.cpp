@@ -1,8 +1,8 @@
 #include "ui/path_dialog.h"
 
-#include "lifecycle/engine.h"
+#include "core/engine.h"
+#include "core/messages.h"
 #include "resources/resource_ids.h"
-#include "script/messages.h"
 #include "ui/dialog_helpers.h"
 #include "ui/message_box.h"
 

@@ -1,14 +1,14 @@
 #include "ui/progress.h"
 
-#include "lifecycle/engine.h"
-#include "sysconfig/call_block.h"
-#include "lifecycle/update_screen.h"
+#include "core/call_block.h"
+#include "core/engine.h"
+#include "core/messages.h"
+#include "core/variable_table.h"
 #include "log/install_log.h"
 #include "resources/resource_ids.h"
-#include "script/messages.h"
 #include "ui/dialog_helpers.h"
 #include "ui/message_box.h"
-#include "variables/variable_table.h"
+#include "ui/update_screen.h"
 
 namespace vask::engine {
 namespace {

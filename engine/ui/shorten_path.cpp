@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ui/message_format.h"
+#include "core/message_format.h"
 #include "ui/shorten_path_rules.h"
 
 namespace vask::engine {

@@ -1,6 +1,6 @@
 #include "ui/wizard_frame.h"
 
-#include "lifecycle/engine.h"
+#include "core/engine.h"
 #include "ui/message_box.h"
 
 namespace vask::engine {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "lifecycle/engine.h"
+#include "core/engine.h"
+#include "core/variable_table.h"
 #include "variables/dde_rules.h"
-#include "variables/variable_table.h"
 
 namespace vask::engine {
 namespace {

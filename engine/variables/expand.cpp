@@ -2,20 +2,16 @@
 
 #include <cstring>
 
+#include "core/ascii_text.h"
 #include "vask/format/parameter_string.h"
 
 namespace vask::engine {
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // True when `text` (of `available` characters) starts with `name` (`length` characters), without
 // regard to case over A-Z.
 bool StartsWithName(const char* text, std::size_t available, const char* name, std::size_t length) {
-  if (length > available) return false;
-  for (std::size_t i = 0; i < length; ++i)
-    if (Upper(text[i]) != Upper(name[i])) return false;
-  return true;
+  return length <= available && EqualNoCase(std::string_view(text, length), std::string_view(name, length));
 }
 
 // The first slot whose name stands at `text`, or -1.

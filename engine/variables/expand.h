@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "variables/variable_table.h"
+#include "core/variable_table.h"
 
 namespace vask::engine {
 

@@ -5,13 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "install/make_directories.h"
-#include "lifecycle/engine.h"
-#include "script/messages.h"
-#include "ui/path_dialog.h"
+#include "core/engine.h"
+#include "core/messages.h"
+#include "core/variable_table.h"
 #include "variables/expand.h"
 #include "variables/predefined_rules.h"
-#include "variables/variable_table.h"
 #include "vask/format/host_params.h"
 
 namespace vask::engine {
@@ -49,26 +47,6 @@ std::string DirectoryValue(int slot) {
       return std::string(CutAtLastBackslash(g_engine.host.hostPath));
   }
   return std::string();
-}
-
-void CopyText(char* out, std::size_t size, const std::string& text) {
-  const std::size_t n = text.size() < size ? text.size() : size - 1;
-  std::memcpy(out, text.data(), n);
-  out[n] = 0;
-}
-
-// The /M prompt for one directory. False when the user left.
-bool AskDirectory(const PredefinedDirectory& d) {
-  UiState& ui = g_engine.ui;
-  CopyText(ui.pathDialogTitle, sizeof ui.pathDialogTitle, Message(MessageId::ConfirmTitle));
-  CopyText(ui.pathDialogLabel, sizeof ui.pathDialogLabel,
-           PathPromptLabel(Message(MessageId::ConfirmBefore), d.label, Message(MessageId::ConfirmAfter)));
-  ui.pathDialogPrompt[0] = 0;
-  CopyText(ui.pathDialogText, sizeof ui.pathDialogText, g_engine.variables.values[d.slot]);
-  if (ShowPathDialog() != IDOK) return false;
-  SetVariableByIndex(g_engine.variables, d.slot, ui.pathDialogText);
-  MakeDirectories(ui.pathDialogText);
-  return true;
 }
 
 // SharedDir of the Setup key, or false.

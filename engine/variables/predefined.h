@@ -3,12 +3,18 @@
 // and DISK_NUMBER.
 #pragma once
 
-#include "script/step.h"
+#include "stream/step.h"
+#include "variables/predefined_rules.h"
 
 namespace vask::engine {
 
 // Continue, or Abandoned when the user cancelled a directory prompt (userLeft is then set, and the
 // directories confirmed before it keep their new values).
 StepResult CreatePredefinedVariables();
+
+// The /M prompt for one directory: the path dialog with the directory's value; the answer becomes
+// the variable's value and its directories are made. False when the user left. The dialogs stand
+// above this folder, so the path dialog's folder defines it (ui/directory_prompt.cpp).
+bool AskDirectory(const PredefinedDirectory& d);
 
 }  // namespace vask::engine

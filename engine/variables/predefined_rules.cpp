@@ -1,6 +1,6 @@
 #include "variables/predefined_rules.h"
 
-#include "variables/variable_table.h"
+#include "core/variable_table.h"
 
 namespace vask::engine {
 

@@ -1,8 +1,8 @@
 #include "variables/variables.h"
 
-#include "lifecycle/engine.h"
+#include "core/engine.h"
+#include "core/variable_table.h"
 #include "variables/expand.h"
-#include "variables/variable_table.h"
 
 namespace vask::engine {
 

@@ -1,5 +1,5 @@
 // The engine's variable table (g_engine.variables) by name, for every subsystem.
-// See variables/variable_table.h for the rules; these forms act on the one engine-wide table.
+// See core/variable_table.h for the rules; these forms act on the one engine-wide table.
 #pragma once
 
 #include <cstddef>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "script/interpreter.h"
-#include "script/walk.h"
+#include "stream/walk.h"
 #include "vask/format/bytes.h"
 #include "vask/format/instruction.h"
 #include "vask/format/instruction_table.h"

@@ -21,11 +21,11 @@
 #include "syntax.h"
 #include "vask/format/archive.h"
 #include "vask/format/blocks.h"
-#include "vask/format/pe_image.h"
 #include "vask/format/host_params.h"
 #include "vask/format/instruction.h"
 #include "vask/format/layouts.h"
 #include "vask/format/opcodes.h"
+#include "vask/format/pe_image.h"
 #include "vask/format/script_header.h"
 #include "vask/format/walker.h"
 

@@ -19,16 +19,16 @@
 #include "program.h"
 #include "stock_messages.h"
 #include "suggest.h"
-#include "variable_use.h"
 #include "syntax.h"
-#include "warnings.h"
+#include "variable_use.h"
 #include "vask/format/archive.h"
 #include "vask/format/blocks.h"
 #include "vask/format/builtin_fields.h"
-#include "vask/format/layouts.h"
 #include "vask/format/instruction_table.h"
+#include "vask/format/layouts.h"
 #include "vask/format/opcodes.h"
 #include "vask/format/parameter_string.h"
+#include "warnings.h"
 
 namespace vask::tools {
 

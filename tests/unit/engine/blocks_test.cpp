@@ -1,4 +1,4 @@
-#include "script/blocks.h"
+#include "stream/blocks.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/variable_table.h"
 #include "variables/expand.h"
-#include "variables/variable_table.h"
 
 namespace vask::engine {
 namespace {

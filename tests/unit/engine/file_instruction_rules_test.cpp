@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "install/attribute_rules.h"
-#include "install/guard_rules.h"
-#include "install/matching_files.h"
-#include "install/path_joins.h"
-#include "install/wildcard_match.h"
+#include "files/attribute_rules.h"
+#include "files/guard_rules.h"
+#include "files/matching_files.h"
+#include "files/path_joins.h"
+#include "files/wildcard_match.h"
 
 namespace vask::engine {
 namespace {

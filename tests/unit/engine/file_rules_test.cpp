@@ -5,10 +5,10 @@
 #include <set>
 #include <string>
 
-#include "install/backup_names.h"
-#include "install/copy_budget.h"
-#include "install/temp_name_rules.h"
-#include "install/volume_rules.h"
+#include "files/backup_names.h"
+#include "files/copy_budget.h"
+#include "files/temp_name_rules.h"
+#include "files/volume_rules.h"
 
 namespace vask::engine {
 namespace {

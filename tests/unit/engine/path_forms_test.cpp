@@ -1,4 +1,4 @@
-#include "install/path_forms.h"
+#include "files/path_forms.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "install/path_prefixes.h"
-#include "install/path_names.h"
+#include "files/path_names.h"
+#include "files/path_prefixes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "variables/variable_table.h"
+#include "core/variable_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "script/walk.h"
+#include "stream/walk.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sysconfig/whole_expansion.h"
+#include "variables/whole_expansion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lifecycle/work_buffer.h"
+#include "core/work_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/message_format.h"
+#include "core/message_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,42 @@
+#include "files/drives.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "core/engine.h"
+#include "files/volume_rules.h"
+
+namespace vask::engine {
+namespace {
+
+std::string DriveRoot(int index) { return std::string(1, static_cast<char>('A' + index)) + ":\\"; }
+
+}  // namespace
+
+unsigned DriveType(int driveIndex) {
+  if (driveIndex < 0 || driveIndex >= 26) return DRIVE_NO_ROOT_DIR;
+  return GetDriveTypeA(DriveRoot(driveIndex).c_str());
+}
+
+std::uint32_t VolumeSerial(int driveNumber) {
+  if (driveNumber < 1 || driveNumber > 26) return 0;
+  DWORD serial = 0;
+  if (!GetVolumeInformationA(DriveRoot(driveNumber - 1).c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0))
+    return 0;
+  return serial;
+}
+
+std::uint32_t FreeKilobytes(const char* path, int driveIndex) {
+  const std::string root = FreeSpaceRoot(path, driveIndex);
+  if (root.empty()) return 0;
+  if (const auto freeSpaceEx = g_engine.host.platform.getDiskFreeSpaceEx) {
+    ULARGE_INTEGER available, total, free;
+    if (freeSpaceEx(root.c_str(), &available, &total, &free)) return KilobytesFromBytes(available.QuadPart);
+  }
+  DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+  if (!GetDiskFreeSpaceA(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)) return 0;
+  return KilobytesFromClusters(bytesPerSector, sectorsPerCluster, freeClusters);
+}
+
+}  // namespace vask::engine
