@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,6 +17,8 @@
 #include "builtins.h"
 #include "default_messages.h"
 #include "listing.h"
+#include "package.h"
+#include "dialog_language.h"
 #include "program.h"
 #include "stock_messages.h"
 #include "suggest.h"
@@ -23,6 +26,7 @@
 #include "variable_use.h"
 #include "vask/format/archive.h"
 #include "vask/format/blocks.h"
+#include "vask/format/dialog_set.h"
 #include "vask/format/builtin_fields.h"
 #include "vask/format/instruction_table.h"
 #include "vask/format/layouts.h"
@@ -343,10 +347,15 @@ class Parser {
         listingLine(st);
         continue;
       }
+      if (dialogBlock_ && reading()) {
+        dialogLine(st);
+        continue;
+      }
       if (conditional(st)) continue;
       if (reading()) statement(st, depth);
     }
     if (listing_) throw CompileError(listing_->loc, "'install-list' is not closed (missing 'end')");
+    if (dialogBlock_) throw CompileError(dialogBlock_->head[0].loc, "'dialogs' is not closed (missing 'end')");
     if (conditions_.size() > conditions)
       throw CompileError(conditions_.back().loc, "'" + conditionWord_.back() + "' is not closed (missing 'endif')");
     sourceStack_.pop_back();
@@ -534,6 +543,10 @@ class Parser {
       c.expectEnd();
       defines_.erase(n.text);
       commandLine_.erase(n.text);
+    } else if (w == "dialogs") {
+      freezeLanguages(head.loc);
+      dialogBlock_ = dialogs::DialogSource{st, {}};
+      dialogInPage_ = false;
     } else if (headerStatement(w, c)) {
     } else if (w == "handler") {
       const Token& which = c.take(TokenKind::Word, "'exit' or 'abort'");
@@ -878,6 +891,7 @@ class Parser {
     if (fs::is_directory(path, ec))
       throw CompileError(file.loc, "payload file '" + file.path() + "' is a directory (install-dir installs a directory)");
     checkPayloadFile(path, file.path(), file.loc);
+    if (slot.opcode == static_cast<std::uint8_t>(format::Op::CustomDialog)) checkDialogSetFile(path, file);
     const std::size_t index = payloadIndex(path, slot.kind, file.loc);
     if (slot.kind == PayloadKind::Picture) {
       char magic[2] = {};
@@ -903,7 +917,7 @@ class Parser {
     auto key = std::make_pair(path, kind);
     auto it = payloadByPath_.find(key);
     if (it != payloadByPath_.end()) return it->second;
-    prog_.payloads.push_back({path, kind, loc});
+    prog_.payloads.push_back({path, kind, loc, {}});
     payloadByPath_[key] = prog_.payloads.size() - 1;
     return prog_.payloads.size() - 1;
   }
@@ -1225,6 +1239,8 @@ class Parser {
     if (w == "install-dir") return installDir(head, c);
     if (w == "install-list") return openListing(head, c);
     if (w == "progman-group" || w == "progman-item") return shortProgman(head, c);
+    if (w == "dialog" && c.peek() && c.peek()->kind == TokenKind::Word && !(c.peek(1) && (c.peek(1)->isOp("=") || c.peek(1)->isOp("["))))
+      return shortDialog(head, c);
     const InstructionDecl* d = format::FindInstruction(std::string_view(w));
     if (!d) throw CompileError(head.loc, "unknown instruction '" + w + "'" + DidYouMean(w, statementNames()));
     ProgramInstruction pi = start(*d, head.loc);
@@ -1622,6 +1638,91 @@ class Parser {
   }
 
   // A line inside an install-list: a row, or the `end` that closes it.
+  // ---- dialog sets ------------------------------------------------------------------------
+  // A `dialogs` block's statements are kept until its `end` and compiled as a whole.
+  void dialogLine(const std::vector<Token>& st) {
+    const Token& head = st[0];
+    if (head.isWord("end") && st.size() == 1 && !dialogInPage_) return closeDialogs();
+    if (head.isWord("page")) dialogInPage_ = true;
+    if (head.isWord("end")) dialogInPage_ = false;
+    // Texts go into the installation; picture files only name files of the build machine.
+    for (std::size_t i = 0; i < st.size(); ++i) {
+      if (!st[i].encodeError) continue;
+      const bool fileName = head.isWord("picture") || (i >= 2 && st[i - 1].isOp("=") && st[i - 2].isWord("file")) ||
+                            (i >= 5 && st[i - 1].isOp("=") && st[i - 2].isOp("]") && st[i - 5].isWord("file"));
+      if (!fileName) throw *st[i].encodeError;
+    }
+    dialogBlock_->body.push_back(st);
+  }
+
+  void closeDialogs() {
+    dialogs::DialogSource source = std::move(*dialogBlock_);
+    dialogBlock_.reset();
+    dialogs::DialogContext ctx;
+    ctx.languages = languageCount();
+    ctx.languageIndex = [this](const Token& t) { return languageIndex(t); };
+    ctx.warnings = &prog_.warnings;
+    ctx.readPicture = [this](const Token& file) {
+      const std::string path = resolve(file.path());
+      checkPayloadFile(path, file.path(), file.loc);
+      std::ifstream in(path, std::ios::binary);
+      std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+      if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
+        throw CompileError(file.loc, "picture '" + file.path() + "' is not a BMP file (dialog pictures are bitmaps)");
+      std::string error;
+      auto stored = BitmapToStoredPicture(bytes, &error);
+      if (!error.empty()) throw CompileError(file.loc, "picture '" + file.path() + "': " + error);
+      prog_.sources.push_back(fs::weakly_canonical(fs::absolute(path)).string());
+      return stored;
+    };
+    dialogs::CompiledSet set = dialogs::CompileDialogSet(source, ctx);
+    const SourceLoc loc = source.head[0].loc;
+    if (dialogSets_.count(set.name))
+      throw CompileError(loc, "dialog set '" + set.name + "' is already defined at " + Place(dialogSets_[set.name].loc));
+    dialogSets_[set.name] = {loc, std::move(set.bytes), {}};
+  }
+
+  // dialog NAME [if VARIABLE "value"]: the Custom Dialog instruction showing a set of this script.
+  void shortDialog(const Token& head, Cursor& c) {
+    const Token& name = c.take(TokenKind::Word, "the name of a dialog set");
+    auto it = dialogSets_.find(name.text);
+    if (it == dialogSets_.end()) {
+      std::vector<std::string> names;
+      for (const auto& [n, _] : dialogSets_) names.push_back(n);
+      throw CompileError(name.loc, "no dialog set '" + name.text + "' (define it with 'dialogs " + name.text +
+                                       "' ... 'end' before it is shown)" + DidYouMean(name.text, names));
+    }
+    const InstructionDecl& d = decl(format::Op::CustomDialog);
+    ProgramInstruction pi = start(d, head.loc);
+    if (c.peek() && c.peek()->isWord("if")) {
+      ++c.i;
+      const Token& variable = c.take(TokenKind::Word, "the condition's variable");
+      checkVariableName(variable, variable.text);
+      const Token& value = c.take(TokenKind::String, "the value it is compared with");
+      setString(pi, d, *findString(d, "conditionVariable"), std::nullopt, variable);
+      setString(pi, d, *findString(d, "conditionValue"), std::nullopt, value);
+    }
+    c.expectEnd();
+    GeneratedSet& g = it->second;
+    if (!g.payload) {
+      prog_.payloads.push_back({"dialog set '" + name.text + "'", PayloadKind::Generated, g.loc, g.bytes});
+      g.payload = prog_.payloads.size() - 1;
+    }
+    pi.items.push_back({*g.payload, 0});
+    emit(std::move(pi));
+  }
+
+  // A stored set given as a file is read as the engine reads it: its first fault is an error.
+  void checkDialogSetFile(const std::string& path, const Token& file) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    freezeLanguages(file.loc);
+    std::string error;
+    if (!format::dialog_set::CheckDialogSet(bytes, languageCount(), &error))
+      throw CompileError(file.loc, "dialog set '" + file.path() + "' is damaged (" + std::to_string(languageCount()) +
+                                       " language" + (languageCount() == 1 ? "" : "s") + "): " + error);
+  }
+
   void listingLine(const std::vector<Token>& st) {
     hostPaths_.clear();
     listingRow(st);
@@ -1813,6 +1914,14 @@ class Parser {
   std::vector<std::string> dirStack_;
   std::vector<OpenBlock> blocks_;
   std::optional<OpenListing> listing_;
+  std::optional<dialogs::DialogSource> dialogBlock_;
+  bool dialogInPage_ = false;
+  struct GeneratedSet {
+    SourceLoc loc;
+    std::vector<std::uint8_t> bytes;
+    std::optional<std::size_t> payload;
+  };
+  std::map<std::string, GeneratedSet> dialogSets_;
   std::vector<RangeCheck> rowRanges_;
   std::map<std::pair<std::string, PayloadKind>, std::size_t> payloadByPath_;
   std::set<std::size_t> notBitmap_;  // picture payloads that do not start like a BMP file
