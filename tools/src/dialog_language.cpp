@@ -1,6 +1,8 @@
 #include "dialog_language.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
@@ -781,12 +783,18 @@ class Printer {
     return out;
   }
   std::string q(std::string_view s) const { return QuoteString(s, cp_); }
+  // A variable's name as a word when it is one, else quoted.
+  std::string name(std::string_view s) const {
+    bool word = !s.empty() && (std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_');
+    for (char ch : s) word &= std::isalnum(static_cast<unsigned char>(ch)) || ch == '_';
+    return word ? std::string(s) : q(s);
+  }
 
   // key="text" once when every language has it, else key[id]="..." for each.
   std::string perLanguage(const char* key, const std::vector<std::string_view>& texts) const {
     bool same = true;
     for (auto t : texts) same &= t == texts[0];
-    if (texts.empty()) return {};
+    if (texts.empty() || (same && texts[0].empty())) return {};
     if (same) return std::string(" ") + key + "=" + q(texts[0]);
     std::string out;
     for (std::size_t l = 0; l < texts.size(); ++l) out += std::string(" ") + key + "[" + ids_[l] + "]=" + q(texts[l]);
@@ -846,7 +854,7 @@ class Printer {
         word = "text";
         if (c.byte3 & ~ds::kShortenAsPath) throw NotPrintable{};
         if (c.byte3) keys += " shorten";
-        if (flags) keys += " flags=" + std::to_string(flags), flags = 0;
+        if (flags && flags <= d.fonts.size()) keys += " font=" + std::to_string(flags), flags = 0;
         break;
       case K::kEdit:
         word = "edit";
@@ -922,15 +930,35 @@ class Printer {
     if (items)
       for (auto& t : texts) t.remove_suffix(1);
     std::string strings = perLanguage(items ? "items" : "text", texts);
-    if (!c.variableField.empty()) {
-      const auto f = c.variableField;
-      bool plain = f.find_first_of(" \t\x7F\"=[]") == std::string_view::npos;
-      if (kind == K::kButton) strings += " set " + q(f) + "=" + q(c.secondString);
-      else if (plain && kind != K::kText) strings += " variable=" + q(f);
-      else strings += " field=" + q(f);
+    const std::string_view f = c.variableField;
+    const std::size_t del = f.find(ds::kFieldSeparator);
+    bool second = !c.secondString.empty();
+    if (f.empty()) {
+    } else if (kind == K::kButton) {
+      strings += " set " + name(f) + "=" + q(c.secondString);
+      second = false;
+    } else if (kind == K::kText) {
+      if (del != std::string_view::npos && second) {
+        strings += " field=" + q(f);
+      } else {
+        strings += " total=" + q(f.substr(0, del));
+        if (del != std::string_view::npos) strings += " free-space=" + name(f.substr(del + 1));
+      }
+    } else if (kind == K::kCheckGroup && (c.flags & ds::kCheckPairedSizes) && del != std::string_view::npos) {
+      strings += " variable=" + name(f.substr(0, del));
+      for (std::string_view rest = f.substr(del + 1);;) {
+        const std::size_t next = rest.find(ds::kFieldSeparator);
+        strings += " component=" + q(rest.substr(0, next));
+        if (next == std::string_view::npos) break;
+        rest = rest.substr(next + 1);
+      }
+    } else if (del == std::string_view::npos) {
+      strings += " variable=" + name(f);
+    } else {
+      strings += " field=" + q(f);
     }
-    if (!c.secondString.empty() && kind != K::kButton) strings += " second=" + q(c.secondString);
-    if (kind == K::kButton && c.variableField.empty() && !c.secondString.empty()) strings += " second=" + q(c.secondString);
+    if (kind == K::kText && f.empty() && second) strings += " free-space=" + name(c.secondString), second = false;
+    if (second) strings += " second=" + q(c.secondString);
     o << "    " << word << " " << int(c.firstId) << " at " << first->x << "," << first->y << " size " << first->cx << ","
       << cy << strings << keys << "\n";
   }

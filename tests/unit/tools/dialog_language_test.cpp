@@ -148,7 +148,7 @@ TEST(DialogLanguage, PrintedSetsCompileBackByteForByte) {
   const auto& set = p.payloads[0].bytes;
   const std::string text = dialogs::PrintDialogSet(set, "again", {"en", "de"});
   EXPECT_EQ(text.find("bytes"), std::string::npos) << text;
-  EXPECT_NE(text.find("browser 110 at 10,30 size 170,90 text=\"C:\\\\Apps\" variable=\"MAINDIR\""), std::string::npos) << text;
+  EXPECT_NE(text.find("browser 110 at 10,30 size 170,90 text=\"C:\\\\Apps\" variable=MAINDIR"), std::string::npos) << text;
   const Program back = Compile(std::string(kTwoLanguages) + text + "dialog again\n");
   EXPECT_EQ(back.payloads[0].bytes, set);
 
