@@ -202,7 +202,7 @@ else
   echo "FAIL dialogs-dump: the set is not printed as a block" >&2; cat dlg.dump >&2; failures=$((failures + 1))
 fi
 printf 'dialog set="dialogs.vsk"\n' > dlgfile.vsk
-row dialog-set-file 1 "dialog set 'dialogs.vsk' is damaged (1 language): dialog 0: template at" '-out.exe' -- "${I[@]}" dlgfile.vsk -o out.exe --allow-unsupported
+row dialog-set-file 1 "dialog set 'dialogs.vsk' is damaged (1 language): dialog 0: extra at 544434031 passes" '-out.exe' -- "${I[@]}" dlgfile.vsk -o out.exe --allow-unsupported
 
 [ "$failures" = 0 ] || { echo "$failures CLI case(s) failed" >&2; exit 1; }
 echo "tools CLI cases passed"
