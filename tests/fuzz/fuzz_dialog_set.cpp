@@ -1,11 +1,13 @@
 // Fuzzes the dialog set reader: the first byte gives the number of languages (0 to 3), the rest
 // is the set. Reading may refuse but never reads outside the bytes; a set that reads whole is
-// written again by the writer into a set that reads whole, with the same dialogs.
+// written again by the writer into a set that reads whole, with the same dialogs. vaskdump's
+// printer gives a block for any set.
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "dialog_language.h"
 #include "vask/format/dialog_set.h"
 #include "vask/format/dialog_set_writer.h"
 #include "vask/format/stored_picture.h"
@@ -32,6 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (d.control(static_cast<int>(d.controls.size())) != nullptr) __builtin_trap();
     specs.push_back(ds::SpecOf(d));
+  }
+  if (languages > 0 && size < 4096) {
+    const std::vector<std::string> ids = {"en", "de", "fr"};
+    const std::string text = vask::tools::dialogs::PrintDialogSet(
+        set, "f", std::vector<std::string>(ids.begin(), ids.begin() + languages));
+    if (text.rfind("dialogs f\n", 0) != 0) __builtin_trap();
   }
   if (whole && count <= 64) {
     const auto again = ds::WriteDialogSet(specs);

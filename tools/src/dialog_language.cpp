@@ -39,8 +39,6 @@ constexpr int kMaxLetters = 26;
 constexpr std::size_t kMaxItem = 255;
 constexpr int kMaxPages = 128;  // a button's target is a signed byte
 
-const char* const kKindNames[] = {"text", "edit", "button", "radio", "checks", "combo", "list"};
-
 // The items of a list text: lines ending with CR; LF ignored; runs of CR and LF are one separator;
 // text after the last CR is no item.
 std::vector<std::string> SplitItems(std::string_view text) {
