@@ -206,6 +206,10 @@ class Compiler {
     if (!ds::CheckDialogSet(out.bytes, ctx_.languages, &error))
       throw CompileError(src_.head[0].loc, "internal error: dialog set '" + out.name + "' reads back damaged: " + error);
     for (const auto& p : pages_) out.pages.push_back(p.name);
+    for (const auto& d : specs)
+      for (const auto& c : d.controls)
+        if (c.kind != std::uint8_t(ControlKind::kText) && !c.variableField.empty())
+          out.variables.emplace_back(c.variableField.substr(0, c.variableField.find(ds::kFieldSeparator)));
     return out;
   }
 

@@ -34,6 +34,7 @@ struct CompiledSet {
   std::string name;
   std::vector<std::uint8_t> bytes;
   std::vector<std::string> pages;  // by dialog number
+  std::vector<std::string> variables;  // the variables its controls and buttons set
 };
 
 // Compiles a block; throws CompileError for the first error.

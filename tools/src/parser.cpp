@@ -1679,7 +1679,7 @@ class Parser {
     const SourceLoc loc = source.head[0].loc;
     if (dialogSets_.count(set.name))
       throw CompileError(loc, "dialog set '" + set.name + "' is already defined at " + Place(dialogSets_[set.name].loc));
-    dialogSets_[set.name] = {loc, std::move(set.bytes), {}};
+    dialogSets_[set.name] = {loc, std::move(set.bytes), {}, std::move(set.variables)};
   }
 
   // dialog NAME [if VARIABLE "value"]: the Custom Dialog instruction showing a set of this script.
@@ -1709,6 +1709,8 @@ class Parser {
       g.payload = prog_.payloads.size() - 1;
     }
     pi.items.push_back({*g.payload, 0});
+    // The user's choices on the pages set these variables.
+    for (const auto& v : g.variables) prog_.externalVariables.insert(v);
     emit(std::move(pi));
   }
 
@@ -1920,6 +1922,7 @@ class Parser {
     SourceLoc loc;
     std::vector<std::uint8_t> bytes;
     std::optional<std::size_t> payload;
+    std::vector<std::string> variables;
   };
   std::map<std::string, GeneratedSet> dialogSets_;
   std::vector<RangeCheck> rowRanges_;

@@ -59,6 +59,8 @@ TEST(DialogLanguage, SetsReadBackFieldByField) {
   ASSERT_EQ(p.payloads.size(), 1u);
   ASSERT_EQ(p.payloads[0].kind, PayloadKind::Generated);
   ASSERT_EQ(p.instructions.size(), 1u);
+  // What the pages set counts as set for the unset-variable warning.
+  EXPECT_EQ(p.externalVariables, (std::set<std::string>{"MAINDIR", "COMP", "NAME", "DIR", "TYPE", "PICK", "GRP", "DRIVE"}));
   EXPECT_EQ(p.instructions[0].insn.plain[0], "LANG");
   EXPECT_EQ(p.instructions[0].insn.plain[1], "German");
   const auto& set = p.payloads[0].bytes;
