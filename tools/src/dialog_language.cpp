@@ -198,6 +198,11 @@ class Compiler {
     if (pages_.empty()) throw CompileError(src_.head[0].loc, "dialog set '" + out.name + "' has no page");
     if (pages_.size() > kMaxPages)
       throw CompileError(pages_[kMaxPages].loc, "a dialog set holds at most " + std::to_string(kMaxPages) + " pages");
+    if (!ctx_.firstPage.empty()) {
+      auto it = std::find_if(pages_.begin(), pages_.end(), [&](const Page& p) { return p.name == ctx_.firstPage; });
+      if (it == pages_.end()) throw CompileError(src_.head[0].loc, "no page '" + ctx_.firstPage + "' in dialog set '" + out.name + "'");
+      std::rotate(pages_.begin(), it, it + 1);
+    }
     navigation();
     std::vector<ds::DialogSpec> specs;
     for (std::size_t n = 0; n < pages_.size(); ++n) specs.push_back(build(pages_[n]));

@@ -28,6 +28,8 @@ struct DialogContext {
   // The StoredPicture of a picture file (a BMP); throws CompileError.
   std::function<std::vector<std::uint8_t>(const Token& file)> readPicture;
   Warnings* warnings = nullptr;
+  // A wizard's page: this page of the block becomes dialog 0, the others follow in their order.
+  std::string firstPage;
 };
 
 struct CompiledSet {

@@ -27,6 +27,7 @@
 #include "vask/format/archive.h"
 #include "vask/format/blocks.h"
 #include "vask/format/dialog_set.h"
+#include "vask/format/stored_picture.h"
 #include "vask/format/builtin_fields.h"
 #include "vask/format/instruction_table.h"
 #include "vask/format/layouts.h"
@@ -351,11 +352,16 @@ class Parser {
         dialogLine(st);
         continue;
       }
+      if (wizard_ && reading()) {
+        wizardLine(st);
+        continue;
+      }
       if (conditional(st)) continue;
       if (reading()) statement(st, depth);
     }
     if (listing_) throw CompileError(listing_->loc, "'install-list' is not closed (missing 'end')");
     if (dialogBlock_) throw CompileError(dialogBlock_->head[0].loc, "'dialogs' is not closed (missing 'end')");
+    if (wizard_) throw CompileError(wizard_->head[0].loc, "'wizard' is not closed (missing 'end')");
     if (conditions_.size() > conditions)
       throw CompileError(conditions_.back().loc, "'" + conditionWord_.back() + "' is not closed (missing 'endif')");
     sourceStack_.pop_back();
@@ -543,6 +549,9 @@ class Parser {
       c.expectEnd();
       defines_.erase(n.text);
       commandLine_.erase(n.text);
+    } else if (w == "wizard") {
+      freezeLanguages(head.loc);
+      wizard_ = WizardSource{st, {}};
     } else if (w == "dialogs") {
       freezeLanguages(head.loc);
       dialogBlock_ = dialogs::DialogSource{st, {}};
@@ -1658,28 +1667,151 @@ class Parser {
   void closeDialogs() {
     dialogs::DialogSource source = std::move(*dialogBlock_);
     dialogBlock_.reset();
-    dialogs::DialogContext ctx;
-    ctx.languages = languageCount();
-    ctx.languageIndex = [this](const Token& t) { return languageIndex(t); };
-    ctx.warnings = &prog_.warnings;
-    ctx.readPicture = [this](const Token& file) {
-      const std::string path = resolve(file.path());
-      checkPayloadFile(path, file.path(), file.loc);
-      std::ifstream in(path, std::ios::binary);
-      std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-      if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
-        throw CompileError(file.loc, "picture '" + file.path() + "' is not a BMP file (dialog pictures are bitmaps)");
-      std::string error;
-      auto stored = BitmapToStoredPicture(bytes, &error);
-      if (!error.empty()) throw CompileError(file.loc, "picture '" + file.path() + "': " + error);
-      prog_.sources.push_back(fs::weakly_canonical(fs::absolute(path)).string());
-      return stored;
-    };
+    dialogs::DialogContext ctx = dialogContext();
     dialogs::CompiledSet set = dialogs::CompileDialogSet(source, ctx);
     const SourceLoc loc = source.head[0].loc;
     if (dialogSets_.count(set.name))
       throw CompileError(loc, "dialog set '" + set.name + "' is already defined at " + Place(dialogSets_[set.name].loc));
-    dialogSets_[set.name] = {loc, std::move(set.bytes), {}, std::move(set.variables)};
+    dialogSets_[set.name] = {loc, std::move(set.bytes), {}, std::move(set.variables), std::move(source), set.pages};
+  }
+
+  dialogs::DialogContext dialogContext() {
+    dialogs::DialogContext ctx;
+    ctx.languages = languageCount();
+    ctx.languageIndex = [this](const Token& t) { return languageIndex(t); };
+    ctx.warnings = &prog_.warnings;
+    ctx.readPicture = [this](const Token& file) { return readDialogPicture(file); };
+    return ctx;
+  }
+
+  std::vector<std::uint8_t> readDialogPicture(const Token& file) {
+    const std::string path = resolve(file.path());
+    checkPayloadFile(path, file.path(), file.loc);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
+      throw CompileError(file.loc, "picture '" + file.path() + "' is not a BMP file (dialog pictures are bitmaps)");
+    std::string error;
+    auto stored = BitmapToStoredPicture(bytes, &error);
+    if (!error.empty()) throw CompileError(file.loc, "picture '" + file.path() + "': " + error);
+    if (!format::stored_picture::CheckStoredPicture(stored, &error))
+      throw CompileError(file.loc, "picture '" + file.path() + "' cannot be shown: " + error);
+    return stored;
+  }
+
+  // ---- the wizard sequence --------------------------------------------------------------------
+  void wizardLine(const std::vector<Token>& st) {
+    checkEncoded(st);
+    if (st[0].isWord("end") && st.size() == 1) return closeWizard();
+    wizard_->body.push_back(st);
+  }
+
+  // wizard DIRECTION CURRENT [picture="x.bmp" at X,Y fit frame fill=N] / page NAME [unless VAR OP
+  // "value"] ... / end: the While loop of f31 over the pages, one Custom Dialog per page shown when
+  // the current-page variable names it. Each page's set is its `dialogs` block with the page first.
+  void closeWizard() {
+    namespace L = format::layout;
+    WizardSource w = std::move(*wizard_);
+    wizard_.reset();
+    Cursor c{w.head, 1};
+    const Token& head = w.head[0];
+    const Token& direction = c.take(TokenKind::Word, "the direction variable");
+    const Token& current = c.take(TokenKind::Word, "the current-page variable");
+    checkVariableName(direction, direction.text);
+    checkVariableName(current, current.text);
+    std::optional<Token> picture;
+    std::int64_t x = 0, y = 0, fill = 0;
+    int flags = 0;
+    while (!c.done()) {
+      const Token& k = c.take(TokenKind::Word, "a wizard key (picture=, at, fit, frame, fill=)");
+      if (k.text == "picture") {
+        c.takeOp("=");
+        picture = c.take(TokenKind::String, "the picture file");
+      } else if (k.text == "at") {
+        c.takeOp("=");
+        x = numberIn(c.take(TokenKind::Number, "x"), 0, 0x7FFF, "x");
+        if (!c.takeOp(",")) throw CompileError(c.done() ? c.endLoc() : c.peek()->loc, "expected ',' in the picture's place");
+        y = numberIn(c.take(TokenKind::Number, "y"), 0, 0x7FFF, "y");
+      } else if (k.text == "fit") {
+        flags |= 1;
+      } else if (k.text == "frame") {
+        flags |= 2;
+      } else if (k.text == "fill") {
+        c.takeOp("=");
+        fill = numberIn(c.take(TokenKind::Number, "the fill colour"), 0, 0xFFFFFF, "the fill colour");
+      } else {
+        throw CompileError(k.loc, "unknown wizard key '" + k.text + "' (picture=, at X,Y, fit, frame, fill=)");
+      }
+    }
+    if (w.body.empty()) throw CompileError(head.loc, "the wizard has no pages (page NAME ... before its end)");
+    std::vector<std::string> entries;
+    std::vector<std::pair<std::string, std::size_t>> shown;  // page name, payload
+    for (const auto& st : w.body) {
+      Cursor pc{st, 1};
+      if (!st[0].isWord("page")) throw CompileError(st[0].loc, "a wizard holds pages (page NAME [unless VAR OP \"value\"])");
+      const Token& name = pc.take(TokenKind::Word, "the page's name");
+      std::string entry = name.text;
+      if (pc.peek() && pc.peek()->isWord("unless")) {
+        ++pc.i;
+        const Token& var = pc.take(TokenKind::Word, "the condition's variable");
+        checkVariableName(var, var.text);
+        const Token& op = pc.take(pc.peek() && pc.peek()->kind == TokenKind::Op ? TokenKind::Op : TokenKind::Word, "a condition operator");
+        const auto type = FindConditionOperator(op.text);
+        if (!type) throw CompileError(op.loc, "unknown condition operator '" + op.text + "'");
+        const Token& value = pc.take(TokenKind::String, "the value");
+        entry += "\t" + var.text + "\t" + value.text + "\t" + std::to_string(*type);
+      }
+      pc.expectEnd();
+      for (const auto& [n, _] : shown)
+        if (n == name.text) throw CompileError(name.loc, "page '" + name.text + "' is in the wizard twice");
+      const GeneratedSet* owner = nullptr;
+      for (const auto& [setName, g] : dialogSets_)
+        for (const auto& p : g.pages)
+          if (p == name.text) {
+            if (owner) throw CompileError(name.loc, "page '" + name.text + "' is in more than one dialog set");
+            owner = &g;
+          }
+      if (!owner) throw CompileError(name.loc, "no page '" + name.text + "' in the dialog sets defined before the wizard");
+      dialogs::DialogContext ctx = dialogContext();
+      ctx.firstPage = name.text;
+      ctx.warnings = nullptr;  // the block itself was warned about
+      dialogs::CompiledSet set = dialogs::CompileDialogSet(owner->source, ctx);
+      prog_.payloads.push_back({"wizard page '" + name.text + "'", PayloadKind::Generated, name.loc, std::move(set.bytes)});
+      for (const auto& v : set.variables) prog_.externalVariables.insert(v);
+      shown.emplace_back(name.text, prog_.payloads.size() - 1);
+      entries.push_back(entry);
+    }
+    std::string list;
+    for (const auto& e : entries) list += (list.empty() ? "" : "\x7F") + e;
+
+    const InstructionDecl& call = decl(format::Op::CallFunction);
+    ProgramInstruction loop = start(call, head.loc);
+    loop.insn.plain[1] = "f31";
+    std::vector<std::string> fields = {std::to_string(flags), direction.text, current.text, std::to_string(x),
+                                       std::to_string(y), std::to_string(fill), "0", "0", "0"};
+    // Room for the picture's numbers, which the packager writes in.
+    std::vector<std::string> widest = fields;
+    for (int i = 6; i < 9; ++i) widest[static_cast<std::size_t>(i)] = "4294967295";
+    checkLength(head, format::JoinFields(widest) + "\x7F" + list, L::call_function::kParameterLimit - 1u,
+                "the wizard's parameter string");
+    std::string params = format::JoinFields(fields) + "\x7F" + list;
+    for (auto& l : loop.insn.language) l[0] = params;
+    loop.insn.fixed[L::call_function::kFlags.offset] = L::call_function::kFormWhile | L::call_function::kBuiltIn;
+    if (picture) {
+      const std::vector<std::uint8_t> stored = readDialogPicture(*picture);
+      prog_.payloads.push_back({"wizard picture '" + picture->path() + "'", PayloadKind::Generated, picture->loc, stored});
+      loop.items.push_back({prog_.payloads.size() - 1, 0});
+    }
+    emit(std::move(loop));
+    const InstructionDecl& d = decl(format::Op::CustomDialog);
+    for (const auto& [name, payload] : shown) {
+      ProgramInstruction pi = start(d, head.loc);
+      pi.insn.plain[0] = current.text;
+      pi.insn.plain[1] = name;
+      pi.items.push_back({payload, 0});
+      emit(std::move(pi));
+    }
+    emit(start(decl(format::Op::EndBlock), head.loc));
   }
 
   // dialog NAME [if VARIABLE "value"]: the Custom Dialog instruction showing a set of this script.
@@ -1923,7 +2055,14 @@ class Parser {
     std::vector<std::uint8_t> bytes;
     std::optional<std::size_t> payload;
     std::vector<std::string> variables;
+    dialogs::DialogSource source;
+    std::vector<std::string> pages;
   };
+  struct WizardSource {
+    std::vector<Token> head;
+    std::vector<std::vector<Token>> body;
+  };
+  std::optional<WizardSource> wizard_;
   std::map<std::string, GeneratedSet> dialogSets_;
   std::vector<RangeCheck> rowRanges_;
   std::map<std::pair<std::string, PayloadKind>, std::size_t> payloadByPath_;

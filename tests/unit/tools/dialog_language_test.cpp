@@ -308,3 +308,48 @@ TEST(DialogLanguage, StoredSetFilesAreCheckedByTheReader) {
 
 }  // namespace
 }  // namespace vask::tools
+
+namespace vask::tools {
+namespace {
+
+TEST(DialogLanguage, WizardWritesTheLoopOfItsPages) {
+  TempDir t;
+  const std::string bmp = t.write("side.bmp", Bmp());
+  Program p = Compile(R"(dialogs setup
+  page welcome "Welcome" size 200,100
+    button 1 at 140,80 size 50,14 "Next" next set DIR="N"
+  end
+  page dest "Destination" size 200,100
+    button 1 at 140,80 size 50,14 "Next" next set DIR="N"
+    button 3 at 80,80 size 50,14 "Back" back set DIR="B"
+  end
+end
+wizard DIR CUR picture=")" + bmp + R"(" at 4,5 fit frame fill=0xC0C0C0
+  page welcome
+  page dest unless TYPE != "B"
+end
+)");
+  ASSERT_EQ(p.instructions.size(), 4u);  // while call f31, two dialogs, end
+  const auto& loop = p.instructions[0].insn;
+  EXPECT_EQ(loop.plain[1], "f31");
+  EXPECT_EQ(loop.language[0][0], "3\x7F" "DIR\x7F" "CUR\x7F" "4\x7F" "5\x7F" "12632256\x7F" "0\x7F" "0\x7F" "0\x7F"
+                                 "welcome\x7F" "dest\tTYPE\tB\t1");
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_EQ(p.instructions[std::size_t(i)].insn.plain[0], "CUR");
+    ds::Dialog d;
+    ASSERT_TRUE(ds::ReadDialog(p.payloads[p.instructions[std::size_t(i)].items[0].payload].bytes, 0, 1, d));
+    EXPECT_EQ(d.titles[0], i == 1 ? "Welcome" : "Destination");  // each page is dialog 0 of its set
+    EXPECT_EQ(p.instructions[std::size_t(i)].insn.plain[1], i == 1 ? "welcome" : "dest");
+  }
+  // The packager writes the picture's place into fields 7 to 9.
+  std::vector<PayloadFacts> facts(p.payloads.size());
+  facts[p.instructions[0].items.at(0).payload] = {100, 150, 1086, 0, {}, {}};
+  EncodeProgram(p, facts);
+  EXPECT_EQ(p.instructions[0].insn.language[0][0].substr(0, 35), "3\x7F" "DIR\x7F" "CUR\x7F" "4\x7F" "5\x7F" "12632256\x7F" "100\x7F" "50\x7F" "1086\x7F");
+
+  EXPECT_NE(test::CompileErrorOf("wizard D C\n  page nowhere\nend\n").find("no page 'nowhere' in the dialog sets"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace vask::tools
