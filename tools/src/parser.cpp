@@ -1258,7 +1258,7 @@ class Parser {
   }
 
   static std::vector<std::string> statementNames() {
-    std::vector<std::string> names = {"set", "install-dir", "install-list", "progman-group", "progman-item", "include", "define", "undef", "ifdef", "ifndef", "endif",
+    std::vector<std::string> names = {"set", "install-dir", "install-list", "progman-group", "progman-item", "dialogs", "wizard", "include", "define", "undef", "ifdef", "ifndef", "endif",
                                       "handler", "allow-open-blocks", "external", "codepage", "title", "message-text", "language",
                                       "language-dialog", "log-file", "font", "dialog-position", "no-log",
                                       "display-pacing", "header-flags", "status", "volume-size", "first-volume-offset",
