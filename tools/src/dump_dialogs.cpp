@@ -63,9 +63,17 @@ void DumpDialogSets(const std::string& installerPath, int codePage, std::ostream
       continue;
     }
     std::string damage;
-    if (!format::dialog_set::CheckDialogSet(bytes, static_cast<int>(ids.size()), &damage))
-      out << "# it is damaged: " << damage << "\n";
-    out << dialogs::PrintDialogSet(bytes, "dialog" + std::to_string(++n), ids, codePage);
+    const std::string block = dialogs::PrintDialogSet(bytes, "dialog" + std::to_string(++n), ids, codePage);
+    if (format::dialog_set::CheckDialogSet(bytes, static_cast<int>(ids.size()), &damage)) {
+      out << block;
+      continue;
+    }
+    // As a comment: a damaged set does not compile, and the dump must.
+    out << "# it is damaged: " << damage << "\n";
+    for (std::size_t at = 0, next; at < block.size(); at = next + 1) {
+      next = block.find('\n', at);
+      out << "# " << block.substr(at, next - at) << "\n";
+    }
   }
 }
 

@@ -9,7 +9,7 @@ namespace vask::tools {
 
 // Appends a `dialogs dialogN` block for each distinct set the installer's Custom Dialog
 // instructions show, with a comment naming the instructions; a set that cannot be read is a
-// comment saying why. Throws std::runtime_error when the installer cannot be opened.
+// comment saying why, and a damaged one is printed as comment lines after its first fault. Throws std::runtime_error when the installer cannot be opened.
 void DumpDialogSets(const std::string& installerPath, int codePage, std::ostream& out);
 
 }  // namespace vask::tools
