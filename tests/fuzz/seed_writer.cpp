@@ -13,6 +13,8 @@
 #include "vask/format/archive.h"
 #include "vask/format/archive_writer.h"
 #include "vask/format/bytes.h"
+#include "vask/format/dialog_set.h"
+#include "vask/format/dialog_set_writer.h"
 #include "vask/format/script_header.h"
 #include "vask/format/version_info.h"
 
@@ -41,6 +43,14 @@ Bytes Compile(const std::string& text) {
   settings.allowUnsupported = true;
   vask::tools::Program p = vask::tools::ParseProgramText("seed.vsk", text, settings);
   return vask::tools::EncodeProgram(p, {}).bytes;
+}
+
+// The dialog set that vaskc compiles from a `dialogs` block (payload 0 of the program).
+Bytes DialogSet(const std::string& text) {
+  vask::tools::ParseSettings settings;
+  settings.allowUnsupported = true;
+  vask::tools::Program p = vask::tools::ParseProgramText("seed.vsk", text, settings);
+  return p.payloads.at(0).bytes;
 }
 
 Bytes Archive(const Bytes& script, int level, bool engine = false) {
@@ -153,6 +163,54 @@ int main(int argc, char** argv) {
       "title[de] \"D\"\nbillboard center-x start[de]=5 size=9\n"
       "install-from wildcard fileSize=3 destination=\"d\" source=\"s\\\\*.*\"\nexit\n");
   const Bytes archive = Archive(one, 9);
+
+  // dialog_set: the language count (byte 0), then a set as vaskc writes it.
+  const char* const kTwo = "language en \"English\" code=\"ENU\"\nlanguage de \"Deutsch\" code=\"DEU\"\n";
+  Write("dialog_set", "every-kind", Cat({2}, DialogSet(std::string(kTwo) + R"(dialogs s
+  page a "A" title[de]="B" size 240,150
+    font "Arial" height=-16 weight=700
+    text 100 at 10,10 size 200,12 "Choose" text[de]="Wahl" font=1 shorten
+    browser 110 at 10,30 size 170,90 variable=MAINDIR default="C:\\Apps" destination
+    checks 130 at 190,30 size 45,10 variable=COMP sized items="P\rH" component="900" component="120"
+    text 140 at 190,60 size 40,10 total="1020 COMP\tA 900 B 120" free-space=MAINDIR
+    edit 150 at 10,125 size 100,12 variable=NAME min=2 existing
+    button 1 at 125,130 size 50,14 "Next" next set DIR="N"
+    button 3 at 65,130 size 50,14 "More" nested=b
+    button 2 at 185,130 size 50,14 "Cancel" cancel
+  end
+  page b "B" size 200,100
+    radio 10 at 10,10 size 100,10 items="T\rC" variable=TYPE keep-marks
+    list 20 at 10,45 size 80,30 items="X\rY" variable=PICK multiple
+    combo 30 at 100,45 size 80,60 items="1\r2" variable=GRP
+    drives 40 at 100,70 size 80,60 variable=DRIVE
+    button 1 at 10,80 size 50,14 "OK" back
+    button 5 at 70,80 size 50,14 "Again" goto=a
+  end
+end
+dialog s
+)")));
+  Write("dialog_set", "one-page", Cat({1}, DialogSet("dialogs s\n  page a size 9,9\n    button 1 at 0,0 size 5,5 \"x\" next\n  end\nend\ndialog s\n")));
+  {
+    // A picture: an 8-bit StoredPicture of 2 x 2 with two colours.
+    namespace ds = fmt::dialog_set;
+    fmt::ByteWriter pic;
+    pic.u16(2), pic.u16(2), pic.u32(48), pic.u16(2);
+    pic.u32(40), pic.u32(2), pic.u32(2), pic.u16(1), pic.u16(8), pic.u32(0), pic.u32(8), pic.u32(0), pic.u32(0), pic.u32(2), pic.u32(0);
+    pic.u32(0), pic.u32(0xFFFFFF);
+    for (int i = 0; i < 8; ++i) pic.u8(i & 1);
+    ds::Dialog d;
+    const Bytes base = DialogSet("dialogs s\n  page a size 9,9\n  end\nend\ndialog s\n");
+    ds::ReadDialog(base, 0, 1, d);
+    ds::DialogSpec spec = ds::SpecOf(d);
+    ds::ControlSpec c;
+    c.byte4 = ds::kFormPicture;
+    c.width = c.height = 4;
+    c.pictureData = {ds::BitmapPictureData(ds::kPictureFit, pic.buffer())};
+    spec.controls.push_back(c);
+    c.pictureData = {ds::MetafilePictureData(0, Bytes{1, 0, 9, 0})};
+    spec.controls.push_back(c);
+    Write("dialog_set", "pictures", Cat({1}, ds::WriteDialogSet(std::vector<ds::DialogSpec>{spec})));
+  }
 
   Write("archive", "deflated-archive", Cat(Control(1, 0x10000, 7, 13), archive));
   Write("archive", "stored-archive", Cat(Control(1, 0x10000, 64, 64), Archive(one, 0)));

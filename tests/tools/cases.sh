@@ -180,6 +180,29 @@ row no-extension    0 "vaskc: warning 17: the installer 'out' does not end in .e
 # the host program is looked for only in the installed layout and vaskc's own build tree
 row host-search     1 "the host program vasksetup.exe was not found"       '-out.exe' -- lone/tools/vaskc ok.vsk -o out.exe
 row host-verbose    0 "vaskc: host program $work/stub.exe"                 '+out.exe' -- "${I[@]}" ok.vsk -o out.exe -v
+# dialog sets: vaskdump prints an installer's set as a block; that block, shown again, makes an
+# installer whose set is dumped as the same block (the set's bytes again)
+cat > dialogs.vsk <<'EOS'
+dialogs setup
+  page dest "Destination" size 240,150
+    browser 110 at 10,30 size 170,90 variable=MAINDIR default="C:\\Apps" destination
+    button 1 at 125,130 size 50,14 "Next" next default-button
+  end
+end
+dialog setup
+EOS
+"${I[@]}" -q dialogs.vsk -o dlg.exe --allow-unsupported && "$vaskdump" dlg.exe > dlg.dump
+if grep -q '^dialogs dialog1' dlg.dump && grep -q '    browser 110 at 10,30 size 170,90 text="C:\\\\Apps" variable=MAINDIR destination' dlg.dump; then
+  { sed -n '/^dialogs dialog1/,/^end/p' dlg.dump; echo 'dialog dialog1'; } > dlg2.vsk
+  "${I[@]}" -q dlg2.vsk -o dlg2.exe --allow-unsupported && "$vaskdump" dlg2.exe > dlg2.dump
+  cmp -s <(sed -n '/^dialogs dialog1/,$p' dlg.dump) <(sed -n '/^dialogs dialog1/,$p' dlg2.dump) ||
+    { echo "FAIL dialogs-dump: the dumped set compiles to another set" >&2; failures=$((failures + 1)); }
+  grep -q 'item 0 to ' dlg2.dump || { echo "FAIL dialogs-dump: no set in the second installer" >&2; failures=$((failures + 1)); }
+else
+  echo "FAIL dialogs-dump: the set is not printed as a block" >&2; cat dlg.dump >&2; failures=$((failures + 1))
+fi
+printf 'dialog set="dialogs.vsk"\n' > dlgfile.vsk
+row dialog-set-file 1 "dialog set 'dialogs.vsk' is damaged (1 language): dialog 0: extra at 544434031 passes" '-out.exe' -- "${I[@]}" dlgfile.vsk -o out.exe --allow-unsupported
 
 [ "$failures" = 0 ] || { echo "$failures CLI case(s) failed" >&2; exit 1; }
 echo "tools CLI cases passed"

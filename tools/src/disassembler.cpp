@@ -646,4 +646,6 @@ InstallerScript ReadInstallerScript(const std::string& path) {
   }, path);
 }
 
+std::vector<std::string> DumpLanguageIds(const format::ScriptHeader& h) { return LanguageIds(h); }
+
 }  // namespace vask::tools

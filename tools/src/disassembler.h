@@ -11,6 +11,7 @@
 
 #include "code_page.h"
 #include "vask/format/manifest.h"
+#include "vask/format/script_header.h"
 
 namespace vask::tools {
 
@@ -32,6 +33,9 @@ void Disassemble(std::span<const std::uint8_t> image, const DumpContext& context
 // The same into a string (the text written so far is in `partial`, when non-null, on a throw).
 std::string Disassemble(std::span<const std::uint8_t> image, const DumpContext& context,
                         std::string* partial = nullptr);
+
+// The names a dump gives the languages in [..] suffixes.
+std::vector<std::string> DumpLanguageIds(const format::ScriptHeader& h);
 
 // Blocks nested deeper than this are indented as this deep.
 inline constexpr int kMaxIndentDepth = 20;

@@ -8,6 +8,7 @@
 #include "vask/format/host_params.h"
 #include "vask/format/layouts.h"
 #include "vask/format/opcodes.h"
+#include "vask/format/parameter_string.h"
 
 namespace vask::tools {
 
@@ -87,6 +88,23 @@ EncodedImage EncodeProgram(Program& program, const std::vector<PayloadFacts>& fa
   for (auto& pi : program.instructions) {
     const format::InstructionDecl* d = format::FindInstruction(pi.insn.opcode);
     const ItemSlot* slot = FindItemSlot(pi.insn.opcode);
+    if (pi.insn.opcode == static_cast<std::uint8_t>(format::Op::CallFunction)) {
+      // The wizard function's picture: its offset, stored and expanded sizes are fields 7 to 9.
+      for (const ItemUse& use : pi.items) {
+        if (use.payload >= facts.size()) continue;
+        const PayloadFacts& f = facts[use.payload];
+        for (auto& l : pi.insn.language) {
+          std::vector<std::string> fields;
+          for (auto v : format::SplitFields(l[0])) fields.emplace_back(v);
+          if (fields.size() < 9) continue;
+          fields[6] = std::to_string(f.start);
+          fields[7] = std::to_string(f.end - f.start);
+          fields[8] = std::to_string(f.size);
+          l[0] = format::JoinFields(fields);
+        }
+      }
+      continue;
+    }
     for (const ItemUse& use : pi.items) {
       if (!slot || use.payload >= facts.size()) continue;
       const PayloadFacts& f = facts[use.payload];

@@ -192,6 +192,12 @@ std::vector<Source> PlanSources(const Program& program, unsigned threads) {
     Source& s = sources[i];
     s.canonical = i;
     const PayloadFile& f = files[i];
+    if (f.kind == PayloadKind::Generated) {
+      s.memory = f.bytes;
+      s.size = s.memory.size();
+      s.inMemory = true;
+      continue;
+    }
     struct stat st {};
     if (::stat(f.path.c_str(), &st) != 0)
       throw CompileError(f.loc, "cannot read payload file '" + f.path + "': " + Errno());

@@ -245,7 +245,8 @@ std::vector<std::string> BuildOutputs(const BuildSettings& s) {
   InputSet inputs;
   inputs.add(s.script, "script");
   for (const auto& src : program.sources) inputs.add(src, "included file");
-  for (const auto& p : program.payloads) inputs.add(p.path, "payload file");
+  for (const auto& p : program.payloads)
+    if (p.kind != PayloadKind::Generated) inputs.add(p.path, "payload file");
   if (!stub.empty()) inputs.add(stub, "host program");
   if (!engine.empty()) inputs.add(engine, "engine");
   inputs.check(s.output);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,6 +17,8 @@
 #include "builtins.h"
 #include "default_messages.h"
 #include "listing.h"
+#include "package.h"
+#include "dialog_language.h"
 #include "program.h"
 #include "stock_messages.h"
 #include "suggest.h"
@@ -23,6 +26,8 @@
 #include "variable_use.h"
 #include "vask/format/archive.h"
 #include "vask/format/blocks.h"
+#include "vask/format/dialog_set.h"
+#include "vask/format/stored_picture.h"
 #include "vask/format/builtin_fields.h"
 #include "vask/format/instruction_table.h"
 #include "vask/format/layouts.h"
@@ -343,10 +348,20 @@ class Parser {
         listingLine(st);
         continue;
       }
+      if (dialogBlock_ && reading()) {
+        dialogLine(st);
+        continue;
+      }
+      if (wizard_ && reading()) {
+        wizardLine(st);
+        continue;
+      }
       if (conditional(st)) continue;
       if (reading()) statement(st, depth);
     }
     if (listing_) throw CompileError(listing_->loc, "'install-list' is not closed (missing 'end')");
+    if (dialogBlock_) throw CompileError(dialogBlock_->head[0].loc, "'dialogs' is not closed (missing 'end')");
+    if (wizard_) throw CompileError(wizard_->head[0].loc, "'wizard' is not closed (missing 'end')");
     if (conditions_.size() > conditions)
       throw CompileError(conditions_.back().loc, "'" + conditionWord_.back() + "' is not closed (missing 'endif')");
     sourceStack_.pop_back();
@@ -534,6 +549,13 @@ class Parser {
       c.expectEnd();
       defines_.erase(n.text);
       commandLine_.erase(n.text);
+    } else if (w == "wizard") {
+      freezeLanguages(head.loc);
+      wizard_ = WizardSource{st, {}};
+    } else if (w == "dialogs") {
+      freezeLanguages(head.loc);
+      dialogBlock_ = dialogs::DialogSource{st, {}};
+      dialogInPage_ = false;
     } else if (headerStatement(w, c)) {
     } else if (w == "handler") {
       const Token& which = c.take(TokenKind::Word, "'exit' or 'abort'");
@@ -878,6 +900,7 @@ class Parser {
     if (fs::is_directory(path, ec))
       throw CompileError(file.loc, "payload file '" + file.path() + "' is a directory (install-dir installs a directory)");
     checkPayloadFile(path, file.path(), file.loc);
+    if (slot.opcode == static_cast<std::uint8_t>(format::Op::CustomDialog)) checkDialogSetFile(path, file);
     const std::size_t index = payloadIndex(path, slot.kind, file.loc);
     if (slot.kind == PayloadKind::Picture) {
       char magic[2] = {};
@@ -903,7 +926,7 @@ class Parser {
     auto key = std::make_pair(path, kind);
     auto it = payloadByPath_.find(key);
     if (it != payloadByPath_.end()) return it->second;
-    prog_.payloads.push_back({path, kind, loc});
+    prog_.payloads.push_back({path, kind, loc, {}});
     payloadByPath_[key] = prog_.payloads.size() - 1;
     return prog_.payloads.size() - 1;
   }
@@ -1225,6 +1248,8 @@ class Parser {
     if (w == "install-dir") return installDir(head, c);
     if (w == "install-list") return openListing(head, c);
     if (w == "progman-group" || w == "progman-item") return shortProgman(head, c);
+    if (w == "dialog" && c.peek() && c.peek()->kind == TokenKind::Word && !(c.peek(1) && (c.peek(1)->isOp("=") || c.peek(1)->isOp("["))))
+      return shortDialog(head, c);
     const InstructionDecl* d = format::FindInstruction(std::string_view(w));
     if (!d) throw CompileError(head.loc, "unknown instruction '" + w + "'" + DidYouMean(w, statementNames()));
     ProgramInstruction pi = start(*d, head.loc);
@@ -1233,7 +1258,7 @@ class Parser {
   }
 
   static std::vector<std::string> statementNames() {
-    std::vector<std::string> names = {"set", "install-dir", "install-list", "progman-group", "progman-item", "include", "define", "undef", "ifdef", "ifndef", "endif",
+    std::vector<std::string> names = {"set", "install-dir", "install-list", "progman-group", "progman-item", "dialogs", "wizard", "include", "define", "undef", "ifdef", "ifndef", "endif",
                                       "handler", "allow-open-blocks", "external", "codepage", "title", "message-text", "language",
                                       "language-dialog", "log-file", "font", "dialog-position", "no-log",
                                       "display-pacing", "header-flags", "status", "volume-size", "first-volume-offset",
@@ -1622,6 +1647,216 @@ class Parser {
   }
 
   // A line inside an install-list: a row, or the `end` that closes it.
+  // ---- dialog sets ------------------------------------------------------------------------
+  // A `dialogs` block's statements are kept until its `end` and compiled as a whole.
+  void dialogLine(const std::vector<Token>& st) {
+    const Token& head = st[0];
+    if (head.isWord("end") && st.size() == 1 && !dialogInPage_) return closeDialogs();
+    if (head.isWord("page")) dialogInPage_ = true;
+    if (head.isWord("end")) dialogInPage_ = false;
+    // Texts go into the installation; picture files only name files of the build machine.
+    for (std::size_t i = 0; i < st.size(); ++i) {
+      if (!st[i].encodeError) continue;
+      const bool fileName = head.isWord("picture") || (i >= 2 && st[i - 1].isOp("=") && st[i - 2].isWord("file")) ||
+                            (i >= 5 && st[i - 1].isOp("=") && st[i - 2].isOp("]") && st[i - 5].isWord("file"));
+      if (!fileName) throw *st[i].encodeError;
+    }
+    dialogBlock_->body.push_back(st);
+  }
+
+  void closeDialogs() {
+    dialogs::DialogSource source = std::move(*dialogBlock_);
+    dialogBlock_.reset();
+    dialogs::DialogContext ctx = dialogContext();
+    dialogs::CompiledSet set = dialogs::CompileDialogSet(source, ctx);
+    const SourceLoc loc = source.head[0].loc;
+    if (dialogSets_.count(set.name))
+      throw CompileError(loc, "dialog set '" + set.name + "' is already defined at " + Place(dialogSets_[set.name].loc));
+    dialogSets_[set.name] = {loc, std::move(set.bytes), {}, std::move(set.variables), std::move(source), set.pages};
+  }
+
+  dialogs::DialogContext dialogContext() {
+    dialogs::DialogContext ctx;
+    ctx.languages = languageCount();
+    ctx.languageIndex = [this](const Token& t) { return languageIndex(t); };
+    ctx.warnings = &prog_.warnings;
+    ctx.readPicture = [this](const Token& file) { return readDialogPicture(file); };
+    return ctx;
+  }
+
+  std::vector<std::uint8_t> readDialogPicture(const Token& file) {
+    const std::string path = resolve(file.path());
+    checkPayloadFile(path, file.path(), file.loc);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
+      throw CompileError(file.loc, "picture '" + file.path() + "' is not a BMP file (dialog pictures are bitmaps)");
+    std::string error;
+    auto stored = BitmapToStoredPicture(bytes, &error);
+    if (!error.empty()) throw CompileError(file.loc, "picture '" + file.path() + "': " + error);
+    if (!format::stored_picture::CheckStoredPicture(stored, &error))
+      throw CompileError(file.loc, "picture '" + file.path() + "' cannot be shown: " + error);
+    return stored;
+  }
+
+  // ---- the wizard sequence --------------------------------------------------------------------
+  void wizardLine(const std::vector<Token>& st) {
+    checkEncoded(st);
+    if (st[0].isWord("end") && st.size() == 1) return closeWizard();
+    wizard_->body.push_back(st);
+  }
+
+  // wizard DIRECTION CURRENT [picture="x.bmp" at X,Y fit frame fill=N] / page NAME [unless VAR OP
+  // "value"] ... / end: the While loop of f31 over the pages, one Custom Dialog per page shown when
+  // the current-page variable names it. Each page's set is its `dialogs` block with the page first.
+  void closeWizard() {
+    namespace L = format::layout;
+    WizardSource w = std::move(*wizard_);
+    wizard_.reset();
+    Cursor c{w.head, 1};
+    const Token& head = w.head[0];
+    const Token& direction = c.take(TokenKind::Word, "the direction variable");
+    const Token& current = c.take(TokenKind::Word, "the current-page variable");
+    checkVariableName(direction, direction.text);
+    checkVariableName(current, current.text);
+    std::optional<Token> picture;
+    std::int64_t x = 0, y = 0, fill = 0;
+    int flags = 0;
+    while (!c.done()) {
+      const Token& k = c.take(TokenKind::Word, "a wizard key (picture=, at, fit, frame, fill=)");
+      if (k.text == "picture") {
+        c.takeOp("=");
+        picture = c.take(TokenKind::String, "the picture file");
+      } else if (k.text == "at") {
+        c.takeOp("=");
+        x = numberIn(c.take(TokenKind::Number, "x"), 0, 0x7FFF, "x");
+        if (!c.takeOp(",")) throw CompileError(c.done() ? c.endLoc() : c.peek()->loc, "expected ',' in the picture's place");
+        y = numberIn(c.take(TokenKind::Number, "y"), 0, 0x7FFF, "y");
+      } else if (k.text == "fit") {
+        flags |= 1;
+      } else if (k.text == "frame") {
+        flags |= 2;
+      } else if (k.text == "fill") {
+        c.takeOp("=");
+        fill = numberIn(c.take(TokenKind::Number, "the fill colour"), 0, 0xFFFFFF, "the fill colour");
+      } else {
+        throw CompileError(k.loc, "unknown wizard key '" + k.text + "' (picture=, at X,Y, fit, frame, fill=)");
+      }
+    }
+    if (w.body.empty()) throw CompileError(head.loc, "the wizard has no pages (page NAME ... before its end)");
+    std::vector<std::string> entries;
+    std::vector<std::pair<std::string, std::size_t>> shown;  // page name, payload
+    for (const auto& st : w.body) {
+      Cursor pc{st, 1};
+      if (!st[0].isWord("page")) throw CompileError(st[0].loc, "a wizard holds pages (page NAME [unless VAR OP \"value\"])");
+      const Token& name = pc.take(TokenKind::Word, "the page's name");
+      std::string entry = name.text;
+      if (pc.peek() && pc.peek()->isWord("unless")) {
+        ++pc.i;
+        const Token& var = pc.take(TokenKind::Word, "the condition's variable");
+        checkVariableName(var, var.text);
+        const Token& op = pc.take(pc.peek() && pc.peek()->kind == TokenKind::Op ? TokenKind::Op : TokenKind::Word, "a condition operator");
+        const auto type = FindConditionOperator(op.text);
+        if (!type) throw CompileError(op.loc, "unknown condition operator '" + op.text + "'");
+        const Token& value = pc.take(TokenKind::String, "the value");
+        entry += "\t" + var.text + "\t" + value.text + "\t" + std::to_string(*type);
+      }
+      pc.expectEnd();
+      for (const auto& [n, _] : shown)
+        if (n == name.text) throw CompileError(name.loc, "page '" + name.text + "' is in the wizard twice");
+      const GeneratedSet* owner = nullptr;
+      for (const auto& [setName, g] : dialogSets_)
+        for (const auto& p : g.pages)
+          if (p == name.text) {
+            if (owner) throw CompileError(name.loc, "page '" + name.text + "' is in more than one dialog set");
+            owner = &g;
+          }
+      if (!owner) throw CompileError(name.loc, "no page '" + name.text + "' in the dialog sets defined before the wizard");
+      dialogs::DialogContext ctx = dialogContext();
+      ctx.firstPage = name.text;
+      ctx.warnings = nullptr;  // the block itself was warned about
+      dialogs::CompiledSet set = dialogs::CompileDialogSet(owner->source, ctx);
+      prog_.payloads.push_back({"wizard page '" + name.text + "'", PayloadKind::Generated, name.loc, std::move(set.bytes)});
+      for (const auto& v : set.variables) prog_.externalVariables.insert(v);
+      shown.emplace_back(name.text, prog_.payloads.size() - 1);
+      entries.push_back(entry);
+    }
+    std::string list;
+    for (const auto& e : entries) list += (list.empty() ? "" : "\x7F") + e;
+
+    const InstructionDecl& call = decl(format::Op::CallFunction);
+    ProgramInstruction loop = start(call, head.loc);
+    loop.insn.plain[1] = "f31";
+    std::vector<std::string> fields = {std::to_string(flags), direction.text, current.text, std::to_string(x),
+                                       std::to_string(y), std::to_string(fill), "0", "0", "0"};
+    // Room for the picture's numbers, which the packager writes in.
+    std::vector<std::string> widest = fields;
+    for (int i = 6; i < 9; ++i) widest[static_cast<std::size_t>(i)] = "4294967295";
+    checkLength(head, format::JoinFields(widest) + "\x7F" + list, L::call_function::kParameterLimit - 1u,
+                "the wizard's parameter string");
+    std::string params = format::JoinFields(fields) + "\x7F" + list;
+    for (auto& l : loop.insn.language) l[0] = params;
+    loop.insn.fixed[L::call_function::kFlags.offset] = L::call_function::kFormWhile | L::call_function::kBuiltIn;
+    if (picture) {
+      const std::vector<std::uint8_t> stored = readDialogPicture(*picture);
+      prog_.payloads.push_back({"wizard picture '" + picture->path() + "'", PayloadKind::Generated, picture->loc, stored});
+      loop.items.push_back({prog_.payloads.size() - 1, 0});
+    }
+    emit(std::move(loop));
+    const InstructionDecl& d = decl(format::Op::CustomDialog);
+    for (const auto& [name, payload] : shown) {
+      ProgramInstruction pi = start(d, head.loc);
+      pi.insn.plain[0] = current.text;
+      pi.insn.plain[1] = name;
+      pi.items.push_back({payload, 0});
+      emit(std::move(pi));
+    }
+    emit(start(decl(format::Op::EndBlock), head.loc));
+  }
+
+  // dialog NAME [if VARIABLE "value"]: the Custom Dialog instruction showing a set of this script.
+  void shortDialog(const Token& head, Cursor& c) {
+    const Token& name = c.take(TokenKind::Word, "the name of a dialog set");
+    auto it = dialogSets_.find(name.text);
+    if (it == dialogSets_.end()) {
+      std::vector<std::string> names;
+      for (const auto& [n, _] : dialogSets_) names.push_back(n);
+      throw CompileError(name.loc, "no dialog set '" + name.text + "' (define it with 'dialogs " + name.text +
+                                       "' ... 'end' before it is shown)" + DidYouMean(name.text, names));
+    }
+    const InstructionDecl& d = decl(format::Op::CustomDialog);
+    ProgramInstruction pi = start(d, head.loc);
+    if (c.peek() && c.peek()->isWord("if")) {
+      ++c.i;
+      const Token& variable = c.take(TokenKind::Word, "the condition's variable");
+      checkVariableName(variable, variable.text);
+      const Token& value = c.take(TokenKind::String, "the value it is compared with");
+      setString(pi, d, *findString(d, "conditionVariable"), std::nullopt, variable);
+      setString(pi, d, *findString(d, "conditionValue"), std::nullopt, value);
+    }
+    c.expectEnd();
+    GeneratedSet& g = it->second;
+    if (!g.payload) {
+      prog_.payloads.push_back({"dialog set '" + name.text + "'", PayloadKind::Generated, g.loc, g.bytes});
+      g.payload = prog_.payloads.size() - 1;
+    }
+    pi.items.push_back({*g.payload, 0});
+    // The user's choices on the pages set these variables.
+    for (const auto& v : g.variables) prog_.externalVariables.insert(v);
+    emit(std::move(pi));
+  }
+
+  // A stored set given as a file is read as the engine reads it: its first fault is an error.
+  void checkDialogSetFile(const std::string& path, const Token& file) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    freezeLanguages(file.loc);
+    std::string error;
+    if (!format::dialog_set::CheckDialogSet(bytes, languageCount(), &error))
+      throw CompileError(file.loc, "dialog set '" + file.path() + "' is damaged (" + std::to_string(languageCount()) +
+                                       " language" + (languageCount() == 1 ? "" : "s") + "): " + error);
+  }
+
   void listingLine(const std::vector<Token>& st) {
     hostPaths_.clear();
     listingRow(st);
@@ -1813,6 +2048,22 @@ class Parser {
   std::vector<std::string> dirStack_;
   std::vector<OpenBlock> blocks_;
   std::optional<OpenListing> listing_;
+  std::optional<dialogs::DialogSource> dialogBlock_;
+  bool dialogInPage_ = false;
+  struct GeneratedSet {
+    SourceLoc loc;
+    std::vector<std::uint8_t> bytes;
+    std::optional<std::size_t> payload;
+    std::vector<std::string> variables;
+    dialogs::DialogSource source;
+    std::vector<std::string> pages;
+  };
+  struct WizardSource {
+    std::vector<Token> head;
+    std::vector<std::vector<Token>> body;
+  };
+  std::optional<WizardSource> wizard_;
+  std::map<std::string, GeneratedSet> dialogSets_;
   std::vector<RangeCheck> rowRanges_;
   std::map<std::pair<std::string, PayloadKind>, std::size_t> payloadByPath_;
   std::set<std::size_t> notBitmap_;  // picture payloads that do not start like a BMP file

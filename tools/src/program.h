@@ -35,12 +35,14 @@ struct LanguageDef {
 enum class PayloadKind {
   File,     // stored as it is
   Picture,  // a .bmp file is turned into the engine's stored picture form; anything else as it is
+  Generated,  // bytes the compiler made (a dialog set of a `dialogs` block), no file
 };
 
 struct PayloadFile {
-  std::string path;
+  std::string path;  // for Generated, a name for messages
   PayloadKind kind = PayloadKind::File;
   SourceLoc loc;
+  std::vector<std::uint8_t> bytes;  // Generated only
 };
 
 // One use of a payload item by an instruction.

@@ -13,6 +13,7 @@
 
 #include "code_page.h"
 #include "disassembler.h"
+#include "dump_dialogs.h"
 #include "lexer.h"
 
 namespace {
@@ -22,7 +23,8 @@ const char kUsage[] =
     "\n"
     "Prints the script of an installer (or, with --raw, of a bare ScriptImage) in the script\n"
     "language: the header, every instruction with all its fields, offsets and item sizes as\n"
-    "comments. `vaskc --raw` of the output gives the same ScriptImage byte for byte.\n"
+    "comments. `vaskc --raw` of the output gives the same ScriptImage byte for byte. The dialog\n"
+    "sets an installer shows follow as `dialogs` blocks that compile to the same sets.\n"
     "\n"
     "  --raw        FILE is a bare ScriptImage\n"
     "  --codepage N the installation's code page (default 1252): texts are printed in UTF-8,\n"
@@ -97,6 +99,7 @@ int main(int argc, char** argv) {
     }
     s.context.codePage = codePage;
     Disassemble(s.image, s.context, o);
+    if (!raw) DumpDialogSets(file, codePage, o);
   } catch (const std::exception& e) {
     o.flush();
     std::fprintf(stderr, "vaskdump: %s\n", e.what());

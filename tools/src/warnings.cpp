@@ -23,6 +23,8 @@ constexpr WarningInfo kWarnings[] = {
     {warn::kStockTranslation, "a stock translation that the installation's code page cannot hold"},
     {warn::kOutputExtension, "an installer name without the .exe extension"},
     {warn::kUnsetVariable, "a variable the script reads but nothing sets (not predefined, not declared external)"},
+    {warn::kDialogGoToCycle, "go-to buttons of a dialog set that lead round in a circle"},
+    {warn::kDialogDestinationLength, "a destination edit of a dialog page without a minimum length"},
 };
 
 }  // namespace

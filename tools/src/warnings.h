@@ -32,6 +32,8 @@ enum Number : int {
   kStockTranslation = 16,
   kOutputExtension = 17,
   kUnsetVariable = 18,
+  kDialogGoToCycle = 19,
+  kDialogDestinationLength = 20,
 };
 }  // namespace warn
 

@@ -15,16 +15,22 @@
 //   PictureData     u8 flags; a metafile: u32 byte count n at 1 and its bits at 5; a bitmap: a
 //                   StoredPicture (stored_picture.h) at 1
 //
-// The full reader (and its fuzz target) comes with custom dialogs; this header declares the
-// layout and a bounds-checked view of the dialog index.
+// A set is untrusted bytes. ReadDialog checks one dialog as the engine will use it (its entry,
+// its template with every item, the fonts, titles, control records and pictures, and button
+// targets against the index) and hands out views into the set; CheckDialogSet does so for every
+// dialog of the index. A damaged set gives the reason of its first fault.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "vask/format/instruction.h"
+#include "vask/format/stored_picture.h"
 
 namespace vask::format::dialog_set {
 
@@ -132,6 +138,111 @@ struct DialogEntry {
   std::span<const std::uint8_t> dialogTemplate;  // templateOffset up to extraOffset
   std::uint32_t extraOffset = 0;
 };
+
+// ---- The template (a DLGTEMPLATE with DS_SETFONT, and its DLGITEMTEMPLATE items) ----
+inline constexpr std::uint32_t kSetFontStyle = 0x40;  // DS_SETFONT
+inline constexpr std::size_t kTemplateHeaderSize = 18;
+inline constexpr std::size_t kTemplateItemHeaderSize = 18;
+
+// A menu, class or item title of a template: none, a number (0xFFFF then the number) or a
+// UTF-16 text.
+struct NameOrNumber {
+  bool isNumber = false;
+  std::uint16_t number = 0;
+  std::u16string text;  // empty with isNumber false: none
+  friend bool operator==(const NameOrNumber&, const NameOrNumber&) = default;
+};
+
+struct TemplateItem {
+  std::uint32_t style = 0;
+  std::uint32_t exStyle = 0;
+  std::int16_t x = 0, y = 0, cx = 0, cy = 0;
+  std::uint16_t id = 0;
+  NameOrNumber windowClass;  // numbers: 0x80 button, 0x81 edit, 0x82 static, 0x83 list, 0x85 combo
+  NameOrNumber title;
+  std::vector<std::uint8_t> creationData;  // after its byte-count word
+  friend bool operator==(const TemplateItem&, const TemplateItem&) = default;
+};
+
+struct DialogTemplate {
+  std::uint32_t style = 0;
+  std::uint32_t exStyle = 0;
+  std::int16_t x = 0, y = 0, cx = 0, cy = 0;
+  NameOrNumber menu;
+  NameOrNumber windowClass;
+  std::u16string title;
+  std::uint16_t pointSize = 0;
+  std::u16string typeface;
+  std::vector<TemplateItem> items;
+  friend bool operator==(const DialogTemplate&, const DialogTemplate&) = default;
+};
+
+// Reads a template as the dialog manager will: DS_SETFONT is required (a page of the wizard frame
+// gets a style with it, which makes the font fields be read), every item, aligned to four bytes
+// from the template's start, must lie inside it.
+bool ReadTemplate(std::span<const std::uint8_t> bytes, DialogTemplate& out, std::string* error = nullptr);
+
+// ---- A dialog as read ----
+struct Picture {
+  std::uint8_t flags = 0;                      // kPictureMetafile, kPictureFit
+  std::span<const std::uint8_t> data;          // the whole PictureData, from its flags byte
+  std::span<const std::uint8_t> metafile;      // a metafile's n bits
+  stored_picture::StoredPictureView bitmap;    // a bitmap (checked by CheckStoredPicture)
+  bool isMetafile() const { return (flags & kPictureMetafile) != 0; }
+};
+
+struct Control {
+  std::uint32_t offset = 0;  // of its record, from the ControlTable's first byte
+  std::uint8_t kind = 0;     // a ControlKind
+  std::uint8_t firstId = 0;
+  std::uint8_t endId = 0;
+  std::uint8_t byte3 = 0;    // button: target (signed); text: options
+  std::uint8_t byte4 = 0;    // button: action; text: form
+  std::uint32_t helpContext = 0;  // bytes 5 to 8; an edit's minimum and maximum lengths
+  std::uint16_t flags = 0;   // a text's font number
+  // A picture control (kind text, form picture):
+  std::uint16_t x = 0, y = 0, width = 0, height = 0;
+  std::vector<Picture> pictures;  // one per language
+  // Every other control:
+  std::vector<std::string_view> texts;  // one per language
+  std::string_view variableField;
+  std::string_view secondString;
+
+  bool isPicture() const { return kind == std::uint8_t(ControlKind::kText) && byte4 == kFormPicture; }
+  std::int8_t target() const { return static_cast<std::int8_t>(byte3); }
+  std::uint16_t minLength() const { return static_cast<std::uint16_t>(helpContext); }
+  std::uint16_t maxLength() const { return static_cast<std::uint16_t>(helpContext >> 16); }
+  // The bound variable's name: the variable field up to its first DEL.
+  std::string_view variableName() const { return variableField.substr(0, variableField.find(kFieldSeparator)); }
+};
+
+struct Dialog {
+  std::uint32_t templateOffset = 0;
+  std::uint32_t extraOffset = 0;
+  std::span<const std::uint8_t> templateBytes;  // templateOffset up to extraOffset
+  DialogTemplate layout;
+  std::vector<std::span<const std::uint8_t>> fonts;  // kLogFontSize bytes each
+  std::vector<std::string_view> titles;               // one per language
+  std::uint32_t controlTableOffset = 0;               // from the set's start
+  std::vector<Control> controls;
+  // The control of a dialog's result; null for an index past the table.
+  const Control* control(int index) const {
+    return index >= 0 && std::size_t(index) < controls.size() ? &controls[std::size_t(index)] : nullptr;
+  }
+};
+
+// The number of dialogs in the index: the entries that lie before the first byte that an entry
+// before them points at (the index ends where the first template or extra begins).
+std::uint32_t CountDialogs(std::span<const std::uint8_t> set);
+
+// Reads dialog n of a set of `languages` languages. False with the first fault in `error` when n
+// is past the index or anything the dialog's use reads lies outside the set or contradicts its
+// layout: the views of `out` then are not to be used.
+bool ReadDialog(std::span<const std::uint8_t> set, std::uint32_t n, int languages, Dialog& out,
+                std::string* error = nullptr);
+
+// Reads every dialog of the index; false with the first fault ("dialog N: ...").
+bool CheckDialogSet(std::span<const std::uint8_t> set, int languages, std::string* error = nullptr);
 
 // Dialog n's entry; none when its index entry, its template or the start of its extra lies
 // outside the set, or the template would end before it begins.

@@ -9,14 +9,15 @@
 //   10       a packed device-independent bitmap: a 40-byte BITMAPINFOHEADER, the colour table,
 //            and the pixel bits at 10 + bitsOffset
 //
-// The full reader (and its fuzz target) comes with the pictures; this header declares the layout
-// and a view that hands out only what lies inside the given bytes.
+// ViewStoredPicture hands out only what lies inside the given bytes; CheckStoredPicture checks
+// the whole picture as a painter reads it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "vask/format/instruction.h"
 
@@ -30,7 +31,12 @@ inline constexpr std::size_t kBitmapStart = 10;  // the packed bitmap: BITMAPINF
 inline constexpr std::size_t kInfoHeaderSize = 40;
 inline constexpr std::size_t kHeaderSize = kBitmapStart + kInfoHeaderSize;  // the least a picture holds
 // Fields of the BITMAPINFOHEADER that the palette handling reads (offsets from the picture).
+inline constexpr Field kInfoSize{kBitmapStart + 0, 4};
+inline constexpr Field kInfoWidth{kBitmapStart + 4, 4, true};
+inline constexpr Field kInfoHeight{kBitmapStart + 8, 4, true};
+inline constexpr Field kInfoPlanes{kBitmapStart + 12, 2};
 inline constexpr Field kInfoBitCount{kBitmapStart + 14, 2};
+inline constexpr Field kInfoCompression{kBitmapStart + 16, 4};  // 0: BI_RGB, the only one drawn
 inline constexpr Field kInfoColoursUsed{kBitmapStart + 32, 4};
 inline constexpr std::size_t kColourEntrySize = 4;  // RGBQUAD
 // An 8-bit picture gets a palette of its colour table: 256 entries when colours-used is 0.
@@ -55,5 +61,16 @@ struct StoredPictureView {
 // The picture's header and parts; none when the bytes are fewer than kHeaderSize or the pixel
 // bits would begin past their end. Nothing else is checked here.
 std::optional<StoredPictureView> ViewStoredPicture(std::span<const std::uint8_t> picture);
+
+// The bytes the picture's header says it occupies: up to the end of its pixel bits (rows of its
+// bit count, padded to four bytes, times its height). Zero when the header is missing.
+std::uint64_t StoredPictureExtent(std::span<const std::uint8_t> picture);
+
+// Checks that the picture can be drawn from these bytes alone: a 40-byte header of one plane,
+// 1, 4, 8, 16, 24 or 32 bits per pixel and no compression; a size of 1 to 32767 pixels each way
+// that the header repeats (a bottom-up or top-down height); a colour count of 0 to 256 that,
+// like the table the header implies, ends before the pixel bits; and all rows of the pixel bits
+// inside the bytes. False with the first fault in `error`.
+bool CheckStoredPicture(std::span<const std::uint8_t> picture, std::string* error = nullptr);
 
 }  // namespace vask::format::stored_picture

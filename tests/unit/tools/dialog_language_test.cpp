@@ -1,0 +1,355 @@
+// The dialog language: sets compiled from `dialogs` blocks read back field by field through the
+// format library's reader, printed back into the language byte for byte, and the errors and
+// warnings of the usual mistakes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "dialog_language.h"
+#include "test_util.h"
+#include "vask/format/bytes.h"
+#include "vask/format/dialog_set.h"
+#include "vask/format/dialog_set_writer.h"
+
+namespace vask::tools {
+namespace {
+
+namespace ds = format::dialog_set;
+namespace fs = std::filesystem;
+
+const char kTwoLanguages[] = "language en \"English\" code=\"ENU\"\nlanguage de \"Deutsch\" code=\"DEU\"\n";
+
+const char kSample[] = R"(
+dialogs setup font="Tahoma" point-size=9
+  page dest "Destination" title[de]="Ziel" size 240,150
+    font "Arial" height=-16 weight=700
+    text 100 at 10,10 size 200,12 "Choose a folder" text[de]="Ordner" font=1 shorten
+    browser 110 at 10,30 size 170,90 variable=MAINDIR default="C:\\Apps" destination start-inside
+    checks 130 at 190,30 size 45,10 variable=COMP sized items="Program\rHelp" component="900" component="120"
+    text 140 at 190,60 size 40,10 total="1020 COMP\tA 900 B 120" free-space=MAINDIR
+    edit 150 at 10,125 size 100,12 variable=NAME min=2 max=40 existing
+    button 1 at 125,130 size 50,14 "&Next >" next set DIR="N" default-button
+    button 3 at 65,130 size 50,14 "Options" nested=opts no-checks
+    button 4 at 5,130 size 50,14 "Help" help=77
+    button 2 at 185,130 size 50,14 "Cancel" cancel
+  end
+  page opts "Options" size 200,100
+    radio 10 at 10,10 size 100,10 items="Typical\rCustom\rMinimal" variable=TYPE keep-marks
+    list 20 at 10,45 size 80,30 items="Alpha\rBeta" variable=PICK multiple
+    combo 30 at 100,45 size 80,60 items="One\rTwo" variable=GRP select-equal
+    drives 40 at 100,70 size 80,60 variable=DRIVE
+    button 1 at 10,80 size 50,14 "OK" back
+    button 5 at 70,80 size 50,14 "Again" goto=dest
+  end
+end
+dialog setup if LANG "German"
+)";
+
+Program Compile(const std::string& text) { return ParseProgramText("t.vsk", text, test::WholeLanguage()); }
+
+const ds::TemplateItem* ItemOf(const ds::Dialog& d, int id) {
+  for (const auto& i : d.layout.items)
+    if (i.id == id) return &i;
+  return nullptr;
+}
+
+TEST(DialogLanguage, SetsReadBackFieldByField) {
+  const Program p = Compile(std::string(kTwoLanguages) + kSample);
+  ASSERT_EQ(p.payloads.size(), 1u);
+  ASSERT_EQ(p.payloads[0].kind, PayloadKind::Generated);
+  ASSERT_EQ(p.instructions.size(), 1u);
+  // What the pages set counts as set for the unset-variable warning.
+  EXPECT_EQ(p.externalVariables, (std::set<std::string>{"MAINDIR", "COMP", "NAME", "DIR", "TYPE", "PICK", "GRP", "DRIVE"}));
+  EXPECT_EQ(p.instructions[0].insn.plain[0], "LANG");
+  EXPECT_EQ(p.instructions[0].insn.plain[1], "German");
+  const auto& set = p.payloads[0].bytes;
+  std::string error;
+  ASSERT_TRUE(ds::CheckDialogSet(set, 2, &error)) << error;
+  ASSERT_EQ(ds::CountDialogs(set), 2u);
+
+  ds::Dialog d;
+  ASSERT_TRUE(ds::ReadDialog(set, 0, 2, d));
+  EXPECT_EQ(d.layout.typeface, u"Tahoma");
+  EXPECT_EQ(d.layout.pointSize, 9);
+  EXPECT_EQ(d.layout.cx, 240);
+  EXPECT_EQ(d.layout.style & ds::kSetFontStyle, ds::kSetFontStyle);
+  EXPECT_EQ(d.titles, (std::vector<std::string_view>{"Destination", "Ziel"}));
+  ASSERT_EQ(d.fonts.size(), 1u);
+  EXPECT_EQ(static_cast<std::int32_t>(format::LoadLE(d.fonts[0].data(), 4)), -16);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.fonts[0].data() + 28)), "Arial");
+  ASSERT_EQ(d.controls.size(), 9u);
+
+  const ds::Control& text = d.controls[0];
+  EXPECT_EQ(text.kind, 0);
+  EXPECT_EQ(text.byte3, ds::kShortenAsPath);
+  EXPECT_EQ(text.flags, 1);  // font 1
+  EXPECT_EQ(text.texts[1], "Ordner");
+
+  const ds::Control& browser = d.controls[1];
+  EXPECT_EQ(browser.kind, 6);
+  EXPECT_EQ(browser.flags, ds::kListDirectoryBrowser | ds::kDestinationDirectory | ds::kBrowserStartInside);
+  EXPECT_EQ(browser.texts[0], "C:\\Apps");
+  EXPECT_EQ(browser.variableField, "MAINDIR");
+  // The path field, the owner-drawn folder and drive lists, the hidden sorted helper list.
+  ASSERT_TRUE(ItemOf(d, 110) && ItemOf(d, 111) && ItemOf(d, 112) && ItemOf(d, 113));
+  EXPECT_TRUE(ItemOf(d, 110)->windowClass.number == 0x81);
+  EXPECT_EQ(ItemOf(d, 111)->style & 0x50, 0x50u);    // LBS_OWNERDRAWFIXED | LBS_HASSTRINGS
+  EXPECT_EQ(ItemOf(d, 111)->style & 0x2, 0u);        // not sorted
+  EXPECT_EQ(ItemOf(d, 112)->style & 0x213, 0x213u);  // CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS
+  EXPECT_EQ(ItemOf(d, 113)->style & 0x10000002, 0x2u);  // sorted, not visible
+
+  const ds::Control& checks = d.controls[2];
+  EXPECT_EQ(checks.firstId, 130);
+  EXPECT_EQ(checks.endId, 134);
+  EXPECT_EQ(checks.texts[0], "Program\rHelp\r");
+  EXPECT_EQ(checks.variableField, "COMP\x7F" "900\x7F" "120");
+  EXPECT_EQ(ItemOf(d, 131)->windowClass.number, 0x82);  // the size text beside box 130
+  EXPECT_EQ(ItemOf(d, 132)->style & 0xF, 3u);           // BS_AUTOCHECKBOX
+
+  const ds::Control& sizes = d.controls[3];
+  EXPECT_EQ(sizes.variableField, "1020 COMP\tA 900 B 120\x7FMAINDIR");
+  EXPECT_EQ(sizes.secondString, "");
+
+  const ds::Control& edit = d.controls[4];
+  EXPECT_EQ(edit.minLength(), 2);
+  EXPECT_EQ(edit.maxLength(), 40);
+  EXPECT_EQ(edit.flags, ds::kExistingDirectory);
+
+  const ds::Control& next = d.controls[5];
+  EXPECT_EQ(next.byte4, std::uint8_t(ds::ButtonAction::kNext));
+  EXPECT_EQ(next.variableField, "DIR");
+  EXPECT_EQ(next.secondString, "N");
+  EXPECT_EQ(ItemOf(d, 1)->style & 0xF, 1u);  // BS_DEFPUSHBUTTON
+  EXPECT_EQ(d.controls[6].byte4, std::uint8_t(ds::ButtonAction::kNested));
+  EXPECT_EQ(d.controls[6].target(), 1);
+  EXPECT_EQ(d.controls[6].flags, ds::kButtonNoChecks);
+  EXPECT_EQ(d.controls[7].byte4, std::uint8_t(ds::ButtonAction::kHelp));
+  EXPECT_EQ(d.controls[7].helpContext, 77u);
+  EXPECT_EQ(d.controls[8].byte4, std::uint8_t(ds::ButtonAction::kCancel));
+
+  ASSERT_TRUE(ds::ReadDialog(set, 1, 2, d));
+  const ds::Control& radio = d.controls[0];
+  EXPECT_EQ(radio.endId, 13);
+  EXPECT_EQ(radio.flags, ds::kKeepDisabledMarks);
+  // One group: its first button starts it, the others follow it.
+  EXPECT_EQ(ItemOf(d, 10)->style & 0x2000F, 0x20009u);
+  EXPECT_EQ(ItemOf(d, 11)->style & 0x2000F, 0x9u);
+  EXPECT_EQ(ItemOf(d, 12)->y, 30);
+  EXPECT_EQ(d.controls[1].flags, ds::kListMultipleSelection);
+  EXPECT_EQ(ItemOf(d, 20)->style & 0x8, 0x8u);  // LBS_MULTIPLESEL
+  EXPECT_EQ(d.controls[2].flags, ds::kComboSelectEqual);
+  EXPECT_EQ(d.controls[3].flags, ds::kComboDriveList);
+  ASSERT_TRUE(ItemOf(d, 41));
+  EXPECT_EQ(d.controls[5].byte4, std::uint8_t(ds::ButtonAction::kGoTo));
+  EXPECT_EQ(d.controls[5].target(), 0);
+}
+
+TEST(DialogLanguage, PrintedSetsCompileBackByteForByte) {
+  const Program p = Compile(std::string(kTwoLanguages) + kSample);
+  const auto& set = p.payloads[0].bytes;
+  const std::string text = dialogs::PrintDialogSet(set, "again", {"en", "de"});
+  EXPECT_EQ(text.find("bytes"), std::string::npos) << text;
+  EXPECT_NE(text.find("browser 110 at 10,30 size 170,90 text=\"C:\\\\Apps\" variable=MAINDIR"), std::string::npos) << text;
+  const Program back = Compile(std::string(kTwoLanguages) + text + "dialog again\n");
+  EXPECT_EQ(back.payloads[0].bytes, set);
+
+  // A set that the language does not say (a record kind it cannot give) is printed as bytes,
+  // which compile back as well.
+  ds::Dialog d;
+  ASSERT_TRUE(ds::ReadDialog(set, 0, 2, d));
+  std::vector<ds::DialogSpec> specs = {ds::SpecOf(d)};
+  specs[0].controls[0].byte4 = 9;
+  specs[0].controls[6].byte4 = std::uint8_t(ds::ButtonAction::kNext);  // the page it opened is not in this set
+  specs[0].controls[6].byte3 = 0;
+  const auto odd = ds::WriteDialogSet(specs);
+  const std::string bytes = dialogs::PrintDialogSet(odd, "odd", {"en", "de"});
+  EXPECT_NE(bytes.find("  bytes \""), std::string::npos);
+  const Program oddBack = Compile(std::string(kTwoLanguages) + bytes + "dialog odd\n");
+  EXPECT_EQ(oddBack.payloads[0].bytes, odd);
+}
+
+TEST(DialogLanguage, UsualMistakes) {
+  const std::string head = "dialogs s\n  page a \"A\" size 100,100\n";
+  const std::string tail = "  end\nend\n";
+  std::string manyItems;
+  for (int i = 0; i < 27; ++i) manyItems += "x\\r";
+  std::string manyControls;
+  for (int i = 1; i <= 128; ++i) manyControls += "    text " + std::to_string(i) + " at 0,0 size 1,1 \"t\"\n";
+  std::string deepNest;
+  for (int i = 0; i < 9; ++i)
+    deepNest += "  page n" + std::to_string(i) + " size 10,10\n    button 1 at 0,0 size 5,5 nested=n" +
+                std::to_string(i + 1) + "\n  end\n";
+  deepNest += "  page n9 size 10,10\n  end\nend\n";
+  struct Case {
+    std::string body;
+    std::string error;
+  } cases[] = {
+      {"    text 0 at 0,0 size 1,1 \"t\"\n", "t.vsk:3:10: identifier 0 is outside 1 to 255"},
+      {"    text 256 at 0,0 size 1,1 \"t\"\n", "identifier 256 is outside 1 to 255"},
+      {"    text 5 at 0,0 size 1,1 \"t\"\n    edit 5 at 0,0 size 1,1 variable=X\n",
+       "t.vsk:4:5: identifier 5 of this edit is taken by the text at line 3"},
+      {"    radio 10 at 0,0 size 9,9 items=\"a\\rb\\rc\" variable=R\n    checks 12 at 0,0 size 9,9 items=\"x\" variable=C\n",
+       "identifier 12 of this checks is taken by the radio at line 3 (groups and browsers may not overlap)"},
+      {"    browser 253 at 0,0 size 90,90 variable=D\n",
+       "needs identifiers 253 to 256, past 255 (a browser takes four consecutive identifiers)"},
+      {"    text 10 at 0,0 size 1,1 \"t\"\n    browser 8 at 0,0 size 90,90 variable=D\n",
+       "identifier 10 of this browser is taken by the text"},
+      {"    button 1 at 0,0 size 9,9 \"Go\" goto=nowhere\n", "t.vsk:3:40: no page 'nowhere' in this dialog set"},
+      {"    button 1 at 0,0 size 9,9 \"Go\"\n", "a button needs its action"},
+      {"    radio 10 at 0,0 size 9,9 items=\"" + manyItems + "\" variable=R\n",
+       "a value of letters names at most 26 items; this one has 27"},
+      {"    combo 10 at 0,0 size 9,9 items=\"" + std::string(256, 'i') + "\" variable=C\n",
+       "an item of 256 characters; at most 255 fit"},
+      {manyControls, "t.vsk:130:5: a page holds at most 127 controls"},
+      {"    text 1 at 0,0 size 1,1 \"t\" font=1\n", "font 1 is not defined on this page (0 fonts before it)"},
+      {"    radio 10 at 0,0 size 9,9 variable=R\n", "the group has no items"},
+      {"    edit 4 size 9,9 variable=X\n", "the control needs its place (at X,Y)"},
+      {"    slider 4 at 0,0 size 9,9\n", "unknown control 'slider'"},
+      {"    edit 4 at 0,0 size 9,9 variable=X sized\n", "'sized' belongs to checks, not to edit"},
+      {"    picture at 0,0 size 9,9 \"no-such.bmp\"\n", "payload file 'no-such.bmp' not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    const std::string error = test::CompileErrorOf(head + c.body + tail);
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  EXPECT_NE(test::CompileErrorOf("dialogs d\n" + deepNest).find("nested pages open 9 levels deep (n0 -> n1"),
+            std::string::npos);
+  EXPECT_NE(test::CompileErrorOf("dialogs d\nend\n").find("dialog set 'd' has no page"), std::string::npos);
+  EXPECT_NE(test::CompileErrorOf("dialog nosuch\n").find("t.vsk:1:8: no dialog set 'nosuch'"), std::string::npos);
+  EXPECT_NE(test::CompileErrorOf(head + "  end\n").find("'dialogs' is not closed"), std::string::npos);
+}
+
+TEST(DialogLanguage, GoToCirclesAndDestinationsWithoutMinimumAreWarned) {
+  const Program p = Compile(R"(dialogs s
+  page a size 9,9
+    button 1 at 0,0 size 5,5 goto=b
+    edit 3 at 0,0 size 5,5 variable=D destination
+    edit 4 at 0,0 size 5,5 variable=E destination min=3
+  end
+  page b size 9,9
+    button 1 at 0,0 size 5,5 goto=a
+  end
+end
+dialog s
+)");
+  std::vector<int> numbers;
+  for (const auto& w : p.warnings.list()) numbers.push_back(w.number);
+  EXPECT_EQ(numbers, (std::vector<int>{warn::kDialogGoToCycle, warn::kDialogDestinationLength}));
+  EXPECT_NE(p.warnings.list()[0].text.find("(a -> b -> a)"), std::string::npos);
+}
+
+struct TempDir {
+  fs::path dir = fs::temp_directory_path() /
+                 ("vask-dialogs-test-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  TempDir() { fs::create_directories(dir); }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+    std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                     static_cast<std::streamsize>(bytes.size()));
+    return (dir / name).string();
+  }
+};
+
+// A BMP file of an 8-bit picture 4 x 3 with a colour table of 256 entries.
+std::vector<std::uint8_t> Bmp() {
+  format::ByteWriter w;
+  const std::uint32_t bits = 4 * 3, table = 256 * 4, offset = 14 + 40 + table;
+  w.u8('B'), w.u8('M'), w.u32(offset + bits), w.u32(0), w.u32(offset);
+  w.u32(40), w.u32(4), w.u32(3), w.u16(1), w.u16(8), w.u32(0), w.u32(bits), w.u32(0), w.u32(0), w.u32(0), w.u32(0);
+  for (std::uint32_t i = 0; i < 256; ++i) w.u32(i * 0x010101);
+  for (std::uint32_t i = 0; i < bits; ++i) w.u8(i);
+  return w.buffer();
+}
+
+TEST(DialogLanguage, PicturesFromBitmapFiles) {
+  TempDir t;
+  const std::string bmp = t.write("logo.bmp", Bmp());
+  t.write("other.bmp", Bmp());
+  const Program p = Compile(std::string(kTwoLanguages) + "dialogs s\n  page a size 90,90\n    picture at 5,6 size 40,30 \"" +
+                            bmp + "\" fit\n  end\nend\ndialog s\n");
+  ds::Dialog d;
+  ASSERT_TRUE(ds::ReadDialog(p.payloads[0].bytes, 0, 2, d));
+  ASSERT_EQ(d.controls.size(), 1u);
+  const ds::Control& c = d.controls[0];
+  ASSERT_TRUE(c.isPicture());
+  EXPECT_EQ(c.x, 5);
+  EXPECT_EQ(c.height, 30);
+  ASSERT_EQ(c.pictures.size(), 2u);
+  EXPECT_EQ(c.pictures[0].flags, ds::kPictureFit);
+  EXPECT_EQ(c.pictures[0].bitmap.width, 4);
+  EXPECT_EQ(c.pictures[0].bitmap.colourCount, 256);
+  EXPECT_EQ(c.pictures[0].bitmap.bits.size(), 12u);
+  EXPECT_EQ(c.pictures[0].data.data(), c.pictures[1].data.data());  // one copy for both languages
+  EXPECT_TRUE(d.layout.items.empty());  // the engine paints pictures itself
+
+  const std::string notBmp = t.write("x.wmf", {0xD7, 0xCD, 0xC6, 0x9A, 0, 0});
+  EXPECT_NE(test::CompileErrorOf("dialogs s\n  page a size 9,9\n    picture at 0,0 size 9,9 \"" + notBmp + "\"\n  end\nend\n")
+                .find("is not a BMP file"),
+            std::string::npos);
+}
+
+TEST(DialogLanguage, StoredSetFilesAreCheckedByTheReader) {
+  TempDir t;
+  const Program p = Compile(std::string(kTwoLanguages) + kSample);
+  auto bytes = p.payloads[0].bytes;
+  const std::string good = t.write("good.dlg", bytes);
+  EXPECT_EQ(test::CompileErrorOf(std::string(kTwoLanguages) + "dialog set=\"" + good + "\"\n"), "");
+  bytes[8] = 0;  // dialog 1's template into the index
+  bytes[9] = 0;
+  const std::string bad = t.write("bad.dlg", bytes);
+  const std::string error = test::CompileErrorOf(std::string(kTwoLanguages) + "dialog set=\"" + bad + "\"\n");
+  EXPECT_NE(error.find("bad.dlg' is damaged (2 languages): dialog 1: template at 0 lies inside the index"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace vask::tools
+
+namespace vask::tools {
+namespace {
+
+TEST(DialogLanguage, WizardWritesTheLoopOfItsPages) {
+  TempDir t;
+  const std::string bmp = t.write("side.bmp", Bmp());
+  Program p = Compile(R"(dialogs setup
+  page welcome "Welcome" size 200,100
+    button 1 at 140,80 size 50,14 "Next" next set DIR="N"
+  end
+  page dest "Destination" size 200,100
+    button 1 at 140,80 size 50,14 "Next" next set DIR="N"
+    button 3 at 80,80 size 50,14 "Back" back set DIR="B"
+  end
+end
+wizard DIR CUR picture=")" + bmp + R"(" at 4,5 fit frame fill=0xC0C0C0
+  page welcome
+  page dest unless TYPE != "B"
+end
+)");
+  ASSERT_EQ(p.instructions.size(), 4u);  // while call f31, two dialogs, end
+  const auto& loop = p.instructions[0].insn;
+  EXPECT_EQ(loop.plain[1], "f31");
+  EXPECT_EQ(loop.language[0][0], "3\x7F" "DIR\x7F" "CUR\x7F" "4\x7F" "5\x7F" "12632256\x7F" "0\x7F" "0\x7F" "0\x7F"
+                                 "welcome\x7F" "dest\tTYPE\tB\t1");
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_EQ(p.instructions[std::size_t(i)].insn.plain[0], "CUR");
+    ds::Dialog d;
+    ASSERT_TRUE(ds::ReadDialog(p.payloads[p.instructions[std::size_t(i)].items[0].payload].bytes, 0, 1, d));
+    EXPECT_EQ(d.titles[0], i == 1 ? "Welcome" : "Destination");  // each page is dialog 0 of its set
+    EXPECT_EQ(p.instructions[std::size_t(i)].insn.plain[1], i == 1 ? "welcome" : "dest");
+  }
+  // The packager writes the picture's place into fields 7 to 9.
+  std::vector<PayloadFacts> facts(p.payloads.size());
+  facts[p.instructions[0].items.at(0).payload] = {100, 150, 1086, 0, {}, {}};
+  EncodeProgram(p, facts);
+  EXPECT_EQ(p.instructions[0].insn.language[0][0].substr(0, 35), "3\x7F" "DIR\x7F" "CUR\x7F" "4\x7F" "5\x7F" "12632256\x7F" "100\x7F" "50\x7F" "1086\x7F");
+
+  EXPECT_NE(test::CompileErrorOf("wizard D C\n  page nowhere\nend\n").find("no page 'nowhere' in the dialog sets"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace vask::tools

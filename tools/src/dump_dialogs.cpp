@@ -1,0 +1,80 @@
+#include "dump_dialogs.h"
+
+#include <map>
+#include <vector>
+
+#include "dialog_language.h"
+#include "disassembler.h"
+#include "extract.h"
+#include "vask/format/dialog_set.h"
+#include "vask/format/instruction_view.h"
+#include "vask/format/layouts.h"
+#include "vask/format/opcodes.h"
+
+namespace vask::tools {
+
+void DumpDialogSets(const std::string& installerPath, int codePage, std::ostream& out) {
+  namespace L = format::layout::custom_dialog;
+  auto volumes = extract::OpenVolumeFiles(installerPath);
+  extract::OpenOptions options;
+  options.codePage = codePage;
+  extract::Installer in = extract::OpenInstaller(*volumes, options);
+  format::HeaderLayout layout;
+  if (!format::ParseScriptHeader(in.image.data(), in.image.size(), in.script, &layout)) return;
+  const int langs = in.script.languageCount;
+  // Sets by their item's place, with the instructions that show them.
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<std::uint32_t, std::vector<std::size_t>>> sets;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> order;
+  for (std::size_t pos = layout.length; pos < in.image.size();) {
+    format::InstructionView insn;
+    if (!format::InstructionView::Read(in.image.data(), in.image.size(), pos, langs, 0, insn)) break;
+    if (insn.op() == format::Op::CustomDialog) {
+      const auto key = std::make_pair(insn.get(L::kStart), insn.get(L::kEnd));
+      auto [it, fresh] = sets.try_emplace(key, insn.get(L::kSize), std::vector<std::size_t>{});
+      if (fresh) order.push_back(key);
+      it->second.second.push_back(pos);
+    }
+    pos += insn.length();
+  }
+  const std::vector<std::string> ids = DumpLanguageIds(in.script);
+  int n = 0;
+  for (const auto& key : order) {
+    const auto& [size, uses] = sets[key];
+    std::string where;
+    for (std::size_t u : uses) where += (where.empty() ? "@" : ", @") + std::to_string(u);
+    out << "\n# the dialog set shown by the instruction" << (uses.size() > 1 ? "s at " : " at ") << where << ", item "
+        << key.first << " to " << key.second << "\n";
+    if (size > extract::kWholeItemLimit) {
+      out << "# it is not read: it expands to " << size << " bytes, more than a dialog set holds\n";
+      continue;
+    }
+    extract::Entry e;
+    e.dataStart = key.first;
+    e.dataEnd = key.second;
+    e.fileSize = size;
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    const bool ok = extract::ExpandEntry(*volumes, in, e, [&](std::span<const std::uint8_t> b) {
+      bytes.insert(bytes.end(), b.begin(), b.end());
+      return true;
+    }, nullptr, error);
+    if (!ok) {
+      out << "# it cannot be read: " << error << "\n";
+      continue;
+    }
+    std::string damage;
+    const std::string block = dialogs::PrintDialogSet(bytes, "dialog" + std::to_string(++n), ids, codePage);
+    if (format::dialog_set::CheckDialogSet(bytes, static_cast<int>(ids.size()), &damage)) {
+      out << block;
+      continue;
+    }
+    // As a comment: a damaged set does not compile, and the dump must.
+    out << "# it is damaged: " << damage << "\n";
+    for (std::size_t at = 0, next; at < block.size(); at = next + 1) {
+      next = block.find('\n', at);
+      out << "# " << block.substr(at, next - at) << "\n";
+    }
+  }
+}
+
+}  // namespace vask::tools
