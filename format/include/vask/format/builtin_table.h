@@ -87,7 +87,7 @@ inline constexpr BuiltInField kF31[] = {
     F("picture flags"), Sets(F("direction variable")), Sets(F("current-dialog variable")), F("x"), F("y"),
     F("fill colour"), F("picture offset"), F("stored size"), F("expanded size"), Rest(F("dialog list"))};
 inline constexpr BuiltInField kF33[] = {
-    F("flags"), Sets(F("line variable")), F("file"), Rest(F("loop state", "a field of spaces the engine writes into"))};
+    F("flags"), Sets(F("line variable")), F("file"), Rest(F("loop state", "one space; the engine keeps the loop's state itself"))};
 inline constexpr BuiltInField kF34[] = {F("flags"), F("source address"), Rest(F("destination path"))};
 
 inline constexpr bool kCarried = true;
