@@ -124,11 +124,13 @@ class BootFiles(StartupFileCase):
                 root = set(os.listdir(unix_path("C:\\")))
                 if os.path.exists(self.log_file):
                     os.remove(self.log_file)
+                # The File Edit records are written while the log is paused too.
                 run = self.run_script(
+                    'log mode=pause\n'
                     'edit-autoexec line="SET APPDIR=C:\\\\APP" before begins="PATH" prefix="REM " backup\n'
                     'edit-autoexec line="SET B=2" after begins="set x" backup\n'
                     'edit-config-sys line="DEVICE=C:\\\\APP\\\\A.SYS" replace contains="OLD.SYS" backup\n'
-                    'config-minimum files=40 buffers=30\n', personality=personality)
+                    'config-minimum files=40 buffers=30\nlog mode=resume\n', personality=personality)
                 self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
                 self.assertEqual(self.get(AUTOEXEC), b"@ECHO OFF\r\nSET APPDIR=C:\\APP\r\nREM PATH C:\\DOS\r\nREM "
                                  + LONG.encode() + b"\r\nSET X=1\r\nSET B=2\r\n")
