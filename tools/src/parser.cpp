@@ -1449,6 +1449,9 @@ class Parser {
     ProgramInstruction pi = start(d, head.loc);
     pi.insn.fixed[pmc::kFlags.offset] = flags;
     for (auto& l : pi.insn.language) l[0] = command;
+    emit(std::move(pi));
+  }
+
   // The short forms of the text-file built-ins (text_file_forms.h): strings, name=value options
   // and words, made into one Call Function of the built-in.
   void textFileForm(const Token& head, Cursor& c) {
