@@ -25,6 +25,7 @@ list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/path_too_long.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rename_entry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/replace_in_one_step.cpp
   ${CMAKE_CURRENT_LIST_DIR}/temp_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/temp_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/system_library.cpp

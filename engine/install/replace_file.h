@@ -2,6 +2,7 @@
 // backups, the version installer, files in use and their replacement at restart, shared counts).
 #pragma once
 
+#include "files/replace_in_one_step.h"
 #include "install/install_job.h"
 #include "install/install_step.h"
 #include "install/replace_rules.h"
@@ -37,12 +38,6 @@ RestartSchedule ReplaceAtRestart(bool versioned, bool fromSource, const char* so
 
 // One more installation uses the shared file `path` (SharedDLLs).
 void RaiseSharedCount(const char* path, bool existed);
-
-// `from` takes the place of `to` without a moment in which neither exists: in one step where the
-// system can (Windows NT); otherwise the old file is moved aside and put back when the new one
-// cannot take its place. False, with `to` as it was, when it could not be done.
-// `mayExist` false: the destination was missing a moment ago, so a plain rename is tried first.
-bool ReplaceInOneStep(const char* from, const char* to, bool mayExist = true);
 
 // Reports message 26 with the long form of `path` (an address as it is) and LastErrorText "why:
 // path"; returns kAbandon.

@@ -11,6 +11,7 @@
 #include "lifecycle/lifecycle.h"
 #include "log/install_log.h"
 #include "modules/support_modules.h"
+#include "sysconfig/line_loop.h"
 #include "ui/dialog_helpers.h"
 #include "ui/progress.h"
 #include "ui/screen_settings.h"
@@ -65,6 +66,8 @@ int ShutDown(bool success, std::uint32_t runOutcome) {
   // 1. A run that did not end normally says so in the log (message 1); the self-registration
   // queue of a normal end: not built.
   if (!success && MessagesLoaded()) LogUnsuccessfulEnd(Message(vask::format::MessageId::NotCompleted));
+  // A line loop left early holds its file open and a work file beside it: both go now.
+  CloseLineLoops();
   // 2.
   DestroyProgressWindow();
   // 3.

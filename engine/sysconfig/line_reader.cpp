@@ -30,4 +30,23 @@ bool LineReader::Read(char* text, std::size_t capacity) {
   return kept > 0 || at_ < valid_;
 }
 
+bool LineReader::ReadWhole(std::string& line) {
+  line.clear();
+  bool ended = false;
+  while (true) {
+    if (at_ >= valid_ && !Refill()) break;
+    const char c = buffer_[at_++];
+    const bool lfOfCrLf = afterCr_ && c == '\n';
+    afterCr_ = false;
+    if (lfOfCrLf) continue;
+    if (c == '\r' || c == '\n') {
+      afterCr_ = c == '\r';
+      ended = true;
+      break;
+    }
+    line += c;
+  }
+  return ended || !line.empty();
+}
+
 }  // namespace vask::engine

@@ -1,12 +1,13 @@
 // The line reader of the text-file functions: a line ends at CR LF, LF or CR (files written on
 // DOS, Linux and old Macintosh systems all read line by line), a line keeps at most capacity - 2
-// characters plus a final LF for its line end, and the rest of a longer line is dropped. It reads
-// through a buffer it is given (the engine's work buffer). Portable: the file is reached through
-// the read function.
+// characters plus a final LF for its line end, and the rest of a longer line is dropped; ReadWhole
+// gives the whole line instead, for the edits that copy a file. It reads through a buffer it is
+// given (the engine's work buffer). Portable: the file is reached through the read function.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 namespace vask::engine {
 
@@ -20,6 +21,10 @@ class LineReader {
 
   // The next line into `text` (`capacity` bytes, at least 2). False when nothing was left.
   bool Read(char* text, std::size_t capacity);
+  // The next line, whole and without its line end, into `line`. False when nothing was left.
+  bool ReadWhole(std::string& line);
+  // Forgets what is buffered: the next read starts at the file's position (after a seek).
+  void Reset() { valid_ = at_ = 0, afterCr_ = false; }
 
  private:
   bool Refill();

@@ -2,6 +2,7 @@
 list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/builtin_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/line_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_file_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ini_entries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/registry_forms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/registry_tree.cpp
@@ -15,4 +16,7 @@ list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/registry_access.cpp
   ${CMAKE_CURRENT_LIST_DIR}/registry_edit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progman.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/startup_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/line_loop.cpp
 )

@@ -19,6 +19,7 @@
 #include "stock_messages.h"
 #include "support_items.h"
 #include "syntax.h"
+#include "text_file_forms.h"
 #include "vask/format/archive.h"
 #include "vask/format/blocks.h"
 #include "vask/format/host_params.h"
@@ -292,6 +293,20 @@ std::string ShortForm(const format::Instruction& in, const std::vector<bool>& lo
         std::all_of(in.language.begin(), in.language.end(),
                     [](const auto& l) { return l.size() == 1 && l[0] == kExitFailedParameters; }))
       return "exit failed";
+    // The text-file built-ins' short forms, the same in every language.
+    const std::uint8_t callFlags = in.fixed[at];
+    const std::uint8_t form = callFlags & L::call_function::kFormMask;
+    if ((callFlags & ~L::call_function::kFormMask) == L::call_function::kBuiltIn && in.plain.size() == 2 &&
+        in.plain[0].empty() && !in.language.empty() && !in.language[0].empty() &&
+        std::all_of(in.language.begin(), in.language.end(),
+                    [&](const auto& l) { return l.size() == 1 && l[0] == in.language[0][0]; }) &&
+        (form == L::call_function::kFormCall || form == L::call_function::kFormCallOrAbandon ||
+         form == L::call_function::kFormWhile)) {
+      const std::string text = TextFileShortForm(
+          in.plain[1], in.language[0][0], form == L::call_function::kFormCallOrAbandon,
+          form == L::call_function::kFormWhile, quote, [](std::string_view n) { return PlainVariableName(n); });
+      if (!text.empty()) return text;
+    }
     // set NAME = "value" / += : the built-in f16 with flags 0 or 1, the same in every language.
     if (in.fixed[at] != L::call_function::kBuiltIn) return {};
     if (in.plain.size() != 2 || !in.plain[0].empty() || in.plain[1] != "f16" || in.language.empty()) return {};

@@ -23,6 +23,7 @@
 #include "stock_messages.h"
 #include "suggest.h"
 #include "syntax.h"
+#include "text_file_forms.h"
 #include "variable_use.h"
 #include "vask/format/archive.h"
 #include "vask/format/blocks.h"
@@ -1233,6 +1234,9 @@ class Parser {
         (c.peek()->isWord("failed") || c.peek()->isWord("cancelled") || c.peek()->isWord("canceled")))
       return exitWith(c);
     if ((w == "if" || w == "while") && isShortCondition(c)) return shortCondition(head, c);
+    if (w == "while" && c.peek() && c.peek()->isWord("lines") && c.peek(1) && c.peek(1)->kind == TokenKind::String)
+      return lineLoop(head, c);
+    if (IsTextFileForm(w)) return textFileForm(head, c);
     if ((w == "if" || w == "while") && c.peek() && c.peek()->isWord("call")) {
       ++c.i;
       return shortCall(head, c, w == "if" ? format::layout::call_function::kFormIf : format::layout::call_function::kFormWhile);
@@ -1258,7 +1262,8 @@ class Parser {
   }
 
   static std::vector<std::string> statementNames() {
-    std::vector<std::string> names = {"set", "install-dir", "install-list", "progman-group", "progman-item", "dialogs", "wizard", "include", "define", "undef", "ifdef", "ifndef", "endif",
+    std::vector<std::string> names = {"set", "path-add", "edit-autoexec", "edit-config-sys", "edit-text",
+                                      "system-ini-device", "config-minimum", "install-dir", "install-list", "progman-group", "progman-item", "dialogs", "wizard", "include", "define", "undef", "ifdef", "ifndef", "endif",
                                       "handler", "allow-open-blocks", "external", "codepage", "title", "message-text", "language",
                                       "language-dialog", "log-file", "font", "dialog-position", "no-log",
                                       "display-pacing", "header-flags", "status", "volume-size", "first-volume-offset",
@@ -1444,6 +1449,73 @@ class Parser {
     ProgramInstruction pi = start(d, head.loc);
     pi.insn.fixed[pmc::kFlags.offset] = flags;
     for (auto& l : pi.insn.language) l[0] = command;
+    emit(std::move(pi));
+  }
+
+  // The short forms of the text-file built-ins (text_file_forms.h): strings, name=value options
+  // and words, made into one Call Function of the built-in.
+  void textFileForm(const Token& head, Cursor& c) {
+    namespace L = format::layout;
+    TextFileWords words;
+    while (!c.done()) {
+      const Token& t = c.t[c.i++];
+      if (t.kind == TokenKind::String) {
+        if (format::ContainsSeparator(t.text)) throw CompileError(t.loc, "a text of " + head.text + " cannot hold the separator byte 0x7F");
+        words.strings.push_back(t.text);
+      } else if (t.kind == TokenKind::Word && c.peek() && c.peek()->isOp("=")) {
+        ++c.i;
+        if (c.done()) throw CompileError(c.endLoc(), "expected a value after '" + t.text + "='");
+        const Token& v = c.t[c.i++];
+        if (v.kind != TokenKind::String && v.kind != TokenKind::Number)
+          throw CompileError(v.loc, "expected a string or a number after '" + t.text + "='");
+        if (format::ContainsSeparator(v.text)) throw CompileError(v.loc, "a text of " + head.text + " cannot hold the separator byte 0x7F");
+        words.options.emplace_back(t.text, v.kind == TokenKind::Number ? std::to_string(v.number) : v.text);
+      } else if (t.kind == TokenKind::Word) {
+        words.words.push_back(t.text);
+      } else {
+        throw CompileError(t.loc, "unexpected '" + t.text + "' in " + head.text);
+      }
+    }
+    TextFileCall call;
+    if (const auto error = BuildTextFileCall(head.text, words, call)) throw CompileError(head.loc, *error);
+    const InstructionDecl& d = decl(format::Op::CallFunction);
+    ProgramInstruction pi = start(d, head.loc);
+    pi.insn.plain[1] = call.function;
+    checkLength(head, call.parameters, L::call_function::kParameterLimit - 1u, "the parameter string");
+    for (auto& l : pi.insn.language) l[0] = call.parameters;
+    pi.insn.fixed[L::call_function::kFlags.offset] =
+        L::call_function::kBuiltIn | (call.orAbandon ? L::call_function::kFormCallOrAbandon : L::call_function::kFormCall);
+    emit(std::move(pi));
+  }
+
+  // while lines "FILE" into VAR [rewrite] [backup]: the built-in f33 in a While call.
+  void lineLoop(const Token& head, Cursor& c) {
+    namespace L = format::layout;
+    ++c.i;  // lines
+    const Token& file = c.take(TokenKind::String, "the file");
+    if (format::ContainsSeparator(file.text)) throw CompileError(file.loc, "the file cannot hold the separator byte 0x7F");
+    if (!c.done() && !c.peek()->isWord("into")) throw CompileError(c.peek()->loc, "expected 'into VARIABLE' after the file");
+    if (c.done()) throw CompileError(c.endLoc(), "expected 'into VARIABLE' after the file");
+    ++c.i;
+    const Token& var = c.take(TokenKind::Word, "the line variable");
+    std::string name = var.text;
+    if (name.size() > 2 && name.front() == '%' && name.back() == '%') name = name.substr(1, name.size() - 2);
+    checkVariableName(var, name);
+    bool rewrite = false, backup = false;
+    while (!c.done()) {
+      const Token& t = c.t[c.i++];
+      if (t.isWord("rewrite")) rewrite = true;
+      else if (t.isWord("backup")) backup = true;
+      else throw CompileError(t.loc, "unexpected '" + t.text + "' (while lines takes rewrite and backup)");
+    }
+    if (backup && !rewrite) throw CompileError(head.loc, "backup keeps the file as it was before a rewrite: write 'rewrite backup'");
+    const InstructionDecl& d = decl(format::Op::CallFunction);
+    ProgramInstruction pi = start(d, head.loc);
+    pi.insn.plain[1] = "f33";
+    const std::string params = LineLoopParameters(file.text, name, rewrite, backup);
+    checkLength(file, params, L::call_function::kParameterLimit - 1u, "the parameter string");
+    for (auto& l : pi.insn.language) l[0] = params;
+    pi.insn.fixed[L::call_function::kFlags.offset] = L::call_function::kBuiltIn | L::call_function::kFormWhile;
     emit(std::move(pi));
   }
 

@@ -119,6 +119,84 @@ TEST(ShortForms, ProgmanFormsRefuseQuotesAndLongCommands) {
             std::string::npos);
 }
 
+// The text-file built-ins' forms: the bytes of the generic call, the dump printing them back, and
+// the calls that no short form gives printed generically.
+TEST(ShortForms, TextFileForms) {
+  // (short form, generic form, what the dump prints; "" when it prints the short form as written)
+  struct Case { const char* shortForm; const char* generic; const char* printed; } cases[] = {
+      {"path-add \"%MAINDIR%\\\\BIN\"", "call f0 \"%MAINDIR%\\\\BIN\"", ""},
+      {"edit-autoexec line=\"SET A=1\" before begins=\"PATH\" prefix=\"REM \" backup",
+       "call f1 \"4\" \"\" \"SET A=1\" \"PATH\" \"REM \" \"0\"",
+       "edit-autoexec line=\"SET A=1\" begins=\"PATH\" prefix=\"REM \" backup"},
+      {"edit-config-sys line=\"X\" after contains=\"HIMEM\" trim match-case or-abandon",
+       "call f2 \"51\" \"\" \"X\" \"HIMEM\" \"\" \"0\" or-abandon",
+       "edit-config-sys line=\"X\" after contains=\"HIMEM\" match-case trim or-abandon"},
+      {"edit-text \"C:\\\\A.CFG\" line=\"Dir=1\" replace line-number=3 backup",
+       "call f25 \"12\" \"C:\\\\A.CFG\" \"Dir=1\" \"\" \"\" \"3\"", ""},
+      {"edit-text \"a\" line=\"x\" ends=\"y\"", "call f25 \"64\" \"a\" \"x\" \"y\" \"\" \"0\"", ""},
+      {"system-ini-device \"device=C:\\\\A.386\"", "call f3 \"device=C:\\\\A.386\"", ""},
+      {"system-ini-device remove \"A.386\"", "call f3 \";device=A.386\"", ""},
+      {"system-ini-device remove \"display=x\"", "call f3 \";display=x\"", ""},
+      {"config-minimum files=40 buffers=30", "call f21 \"40\" \"30\"", ""},
+      {"config-minimum buffers=30", "call f21 \"0\" \"30\"", "config-minimum files=0 buffers=30"},
+      {"while lines \"C:\\\\A.CFG\" into LINE rewrite backup\nend",
+       "while call f33 \"3\" \"LINE\" \"C:\\\\A.CFG\" \" \"\nend", "while lines \"C:\\\\A.CFG\" into LINE rewrite backup"},
+      {"while lines \"a\" into %L%\nend", "while call f33 \"0\" \"L\" \"a\" \" \"\nend", "while lines \"a\" into L"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> a, b;
+    ASSERT_NO_THROW(a = test::CompileText(c.shortForm)) << c.shortForm;
+    ASSERT_NO_THROW(b = test::CompileText(c.generic)) << c.generic;
+    EXPECT_EQ(a, b) << c.shortForm << "  vs  " << c.generic;
+    const std::string dump = test::Dump(a);
+    EXPECT_NE(dump.find(std::string(*c.printed ? c.printed : c.shortForm) + "\n"), std::string::npos)
+        << c.shortForm << "\n" << dump;
+  }
+  // Bytes that no short form gives: generic in the dump, and the same image compiled back.
+  const char* generic[] = {
+      "call f1 \"24\" \"\" \"x\" \"\" \"\" \"3\"",        // placement 24
+      "call f1 \"96\" \"\" \"x\" \"s\" \"\" \"0\"",       // kind 96
+      "call f1 \"0\" \"\" \"x\" \"\" \"\"",               // five fields
+      "call f1 \"0\" \"f\" \"x\" \"\" \"\" \"0\"",        // a file for f1
+      "call f1 \"32\" \"\" \"x\" \"\" \"\" \"0\"",        // a kind without a search text
+      "call f25 \"0\" \"a\" \"x\" \"\" \"\" \"03\"",      // not the decimal vaskc writes
+      "call f3 \";x\"",
+      "call f21 \"-1\" \"0\"",
+      "call f0 \"C:\\\\A;C:\\\\B\"",
+      "while call f33 \"2\" \"L\" \"a\" \" \"\nend",     // backup without rewrite
+      "while call f33 \"0\" \"L\" \"a\" \"    \"\nend",  // another room
+      "call f33 \"0\" \"L\" \"a\" \" \"",                // not a loop
+  };
+  for (const char* g : generic) {
+    std::vector<std::uint8_t> image;
+    ASSERT_NO_THROW(image = test::CompileText(g)) << g;
+    const std::string dump = test::Dump(image);
+    EXPECT_NE(dump.find("call flags="), std::string::npos) << g << "\n" << dump;
+    EXPECT_EQ(test::CompileText(dump), image) << g;
+  }
+}
+
+TEST(ShortForms, TextFileFormErrors) {
+  struct Case { const char* text; const char* error; } cases[] = {
+      {"path-add \"C:\\\\A;C:\\\\B\"", "holds ';' or '\"'"},
+      {"path-add \"\"", "is empty"},
+      {"edit-autoexec begins=\"PATH\"", "needs the new line"},
+      {"edit-autoexec line=\"x\" before after", "one of before, replace and after"},
+      {"edit-autoexec line=\"x\" begins=\"a\" ends=\"b\"", "one of begins=, contains= and ends="},
+      {"edit-autoexec \"C:\\\\X\" line=\"x\"", "takes no file"},
+      {"edit-text line=\"x\"", "takes the file first"},
+      {"edit-text \"a\" line=\"x\" line-number=0", "line-number is a number"},
+      {"edit-text \"a\" line=\"x\" colour=\"red\"", "has no option 'colour'"},
+      {"config-minimum files=\"many\"", "is a number"},
+      {"while lines \"a\" into L backup\nend", "write 'rewrite backup'"},
+      {"while lines \"a\" L\nend", "expected 'into VARIABLE'"},
+  };
+  for (const auto& c : cases) {
+    const std::string error = test::CompileErrorOf(c.text);
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+  }
+}
+
 class TempDir : public ::testing::Test {
  protected:
   void SetUp() override {

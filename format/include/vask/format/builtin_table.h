@@ -87,7 +87,7 @@ inline constexpr BuiltInField kF31[] = {
     F("picture flags"), Sets(F("direction variable")), Sets(F("current-dialog variable")), F("x"), F("y"),
     F("fill colour"), F("picture offset"), F("stored size"), F("expanded size"), Rest(F("dialog list"))};
 inline constexpr BuiltInField kF33[] = {
-    F("flags"), Sets(F("line variable")), F("file"), Rest(F("loop state", "a field of spaces the engine writes into"))};
+    F("flags"), Sets(F("line variable")), F("file"), Rest(F("loop state", "one space; the engine keeps the loop's state itself"))};
 inline constexpr BuiltInField kF34[] = {F("flags"), F("source address"), Rest(F("destination path"))};
 
 inline constexpr bool kCarried = true;
@@ -96,10 +96,10 @@ inline constexpr bool kNotBuilt = false;
 }  // namespace builtin_decl
 
 inline constexpr std::array kBuiltInTable = {
-    BuiltInDecl{0, "f0", "add a directory to the search path", builtin_decl::kF0, builtin_decl::kNotBuilt},
-    BuiltInDecl{1, "f1", "edit AUTOEXEC.BAT line by line", builtin_decl::kF1, builtin_decl::kNotBuilt},
-    BuiltInDecl{2, "f2", "edit CONFIG.SYS line by line", builtin_decl::kF1, builtin_decl::kNotBuilt},
-    BuiltInDecl{3, "f3", "add, replace or comment out a device line in SYSTEM.INI", builtin_decl::kF3, builtin_decl::kNotBuilt},
+    BuiltInDecl{0, "f0", "add a directory to the search path", builtin_decl::kF0, builtin_decl::kCarried},
+    BuiltInDecl{1, "f1", "edit AUTOEXEC.BAT line by line", builtin_decl::kF1, builtin_decl::kCarried},
+    BuiltInDecl{2, "f2", "edit CONFIG.SYS line by line", builtin_decl::kF1, builtin_decl::kCarried},
+    BuiltInDecl{3, "f3", "add, replace or comment out a device line in SYSTEM.INI", builtin_decl::kF3, builtin_decl::kCarried},
     BuiltInDecl{8, "f8", "read an INI value into a variable", builtin_decl::kF8, builtin_decl::kCarried},
     BuiltInDecl{9, "f9", "read a registry value into a variable", builtin_decl::kF9, builtin_decl::kCarried},
     BuiltInDecl{10, "f10", "install a font", builtin_decl::kF10, builtin_decl::kNotBuilt},
@@ -111,16 +111,16 @@ inline constexpr std::array kBuiltInTable = {
     BuiltInDecl{17, "f17", "an environment variable into a variable", builtin_decl::kF17, builtin_decl::kCarried},
     BuiltInDecl{19, "f19", "test a file, directory, writability or loaded module (use with `if call`)", builtin_decl::kF19, builtin_decl::kNotBuilt},
     BuiltInDecl{20, "f20", "set the attributes of files", builtin_decl::kF20, builtin_decl::kCarried},
-    BuiltInDecl{21, "f21", "raise FILES and BUFFERS in CONFIG.SYS", builtin_decl::kF21, builtin_decl::kNotBuilt},
+    BuiltInDecl{21, "f21", "raise FILES and BUFFERS in CONFIG.SYS", builtin_decl::kF21, builtin_decl::kCarried},
     BuiltInDecl{22, "f22", "search the directories of the search path for a file", builtin_decl::kF22, builtin_decl::kNotBuilt},
     BuiltInDecl{23, "f23", "check free disk space for the selected components", builtin_decl::kF23, builtin_decl::kNotBuilt},
-    BuiltInDecl{25, "f25", "edit any text file line by line", builtin_decl::kF25, builtin_decl::kNotBuilt},
+    BuiltInDecl{25, "f25", "edit any text file line by line", builtin_decl::kF25, builtin_decl::kCarried},
     BuiltInDecl{27, "f27", "split a string into two variables", builtin_decl::kF27, builtin_decl::kCarried},
     BuiltInDecl{28, "f28", "close the installation archive", {}, builtin_decl::kCarried},
     BuiltInDecl{29, "f29", "queue a file for self-registration, or process the queue", builtin_decl::kF29, builtin_decl::kNotBuilt},
     BuiltInDecl{30, "f30", "install DirectX", builtin_decl::kF30, builtin_decl::kNotBuilt},
     BuiltInDecl{31, "f31", "step through a sequence of wizard dialogs (use with `while call`)", builtin_decl::kF31, builtin_decl::kNotBuilt},
-    BuiltInDecl{33, "f33", "loop over the lines of a text file (use with `while call`)", builtin_decl::kF33, builtin_decl::kNotBuilt},
+    BuiltInDecl{33, "f33", "loop over the lines of a text file (use with `while call`)", builtin_decl::kF33, builtin_decl::kCarried},
     BuiltInDecl{34, "f34", "download a file", builtin_decl::kF34, builtin_decl::kNotBuilt},
 };
 
