@@ -7,6 +7,7 @@
 #include "core/variable_table.h"
 #include "files/temp_files.h"
 #include "install/downloads.h"
+#include "ui/custom_dialog.h"
 #include "lifecycle/completion.h"
 #include "lifecycle/lifecycle.h"
 #include "log/install_log.h"
@@ -104,8 +105,9 @@ int ShutDown(bool success, std::uint32_t runOutcome) {
   DeleteDownloadModuleFile();
   // 19.
   FreeBrowserBitmaps();
-  // 20. The script's memory and the companion data copy (dialog-set memory: not built).
+  // 20. The script's memory, the loaded dialog set and the companion data copy.
   FreeScriptMemory();
+  FreeDialogSet();
   DeletePackageFile();
   // 21. and 23. Buffers, the disk-prompt block and the MessageTable.
   FreeEngineBuffers();

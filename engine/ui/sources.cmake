@@ -23,4 +23,7 @@ list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/progress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wizard_frame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update_screen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/custom_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_controls.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/page_checks.cpp
 )
