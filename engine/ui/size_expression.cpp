@@ -49,7 +49,8 @@ SizeTotal EvaluateSizeExpression(std::string_view text, const VariableValue& val
 
   std::vector<std::string> values;
   while (!c.at('\0') && !c.at('\t') && !c.at(kDel)) {
-    values.push_back(valueOf ? valueOf(c.word()) : std::string());
+    const std::string_view name = c.word();
+    values.push_back(valueOf ? valueOf(name) : std::string());
     c.skipOne(' ');
   }
   c.skipOne('\t');
