@@ -115,8 +115,12 @@ void OpenNested(HWND dialog, int level, const ds::Control& button) {
   const int r = ShowSetDialog(button.target(), &ending);
   EnableWindow(dialog, TRUE);
   --s.nestingLevel;
-  SetFocus(s.levels[level].window);
+  // Filled again before the focus returns: the focus notification reads the page's controls, and
+  // read before they show the nested page's changes they would write the old values back.
+  s.initialising = true;
   InitControls(dialog, *s.levels[level].dialog);
+  s.initialising = false;
+  SetFocus(s.levels[level].window);
   if (r >= 0 && r < kResultCancel) {
     if (ending.action == static_cast<std::uint8_t>(ds::ButtonAction::kNext))
       EndPage(dialog, level, kResultFinish);
@@ -132,6 +136,9 @@ BOOL OnCommand(HWND dialog, WPARAM wParam) {
   if (s.initialising) return FALSE;
   const int level = LevelOf(dialog);
   if (level < 0 || !s.levels[level].dialog) return FALSE;
+  // A page below a nested one is disabled: the focus notifications its controls still send when
+  // the nested page opens and closes must not write their old values over the nested page's.
+  if (level < s.nestingLevel) return FALSE;
   const ds::Dialog& d = *s.levels[level].dialog;
   HWND owner = InFrame(level) ? g_engine.ui.wizardFrame : dialog;
   const int id = LOWORD(wParam);
@@ -180,8 +187,11 @@ BOOL OnCommand(HWND dialog, WPARAM wParam) {
   }
   const std::string name(button.variableName());
   if (!name.empty()) {
+    // Into a copy first: the value may name the variable it replaces.
     const std::string value(button.secondString);
-    Expand(FindOrAddVariable(name.c_str()), value.c_str(), kPathBuffer);
+    char expanded[kPathBuffer];
+    Expand(expanded, value.c_str(), sizeof expanded);
+    std::memcpy(FindOrAddVariable(name.c_str()), expanded, sizeof expanded);
   }
   if (action == ds::ButtonAction::kNested || (action == ds::ButtonAction::kGoTo && s.wizardMode)) {
     OpenNested(dialog, level, button);

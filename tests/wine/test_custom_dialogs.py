@@ -6,6 +6,7 @@ import os
 import subprocess
 import unittest
 
+from resource_ids import IDC_BOX_FIRST, IDC_BOX_SECOND, IDC_BOX_TEXT, IDD_MESSAGE_BOX
 from vaskwine import (OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control, native_build,
                       unix_path, windows_path)
 
@@ -99,6 +100,116 @@ class Controls(DialogCase):
         self.assertEqual(v.var("LTR"), "AC")
         self.assertEqual(v.var("PAIR"), "AB")
         self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+
+
+# Dialogs 0, 2 and 4 lead to each other; each button adds its letter to TRAIL.
+PATHS = r'''
+dialog title="P0"
+button id=1 action=2 target=2 var=TRAIL value="%TRAIL%a"
+button id=3 action=1 var=TRAIL value="%TRAIL%e" y=20
+button id=5 action=0 var=TRAIL value="%TRAIL%z" y=35
+dialog title="P1"
+button id=1 action=1
+dialog title="P2"
+button id=1 action=2 target=4 var=TRAIL value="%TRAIL%b"
+button id=5 action=0 var=TRAIL value="%TRAIL%d" y=20
+dialog title="P3"
+button id=1 action=1
+dialog title="P4"
+button id=5 action=0 var=TRAIL value="%TRAIL%c"
+'''
+
+NESTING = r'''
+dialog title="Base"
+edit id=11 var=NV text="%NV%"
+button id=7 action=5 target=1 y=20
+button id=1 action=1 y=35
+dialog title="Nested %DEPTH%"
+edit id=11 var=NV text="%NV%"
+button id=5 action=0 y=20
+button id=1 action=1 y=35
+button id=7 action=5 target=1 var=DEPTH value="%DEPTH%+" y=50
+'''
+
+ESCAPE = r'''
+dialog title="Esc"
+button id=1 action=1 var=B1 value="ran"
+'''
+
+BUTTON_TWO = r'''
+dialog title="Two"
+button id=1 action=1
+button id=2 action=%d var=B2 value="ran" y=20
+'''
+
+
+class Navigation(DialogCase):
+    def titles(self, run):
+        return [d["title"] for d in self.pages(run)]
+
+    def test_go_to_and_back_retrace_the_way(self):
+        run = self.run_set(PATHS, answers='"P0" press 1\n"P2" press 1\n"P4" press 5\n"P2" press 5\n"P0" press 3\n')
+        self.assertEqual(self.titles(run), ["P0", "P2", "P4", "P2", "P0"], run.describe())
+        self.assertEqual(self.variables().var("TRAIL"), "abcde")
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+
+    def test_back_on_the_first_dialog_ends_the_set_going_forward(self):
+        run = self.run_set(PATHS, answers='"P0" press 5\n')
+        self.assertEqual(self.titles(run), ["P0"])
+        self.assertEqual(self.variables().var("TRAIL"), "z")
+
+    def test_a_set_shown_twice_shows_the_same_pages(self):
+        run = self.run_set(PATHS, after='dialog set="pages.dlg"',
+                           answers='"P0" press 3\n"P0" press 1\n"P2" press 5\n"P0" press 3\n')
+        self.assertEqual(self.titles(run), ["P0", "P0", "P2", "P0"], run.describe())
+
+    def test_a_nested_page_returns_with_its_changes(self):
+        run = self.run_set(NESTING, before='set NV = "base"',
+                           answers='"Base" press 7\n"Nested " type 11 fromnested\npress 5\n"Base" press 1\n')
+        self.assertEqual(self.titles(run), ["Base", "Nested "], run.describe())
+        # The page below was filled again: its own reading kept the nested page's value.
+        self.assertEqual(self.variables().var("NV"), "fromnested", run.describe())
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+
+    def test_next_on_a_nested_page_ends_the_set_going_forward(self):
+        run = self.run_set(NESTING, answers='"Base" press 7\n"Nested " press 1\n')
+        self.assertEqual(self.titles(run), ["Base", "Nested "], run.describe())
+        self.assertIsNotNone(self.variables())
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+
+    def test_nesting_stops_at_eight_levels(self):
+        # A nested page that opens itself: the eighth level's button opens nothing.
+        answers = '"Base" press 7\n' + "".join('"Nested %s" press 7\n' % ("+" * i) for i in range(7))
+        answers += '"Nested ++++++" press 1\n'
+        run = self.run_set(NESTING, answers=answers)
+        self.assertEqual(self.titles(run), ["Base"] + ["Nested " + "+" * i for i in range(7)], run.describe())
+        self.assertEqual(self.variables().var("DEPTH"), "+" * 7)
+        self.assertEqual([e for e in run.events if e.get("event") == "unused-answers"], [])
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+
+    def test_escape_asks_and_staying_leaves_the_page(self):
+        run = self.run_set(ESCAPE, answers='"Esc" press 2\n#%d press %d\n"Esc" press 1\n' % (IDD_MESSAGE_BOX, IDC_BOX_SECOND))
+        self.assertEqual(len([d for d in run.dialogs if d.get("template") == IDD_MESSAGE_BOX]), 1, run.describe())
+        self.assertEqual(self.variables().var("B1"), "ran")
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+
+    def test_escape_confirmed_cancels_the_installation(self):
+        run = self.run_set(ESCAPE, answers='"Esc" press 2\n#%d press %d\n' % (IDD_MESSAGE_BOX, IDC_BOX_FIRST))
+        self.assertIsNone(self.variables())
+        self.assertEqual(run.outcome, OUTCOME_CANCELLED, run.describe())
+
+    def test_a_cancel_button_with_identifier_two_asks_once(self):
+        run = self.run_set(BUTTON_TWO % CANCEL,
+                           answers='"Two" press 2\n#%d press %d\n"Two" press 1\n' % (IDD_MESSAGE_BOX, IDC_BOX_SECOND))
+        self.assertEqual(len([d for d in run.dialogs if d.get("template") == IDD_MESSAGE_BOX]), 1, run.describe())
+        self.assertEqual(len(self.pages(run)), 1)
+        self.assertEqual(self.variables().var("B2"), None)
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+
+    def test_a_confirmed_exit_is_not_replaced_by_button_two_s_action(self):
+        run = self.run_set(BUTTON_TWO % NEXT, answers='"Two" press 2\n#%d press %d\n' % (IDD_MESSAGE_BOX, IDC_BOX_FIRST))
+        self.assertIsNone(self.variables())
+        self.assertEqual(run.outcome, OUTCOME_CANCELLED, run.describe())
 
 
 if __name__ == "__main__":
