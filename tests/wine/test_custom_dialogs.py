@@ -212,5 +212,82 @@ class Navigation(DialogCase):
         self.assertEqual(run.outcome, OUTCOME_CANCELLED, run.describe())
 
 
+DESTINATION = r'''
+dialog title="Where"
+edit id=11 var=DEST text="%%DEST%%" flags=%s min=%d w=150
+button id=1 action=1 y=20
+'''
+
+MESSAGES = ('message-text 20 "in the way"\nmessage-text 21 "cannot make"\nmessage-text 12 "exists: %s"\n')
+
+
+class PageChecks(DialogCase):
+    def box_texts(self, run):
+        return [control(d, IDC_BOX_TEXT)["text"] for d in run.dialogs if d.get("template") == IDD_MESSAGE_BOX]
+
+    def run_destination(self, dest, answers, flags="0x400", minimum=0, **kwargs):
+        log = quoted(windows_path(self.path("install.log")))
+        return self.run_set(DESTINATION % (flags, minimum),
+                            before=MESSAGES + 'log-file "%s"\nset DEST = "%s"' % (log, quoted(dest)),
+                            answers=answers, **kwargs)
+
+    def test_the_destination_s_parents_are_made_and_logged(self):
+        dest = windows_path(self.work) + "\\Apps\\Tool\\Bin\\ "
+        run = self.run_destination(dest, '"Where" press 1\n')
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+        self.assertTrue(os.path.isdir(self.path("Apps/Tool")))
+        self.assertFalse(os.path.exists(self.path("Apps/Tool/Bin")))  # made to prove it, then removed
+        # Read normalised: no final backslash or blank.
+        self.assertEqual(self.variables().var("DEST"), windows_path(self.work) + "\\Apps\\Tool\\Bin")
+        with open(self.path("install.log"), encoding="latin-1") as f:
+            made = [line.strip() for line in f if line.startswith("Made Dir")]
+        base = windows_path(self.work)
+        self.assertEqual(made, ["Made Dir: %s\\Apps" % base, "Made Dir: %s\\Apps\\Tool" % base])
+
+    def test_a_file_in_the_way_keeps_the_page(self):
+        with open(self.path("Apps"), "w") as f:
+            f.write("a file")
+        good = windows_path(self.work) + "\\Good"
+        run = self.run_destination(windows_path(self.work) + "\\Apps\\Tool",
+                                   '"Where" press 1\n#%d press 1\n"Where" type 11 %s\npress 1\n' % (IDD_MESSAGE_BOX, good))
+        self.assertEqual(self.box_texts(run), ["in the way"], run.describe())
+        self.assertEqual(self.variables().var("DEST"), good)
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+
+    def test_nothing_is_made_in_a_test_run(self):
+        run = self.run_destination(windows_path(self.work) + "\\Apps\\Tool", '"Where" press 1\n', cmdline="/T")
+        self.assertEqual(self.box_texts(run), [])
+        self.assertFalse(os.path.exists(self.path("Apps")))
+        self.assertIsNotNone(self.variables(), run.describe())
+
+    def test_an_existing_directory_is_asked_about(self):
+        # Also in a test run; the second answer keeps the page.
+        run = self.run_destination(windows_path(self.work), '"Where" press 1\n#%d press %d\n"Where" press 1\n#%d press %d\n'
+                                   % (IDD_MESSAGE_BOX, IDC_BOX_SECOND, IDD_MESSAGE_BOX, IDC_BOX_FIRST),
+                                   flags="0x800", cmdline="/T")
+        self.assertEqual(self.box_texts(run), ["exists: " + windows_path(self.work)] * 2, run.describe())
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+
+    def test_an_incomplete_edit_keeps_the_page(self):
+        run = self.run_destination("ab", '"Where" press 1\n"Where" type 11 abc\npress 1\n', flags="0", minimum=3)
+        self.assertEqual(len(run.events_named("still-open")), 1, run.describe())
+        self.assertEqual(self.variables().var("DEST"), "abc")
+
+
+class Condition(DialogCase):
+    def test_the_condition_compares_without_case(self):
+        for value, shown in (("gerMAN", True), ("French", False)):
+            with self.subTest(value=value):
+                run = self.run_set(PATHS, before='set V = "%s"' % value, answers='"P0" press 3\n',
+                                   dialog_line='dialog set="pages.dlg" conditionVariable="V" conditionValue="German"')
+                self.assertEqual(len(self.pages(run)), 1 if shown else 0, run.describe())
+                self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+
+    def test_nothing_is_shown_in_a_silent_run(self):
+        run = self.run_set(PATHS, silent=True)
+        self.assertEqual(self.pages(run), [])
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+
+
 if __name__ == "__main__":
     unittest.main()
