@@ -101,6 +101,39 @@ class Controls(DialogCase):
         self.assertEqual(v.var("PAIR"), "AB")
         self.assertEqual(run.outcome, OUTCOME_SUCCESS)
 
+    def test_texts_files_paths_and_free_space(self):
+        with open(self.path("notes.txt"), "wb") as f:
+            f.write(b"from the file\r\nline two")
+        notes = quoted(windows_path(self.path("notes.txt")))
+        missing = quoted(windows_path(self.path("missing.txt")))
+        description = (TEXTS % (notes, missing)).replace("@", "\\\\")
+        run = self.run_set(description, before='set DEST = "C:\\\\"', answers='"Texts" press 1\n')
+        page = self.pages(run)[0]
+        self.assertEqual(control(page, 11)["text"], "from the file\r\nline two")
+        self.assertEqual(control(page, 12)["text"], "")  # a file that cannot be opened leaves it empty
+        shortened = control(page, 10)["text"]
+        self.assertTrue(shortened.startswith("C:\\...\\") and len(shortened) < 30, shortened)
+        self.assertEqual(control(page, 40)["text"], "First line")
+        free = control(page, 13)["text"]
+        self.assertTrue(free.endswith(" k"), free)
+        stat = os.statvfs(unix_path("C:\\"))
+        expected = stat.f_bavail * stat.f_frsize // 1024 - 100
+        self.assertLess(abs(int(free[:-2]) - expected), 1 << 20, free)  # within a GiB: other tests write meanwhile
+        v = self.variables()
+        self.assertEqual(v.var("GRP"), "First line")
+        self.assertEqual(v.var("FE"), "from the file\r\nline two")
+
+
+TEXTS = r'''
+dialog title="Texts" w=240
+text id=10 options=2 w=60 text="C:@Program Files@Company@Product@Setup"
+edit id=11 var=FE second="%s" text="ignored" y=20
+edit id=12 var=FM second="%s" text="ignored" y=35
+text id=13 var="100\x7fDEST" y=50 w=100
+combo id=40 flags=1 text="First line\rSecond\r" var=GRP y=65
+button id=1 action=1 y=100
+'''
+
 
 # Dialogs 0, 2 and 4 lead to each other; each button adds its letter to TRAIL.
 PATHS = r'''
@@ -282,6 +315,16 @@ class Condition(DialogCase):
                                    dialog_line='dialog set="pages.dlg" conditionVariable="V" conditionValue="German"')
                 self.assertEqual(len(self.pages(run)), 1 if shown else 0, run.describe())
                 self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+
+    def test_a_damaged_set_is_an_internal_error(self):
+        with open(self.path("pages.dlg"), "wb") as f:
+            f.write(bytes([8, 0, 0, 0, 0xF0, 0xFF, 0, 0]))  # a template that ends before it begins
+        script = 'language en "English"\ndialog set="pages.dlg"\ncall "%s" Probe\nexit\n' % self.probe
+        image = self.compile(script)
+        run = self.run_host(image, archive=image[:-4] + ".arc", answers="press 1\n")
+        self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
+        self.assertTrue(run.last_error_detail.startswith("Damaged dialog set: "), run.last_error_detail)
+        self.assertIsNone(self.variables())
 
     def test_nothing_is_shown_in_a_silent_run(self):
         run = self.run_set(PATHS, silent=True)
