@@ -7,6 +7,8 @@
 
 #include "install/drives.h"
 #include "lifecycle/engine.h"
+#include "sysconfig/progman.h"
+#include "sysconfig/progman_rules.h"
 #include "ui/control_values.h"
 #include "ui/directory_rules.h"
 #include "ui/shorten_path.h"
@@ -120,9 +122,13 @@ void InitGroupOrList(HWND dialog, const ds::Control& c, const TextBuffer& buffer
   const std::string value = VariableOf(c.variableName());
   const bool groupList = (Is(c, Kind::kComboBox) && Has(c, ds::kComboProgramGroups)) ||
                          (Is(c, Kind::kListBox) && Has(c, ds::kListProgramGroups));
-  // The program groups' list is empty until the system's groups can be read.
-  const std::string text = groupList ? std::string() : ExpandText(TextOf(c), buffer);
-  const std::vector<std::string> items = SplitItems(text);
+  std::vector<std::string> items;
+  if (groupList) {
+    ReadProgmanGroups(buffer.data(), buffer.size());
+    for (std::string& name : GroupListNames(buffer.data())) items.push_back(name.substr(0, kValueLimit));
+  } else {
+    items = SplitItems(ExpandText(TextOf(c), buffer));
+  }
   HWND first = GetDlgItem(dialog, c.firstId);
   const bool multiple = Has(c, ds::kListMultipleSelection);
   const int last = c.endId > c.firstId ? c.endId - 1 : c.firstId;
