@@ -7,7 +7,7 @@ import subprocess
 import unittest
 
 from resource_ids import IDC_BOX_FIRST, IDC_BOX_SECOND, IDC_BOX_TEXT, IDD_MESSAGE_BOX
-from vaskwine import (OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control, native_build,
+from vaskwine import (BIN_DIR, ENGINE_DLL, OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control, native_build,
                       unix_path, windows_path)
 
 NEXT, BACK, GOTO, CANCEL, HELP, NESTED = 1, 0, 2, 3, 4, 5
@@ -329,6 +329,26 @@ class Condition(DialogCase):
     def test_nothing_is_shown_in_a_silent_run(self):
         run = self.run_set(PATHS, silent=True)
         self.assertEqual(self.pages(run), [])
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+
+
+class Wizard(DialogCase):
+    """Wizard mode, turned on through the test engine's VaskTestScreen until the wizard function
+    is built: the page is a child of the frame, its go-to buttons open their target above it."""
+
+    def screen(self, command):
+        return 'call "%s" VaskTestScreen "%s"' % (quoted(BIN_DIR + "\\" + ENGINE_DLL), command)
+
+    def test_pages_in_the_frame_and_the_same_set_outside_it(self):
+        run = self.run_set(PATHS, before=self.screen("wizard-mode=1"),
+                           after=self.screen("wizard-mode=0") + '\ndialog set="pages.dlg"',
+                           answers='"P0" press 1\n"P2" press 5\n"P0" press 3\n"P0" press 3\n')
+        pages = self.pages(run)
+        self.assertEqual([(p["title"], p.get("inFrame", False)) for p in pages],
+                         [("P0", True), ("P2", False), ("P0", False)], run.describe())
+        # Outside the wizard the set, not read again, is a dialog with its own caption again.
+        self.assertGreater(pages[2]["client"][1], pages[2]["rect"][1])
+        self.assertEqual(self.variables().var("TRAIL"), "ade")
         self.assertEqual(run.outcome, OUTCOME_SUCCESS)
 
 
