@@ -332,6 +332,38 @@ class Condition(DialogCase):
         self.assertEqual(run.outcome, OUTCOME_SUCCESS)
 
 
+class CompiledSets(DialogCase):
+    """A set written in the script language's dialogs block, as authors write them."""
+
+    def test_pages_compiled_by_vaskc(self):
+        script = ('language en "English"\nset TYPE = "bA"\n'
+                  'dialogs setup\n'
+                  '  page one "One %%TYPE%%" size 200,100\n'
+                  '    edit 10 at 10,10 size 100,12 variable=NAME min=2\n'
+                  '    radio 20 at 10,30 size 80,10 items="A\\rB\\rC" variable=TYPE keep-marks\n'
+                  '    button 1 at 10,80 size 50,14 "Next" goto=two set DIR="N"\n'
+                  '  end\n'
+                  '  page two "Two" size 200,100\n'
+                  '    button 1 at 10,80 size 50,14 "Finish" next\n'
+                  '    button 3 at 70,80 size 50,14 "Back" back\n'
+                  '  end\n'
+                  'end\n'
+                  'dialog setup\ncall "%s" Probe\nexit\n') % self.probe
+        image = self.compile(script)
+        run = self.run_host(image, archive=image[:-4] + ".arc",
+                            answers='"One bA" type 10 x\npress 1\ntype 10 Bob\ncheck 22\npress 1\n'
+                                    '"Two" press 3\n"One bC" type 10 Bob\npress 1\n"Two" press 1\n')
+        self.assertRanCleanly(run)
+        self.assertEqual([d["title"] for d in self.pages(run)], ["One bA", "Two", "One bC", "Two"], run.describe())
+        first = self.pages(run)[0]
+        self.assertFalse(control(first, 21)["enabled"])
+        self.assertTrue(control(first, 20)["checked"])
+        self.assertEqual(len(run.events_named("still-open")), 1)  # one letter was too short
+        v = self.variables()
+        self.assertEqual((v.var("NAME"), v.var("TYPE"), v.var("DIR")), ("Bob", "bC", "N"))
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+
+
 class Wizard(DialogCase):
     """Wizard mode, turned on through the test engine's VaskTestScreen until the wizard function
     is built: the page is a child of the frame, its go-to buttons open their target above it."""
