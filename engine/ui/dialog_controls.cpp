@@ -1,7 +1,6 @@
 #include "ui/dialog_controls.h"
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "sysconfig/progman_rules.h"
 #include "ui/control_values.h"
 #include "ui/directory_rules.h"
+#include "ui/scratch_text.h"
 #include "ui/shorten_path.h"
 #include "ui/size_expression.h"
 #include "variables/variables.h"
@@ -22,19 +22,10 @@ namespace {
 namespace ds = vask::format::dialog_set;
 using Kind = ds::ControlKind;
 
-// Texts expand into the work buffer; when it is held (a page shown amid other work, as the disk
-// prompt is) into a buffer of the page's own, so that the holder's data stay intact.
-class TextBuffer {
+// Texts expand into the work buffer, or a buffer of the page's own while it is held.
+class TextBuffer : public ScratchText {
  public:
-  TextBuffer() : lease_(g_engine.work.Acquire("custom dialog")) {
-    if (!lease_) own_ = std::make_unique<char[]>(kWorkBufferSize);
-  }
-  char* data() const { return lease_ ? lease_.data() : own_.get(); }
-  static constexpr std::size_t size() { return kWorkBufferSize; }
-
- private:
-  WorkBuffer::Lease lease_;
-  std::unique_ptr<char[]> own_;
+  TextBuffer() : ScratchText(g_engine.work, "custom dialog") {}
 };
 
 bool Is(const ds::Control& c, Kind kind) { return c.kind == static_cast<std::uint8_t>(kind); }
@@ -224,6 +215,7 @@ std::string ListValue(HWND list, const ds::Control& c) {
 
 void InitControls(HWND dialog, const ds::Dialog& d) {
   const TextBuffer buffer;
+  if (!buffer.data()) return;  // no memory for the texts: the page shows its template as it is
   const DialogSetState& s = g_engine.ui.dialogs;
   static const std::vector<HFONT> kNoFonts;
   const std::vector<HFONT>* fonts = &kNoFonts;
