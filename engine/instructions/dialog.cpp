@@ -42,6 +42,7 @@ bool LoadDialogSet(std::uint32_t start, std::uint32_t end, std::uint32_t size) {
     return false;
   }
   s.set = static_cast<std::uint8_t*>(s.memory);
+  const std::uint32_t position = Params().archivePosition;  // the read moves it on
   const bool noVolume = Params().archiveFile == fmt::kNoArchiveFile;
   SeekArchive();
   g_engine.ui.currentFileSize = 0;
@@ -62,7 +63,7 @@ bool LoadDialogSet(std::uint32_t start, std::uint32_t end, std::uint32_t size) {
     return false;
   }
   s.size = size;
-  s.position = Params().archivePosition;
+  s.position = position;
   return true;
 }
 

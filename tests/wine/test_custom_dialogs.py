@@ -191,8 +191,9 @@ class Navigation(DialogCase):
         self.assertEqual(self.titles(run), ["P0"])
         self.assertEqual(self.variables().var("TRAIL"), "z")
 
-    def test_a_set_shown_twice_shows_the_same_pages(self):
-        run = self.run_set(PATHS, after='dialog set="pages.dlg"',
+    def test_a_set_shown_twice_is_read_once(self):
+        # The archive is closed (f28) before the second showing: only the loaded set can show it.
+        run = self.run_set(PATHS, after='call f28\ndialog set="pages.dlg"',
                            answers='"P0" press 3\n"P0" press 1\n"P2" press 5\n"P0" press 3\n')
         self.assertEqual(self.titles(run), ["P0", "P0", "P2", "P0"], run.describe())
 
