@@ -318,14 +318,18 @@ class Condition(DialogCase):
                 self.assertEqual(run.outcome, OUTCOME_SUCCESS)
 
     def test_a_damaged_set_is_an_internal_error(self):
-        with open(self.path("pages.dlg"), "wb") as f:
-            f.write(bytes([8, 0, 0, 0, 0xF0, 0xFF, 0, 0]))  # a template that ends before it begins
-        script = 'language en "English"\ndialog set="pages.dlg"\ncall "%s" Probe\nexit\n' % self.probe
-        image = self.compile(script)
-        run = self.run_host(image, archive=image[:-4] + ".arc", answers="press 1\n")
-        self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
-        self.assertTrue(run.last_error_detail.startswith("Damaged dialog set: "), run.last_error_detail)
-        self.assertIsNone(self.variables())
+        # vaskc refuses such sets: the archive is written here, the set stored as it is.
+        damaged = bytes([8, 0, 0, 0, 0xF0, 0xFF, 0, 0])  # a template that ends before it begins
+        for size, detail in ((len(damaged), "Damaged dialog set: "), (64 << 20, "Damaged script: a dialog set of ")):
+            with self.subTest(size=size):
+                archive = self.path("damaged.arc")
+                with open(archive, "wb") as f:
+                    f.write(b"\x00" + damaged)
+                image = self.image('header languages=1\ninsn dialog start=0 end=%d size=%d\n' % (len(damaged) + 1, size))
+                run = self.run_host(image, archive=archive, answers="press 1\n")
+                self.assertEqual(run.outcome, OUTCOME_FAILED, run.describe())
+                self.assertTrue(run.last_error_detail.startswith(detail), run.last_error_detail)
+                self.assertEqual(self.pages(run), [])
 
     def test_nothing_is_shown_in_a_silent_run(self):
         run = self.run_set(PATHS, silent=True)
