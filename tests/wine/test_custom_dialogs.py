@@ -7,6 +7,7 @@ import subprocess
 import unittest
 
 from resource_ids import IDC_BOX_FIRST, IDC_BOX_SECOND, IDC_BOX_TEXT, IDD_MESSAGE_BOX
+import test_progman
 from vaskwine import (BIN_DIR, ENGINE_DLL, OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control, native_build,
                       unix_path, windows_path)
 
@@ -335,6 +336,29 @@ class Condition(DialogCase):
         run = self.run_set(PATHS, silent=True)
         self.assertEqual(self.pages(run), [])
         self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+
+
+GROUPS = r'''
+dialog title="Groups" w=240
+combo id=40 flags=1 text="My Group\rignored\r" var=GC
+list id=50 flags=1 var=GL y=80 h=40
+button id=1 action=1 y=130
+'''
+
+
+class GroupLists(DialogCase):
+    stand_in = test_progman.ProgmanCase.stand_in  # the stand-in PROGMAN server
+
+    def test_group_lists_come_from_program_manager(self):
+        with self.stand_in(groups="Accessories\\x0D\\x0AGames\\x0D\\x0A"):
+            run = self.run_set(GROUPS, before='set GL = "games"', answers='"Groups" press 1\n')
+        page = self.pages(run)[0]
+        self.assertEqual(control(page, 40)["items"], ["Accessories", "Games"], run.describe())
+        self.assertEqual(control(page, 40)["text"], "My Group")  # the first line of its text
+        self.assertEqual(control(page, 50)["items"], ["Accessories", "Games"])
+        self.assertEqual(control(page, 50)["selected"], [1])  # equal to the value without case
+        v = self.variables()
+        self.assertEqual((v.var("GC"), v.var("GL")), ("My Group", "Games"))
 
 
 class CompiledSets(DialogCase):
