@@ -1,17 +1,18 @@
 """Custom dialog sets: pages filled from variables and read back into them, the navigation through
-a set (go to, back, nested pages, Escape, a button with identifier 2), and the checks made before
-a page is left. The sets are written by vask-dialogset from a description; the variables are read
-back through the probe extension, the directories from the prefix."""
+a set (go to, back, nested pages, Escape, a button with identifier 2), the checks made before a
+page is left, damaged sets and wizard pages. Most sets are written by vask-dialogset from a
+description, one by vaskc's dialogs block; the variables are read back through the probe
+extension, the directories and the log from the prefix."""
 import os
 import subprocess
 import unittest
 
 from resource_ids import IDC_BOX_FIRST, IDC_BOX_SECOND, IDC_BOX_TEXT, IDD_MESSAGE_BOX
 import test_progman
-from vaskwine import (BIN_DIR, ENGINE_DLL, OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control, native_build,
-                      unix_path, windows_path)
+from vaskwine import (BIN_DIR, ENGINE_DLL, OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase,
+                      control, native_build, unix_path, windows_path)
 
-NEXT, BACK, GOTO, CANCEL, HELP, NESTED = 1, 0, 2, 3, 4, 5
+NEXT, CANCEL = 1, 3  # ButtonAction values
 
 
 def quoted(path):
