@@ -46,7 +46,7 @@ class DialogCase(WineTestCase):
 
     def variables(self):
         calls = self.probe_calls()
-        return calls[0] if calls else None
+        return calls[-1] if calls else None  # the last run's
 
     def pages(self, run):
         return [d for d in run.dialogs if d.get("template") is None]
@@ -104,12 +104,18 @@ class Controls(DialogCase):
         self.assertEqual(run.outcome, OUTCOME_SUCCESS)
 
     def test_texts_files_paths_and_free_space(self):
+        for personality in (None, "win95", "nt40"):
+            with self.subTest(personality=personality):
+                self.texts_files_paths_and_free_space(personality)
+
+    def texts_files_paths_and_free_space(self, personality):
         with open(self.path("notes.txt"), "wb") as f:
             f.write(b"from the file\r\nline two")
         notes = quoted(windows_path(self.path("notes.txt")))
         missing = quoted(windows_path(self.path("missing.txt")))
         description = (TEXTS % (notes, missing)).replace("@", "\\\\")
-        run = self.run_set(description, before='set DEST = "C:\\\\"', answers='"Texts" press 1\n')
+        run = self.run_set(description, before='set DEST = "C:\\\\"', answers='"Texts" press 1\n',
+                           personality=personality)
         page = self.pages(run)[0]
         self.assertEqual(control(page, 11)["text"], "from the file\r\nline two")
         self.assertEqual(control(page, 12)["text"], "")  # a file that cannot be opened leaves it empty
