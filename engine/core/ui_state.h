@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
+#include "core/dialog_set_state.h"
 #include "core/host_state.h"
-#include "ui/dialog_set_state.h"
 
 namespace vask::engine {
 
@@ -41,7 +41,7 @@ struct UiState {
   char pathDialogText[kPathBuffer] = {};  // also the path dialog's answer
   // The directory and drive browser's 16 x 16 bitmaps, loaded at start-up from the engine's resources.
   HBITMAP browserBitmaps[8] = {};
-  // Custom dialog sets (ui/custom_dialog.h).
+  // Custom dialog sets (dialogs/custom_dialog.h).
   DialogSetState dialogs;
 };
 

@@ -6,10 +6,10 @@
 #include <span>
 #include <string>
 
-#include "lifecycle/archive_reader.h"
-#include "lifecycle/engine.h"
-#include "ui/custom_dialog.h"
-#include "ui/errors.h"
+#include "archive/archive_reader.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "dialogs/custom_dialog.h"
 #include "ui/progress.h"
 #include "variables/variables.h"
 #include "vask/format/dialog_set.h"

@@ -5,10 +5,6 @@ list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/message_box_flow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shorten_path_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress_math.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/control_values.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/size_expression.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/directory_rules.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/set_navigation.cpp
 )
 list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/dialog_helpers.cpp
@@ -23,7 +19,4 @@ list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/progress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wizard_frame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update_screen.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/custom_dialog.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/dialog_controls.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/page_checks.cpp
 )

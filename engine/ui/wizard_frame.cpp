@@ -1,7 +1,6 @@
 #include "ui/wizard_frame.h"
 
 #include "core/engine.h"
-#include "ui/custom_dialog.h"
 #include "ui/message_box.h"
 
 namespace vask::engine {
@@ -10,6 +9,13 @@ namespace {
 constexpr char kWizardClass[] = "NPVQWizard";
 // WS_POPUP | WS_CAPTION | WS_SYSMENU and 0x80 (the dialog style bit of a modal frame).
 constexpr DWORD kFrameStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | 0x80;
+
+// The page of the innermost open level of the running custom dialog set, or null.
+HWND InnermostPage() {
+  const DialogSetState& s = g_engine.ui.dialogs;
+  if (s.nestingLevel < 0 || s.nestingLevel >= vask::format::dialog_set::kNestingLevels) return nullptr;
+  return s.levels[s.nestingLevel].window;
+}
 
 // The 3-D library paints the frame's caption and border when it registered.
 bool FramePaint(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

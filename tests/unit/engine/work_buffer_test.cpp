@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/scratch_text.h"
+#include "dialogs/scratch_text.h"
 
 namespace vask::engine {
 namespace {

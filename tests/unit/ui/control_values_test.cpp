@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/control_values.h"
+#include "dialogs/control_values.h"
 
 namespace vask::engine {
 namespace {

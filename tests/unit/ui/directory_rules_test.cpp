@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/directory_rules.h"
+#include "dialogs/directory_rules.h"
 
 namespace vask::engine {
 namespace {

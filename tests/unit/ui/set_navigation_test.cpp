@@ -1,7 +1,7 @@
 // Which dialog of a set follows a button, with the history Back returns through.
 #include <gtest/gtest.h>
 
-#include "ui/set_navigation.h"
+#include "dialogs/set_navigation.h"
 
 namespace vask::engine {
 namespace {

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "ui/size_expression.h"
+#include "dialogs/size_expression.h"
 
 namespace vask::engine {
 namespace {

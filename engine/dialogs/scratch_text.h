@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "lifecycle/work_buffer.h"
+#include "core/work_buffer.h"
 
 namespace vask::engine {
 

@@ -29,9 +29,6 @@ int ShowSetDialog(int n, EndingButton* button = nullptr);
 // false when the set was cancelled or could not be shown (reported).
 bool RunDialogSet();
 
-// The page of the innermost open level, or null when no set runs (the frame gives it the focus).
-HWND InnermostPage();
-
 // Frees the loaded set (shutdown).
 void FreeDialogSet();
 

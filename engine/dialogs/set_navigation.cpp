@@ -1,4 +1,4 @@
-#include "ui/set_navigation.h"
+#include "dialogs/set_navigation.h"
 
 #include "vask/format/dialog_set.h"
 

@@ -1,10 +1,10 @@
-#include "ui/page_checks.h"
+#include "dialogs/page_checks.h"
 
-#include "log/install_log.h"
-#include "script/messages.h"
-#include "ui/directory_rules.h"
+#include "core/message_format.h"
+#include "core/messages.h"
+#include "dialogs/directory_rules.h"
+#include "files/make_directories.h"
 #include "ui/message_box.h"
-#include "ui/message_format.h"
 
 namespace vask::engine {
 namespace {

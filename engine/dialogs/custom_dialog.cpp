@@ -1,17 +1,17 @@
-#include "ui/custom_dialog.h"
+#include "dialogs/custom_dialog.h"
 
 #include <cstdio>
 #include <cstring>
 #include <span>
 #include <string>
 
-#include "lifecycle/engine.h"
-#include "ui/dialog_controls.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/page_checks.h"
+#include "dialogs/set_navigation.h"
 #include "ui/dialog_helpers.h"
-#include "ui/errors.h"
 #include "ui/message_box.h"
-#include "ui/page_checks.h"
-#include "ui/set_navigation.h"
 #include "ui/wizard_frame.h"
 #include "variables/variables.h"
 #include "vask/format/dialog_set.h"
@@ -296,12 +296,6 @@ bool RunDialogSet() {
         return false;
     }
   }
-}
-
-HWND InnermostPage() {
-  const DialogSetState& s = State();
-  if (s.nestingLevel < 0 || s.nestingLevel >= kNestingLevels) return nullptr;
-  return s.levels[s.nestingLevel].window;
 }
 
 void FreeDialogSet() {

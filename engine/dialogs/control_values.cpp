@@ -1,4 +1,4 @@
-#include "ui/control_values.h"
+#include "dialogs/control_values.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/size_expression.h"
+#include "dialogs/size_expression.h"
 
 #include <vector>
 

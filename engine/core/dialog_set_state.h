@@ -1,5 +1,5 @@
 // State of the running custom dialog set: the loaded set, the wizard switch, and one entry per
-// nesting level (the page's window, the dialog as read, the fonts made for it). Owned by ui/;
+// nesting level (the page's window, the dialog as read, the fonts made for it). Owned by dialogs/;
 // the set is freed at shutdown.
 #pragma once
 
@@ -8,12 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "lifecycle/host_state.h"
-#include "ui/set_navigation.h"
-
-namespace vask::format::dialog_set {
-struct Dialog;
-}
+#include "core/host_state.h"
+#include "vask/format/dialog_set.h"
 
 namespace vask::engine {
 
@@ -33,7 +29,7 @@ struct DialogSetState {
 
   bool wizardMode = false;  // pages are shown in the wizard frame (set by the wizard function)
   int nestingLevel = 0;     // 0: the page the set shows; each nested page above it adds one
-  DialogLevel levels[kNestingLevels];
+  DialogLevel levels[vask::format::dialog_set::kNestingLevels];
   int modelessResult = -1;  // the level-0 page in the frame: its result, -1 while it runs
   char dialogTitle[kPathBuffer] = {};  // of the dialog being created, not expanded
   bool initialising = false;           // while a page fills its controls

@@ -1,18 +1,19 @@
-#include "ui/dialog_controls.h"
+#include "dialogs/dialog_controls.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "install/drives.h"
-#include "lifecycle/engine.h"
+#include "core/engine.h"
+#include "dialogs/control_values.h"
+#include "dialogs/directory_rules.h"
+#include "dialogs/scratch_text.h"
+#include "dialogs/set_navigation.h"
+#include "dialogs/size_expression.h"
+#include "files/drives.h"
 #include "sysconfig/progman.h"
 #include "sysconfig/progman_rules.h"
-#include "ui/control_values.h"
-#include "ui/directory_rules.h"
-#include "ui/scratch_text.h"
 #include "ui/shorten_path.h"
-#include "ui/size_expression.h"
 #include "variables/variables.h"
 #include "vask/format/dialog_set.h"
 

@@ -1,6 +1,6 @@
-#include "ui/directory_rules.h"
+#include "dialogs/directory_rules.h"
 
-#include "ui/control_values.h"
+#include "dialogs/control_values.h"
 
 namespace vask::engine {
 namespace {
