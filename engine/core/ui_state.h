@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/dialog_set_state.h"
 #include "core/host_state.h"
 
 namespace vask::engine {
@@ -40,6 +41,8 @@ struct UiState {
   char pathDialogText[kPathBuffer] = {};  // also the path dialog's answer
   // The directory and drive browser's 16 x 16 bitmaps, loaded at start-up from the engine's resources.
   HBITMAP browserBitmaps[8] = {};
+  // Custom dialog sets (dialogs/custom_dialog.h).
+  DialogSetState dialogs;
 };
 
 }  // namespace vask::engine

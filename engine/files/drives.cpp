@@ -27,16 +27,21 @@ std::uint32_t VolumeSerial(int driveNumber) {
   return serial;
 }
 
-std::uint32_t FreeKilobytes(const char* path, int driveIndex) {
+std::uint64_t FreeKilobytes64(const char* path, int driveIndex) {
   const std::string root = FreeSpaceRoot(path, driveIndex);
   if (root.empty()) return 0;
   if (const auto freeSpaceEx = g_engine.host.platform.getDiskFreeSpaceEx) {
     ULARGE_INTEGER available, total, free;
-    if (freeSpaceEx(root.c_str(), &available, &total, &free)) return KilobytesFromBytes(available.QuadPart);
+    if (freeSpaceEx(root.c_str(), &available, &total, &free)) return available.QuadPart / 1024;
   }
   DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
   if (!GetDiskFreeSpaceA(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)) return 0;
   return KilobytesFromClusters(bytesPerSector, sectorsPerCluster, freeClusters);
+}
+
+std::uint32_t FreeKilobytes(const char* path, int driveIndex) {
+  const std::uint64_t k = FreeKilobytes64(path, driveIndex);
+  return k > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(k);
 }
 
 }  // namespace vask::engine

@@ -13,5 +13,7 @@ std::uint32_t VolumeSerial(int driveNumber);
 // Free kilobytes available to the caller on the volume of `path`, or with no path of drive A plus
 // `driveIndex`; 0 when it cannot be read. Saturates at 0xFFFFFFFF.
 std::uint32_t FreeKilobytes(const char* path, int driveIndex);
+// The same without the 32-bit ceiling, for figures shown to the user (a disk of terabytes).
+std::uint64_t FreeKilobytes64(const char* path, int driveIndex);
 
 }  // namespace vask::engine

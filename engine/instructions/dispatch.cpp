@@ -4,6 +4,7 @@
 
 #include "instructions/blocks.h"
 #include "instructions/call.h"
+#include "instructions/dialog.h"
 #include "instructions/execute.h"
 #include "instructions/files.h"
 #include "instructions/handler.h"

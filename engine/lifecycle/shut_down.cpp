@@ -5,6 +5,7 @@
 #include "core/engine.h"
 #include "core/messages.h"
 #include "core/variable_table.h"
+#include "dialogs/custom_dialog.h"
 #include "files/temp_files.h"
 #include "install/downloads.h"
 #include "lifecycle/completion.h"
@@ -107,8 +108,9 @@ int ShutDown(bool success, std::uint32_t runOutcome) {
   DeleteDownloadModuleFile();
   // 19.
   FreeBrowserBitmaps();
-  // 20. The script's memory and the companion data copy (dialog-set memory: not built).
+  // 20. The script's memory, the loaded dialog set and the companion data copy.
   FreeScriptMemory();
+  FreeDialogSet();
   DeletePackageFile();
   // 21. and 23. Buffers, the disk-prompt block and the MessageTable.
   FreeEngineBuffers();

@@ -214,6 +214,9 @@ extern "C" std::uint32_t WINAPI VaskTestScreen(void* block) {
       ObservedUpdate(0, true);
     } else if (key == "wizard") {
       CreateWizardFrame();
+    } else if (key == "wizard-mode") {
+      // What the wizard function will set: the next custom dialog pages show in the frame.
+      g_engine.ui.dialogs.wizardMode = Number(value) != 0;
     } else if (key == "syscommand") {
       if (g_engine.ui.wizardFrame) SendMessageA(g_engine.ui.wizardFrame, WM_SYSCOMMAND, Number(value), 0);
     } else if (key == "paint-main") {

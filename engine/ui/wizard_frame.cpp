@@ -10,9 +10,12 @@ constexpr char kWizardClass[] = "NPVQWizard";
 // WS_POPUP | WS_CAPTION | WS_SYSMENU and 0x80 (the dialog style bit of a modal frame).
 constexpr DWORD kFrameStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | 0x80;
 
-// The page of the innermost open level of the running custom dialog set, which gets the focus
-// given to the frame. Custom dialog sets are not built yet: no page.
-HWND InnermostPage() { return nullptr; }
+// The page of the innermost open level of the running custom dialog set, or null.
+HWND InnermostPage() {
+  const DialogSetState& s = g_engine.ui.dialogs;
+  if (s.nestingLevel < 0 || s.nestingLevel >= vask::format::dialog_set::kNestingLevels) return nullptr;
+  return s.levels[s.nestingLevel].window;
+}
 
 // The 3-D library paints the frame's caption and border when it registered.
 bool FramePaint(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -65,6 +68,7 @@ extern "C" LRESULT CALLBACK WizardDlg(HWND window, UINT message, WPARAM wParam, 
       return result;
     }
     case WM_SETFOCUS:
+      // The page of the innermost open level of the running set gets the focus given to the frame.
       if (HWND page = InnermostPage()) SetFocus(page);
       return 0;
     case WM_SETTEXT: {

@@ -57,8 +57,19 @@ struct Newest {
   std::uint64_t order = 0;
 };
 
+bool IsWizardFrame(HWND w) {
+  char name[16] = {};
+  GetClassNameA(w, name, sizeof name);
+  return lstrcmpA(name, "NPVQWizard") == 0;
+}
+
 BOOL CALLBACK ConsiderWindow(HWND w, LPARAM param) {
   auto* best = reinterpret_cast<Newest*>(param);
+  // The engine's wizard frame is no dialog: its pages are, as its children.
+  if (IsWindowVisible(w) && IsWindowEnabled(w) && IsWizardFrame(w)) {
+    for (HWND page = GetWindow(w, GW_CHILD); page; page = GetWindow(page, GW_HWNDNEXT)) ConsiderWindow(page, param);
+    return TRUE;
+  }
   if (!IsWindowVisible(w) || !IsWindowEnabled(w) || !IsDialogClass(w)) return TRUE;
   auto it = g_driver->created.find(w);
   std::uint64_t order = it == g_driver->created.end() ? 0 : it->second;
@@ -71,7 +82,7 @@ BOOL CALLBACK ConsiderWindow(HWND w, LPARAM param) {
 
 bool Matches(const Selector& s, HWND dialog, const DialogState& st) {
   if (s.templateId && st.templateId != s.templateId) return false;
-  if (s.title && WindowTextOf(dialog) != *s.title) return false;
+  if (s.title && DialogTitleOf(dialog) != *s.title) return false;
   return true;
 }
 

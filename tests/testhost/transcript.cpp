@@ -93,11 +93,25 @@ std::string WindowTextOf(HWND window) {
   return buf.data();
 }
 
+HWND WizardFrameOf(HWND dialog) {
+  if (!(GetWindowLongA(dialog, GWL_STYLE) & WS_CHILD)) return nullptr;
+  HWND parent = GetParent(dialog);
+  char name[16] = {};
+  if (parent) GetClassNameA(parent, name, sizeof name);
+  return lstrcmpA(name, "NPVQWizard") == 0 ? parent : nullptr;
+}
+
+std::string DialogTitleOf(HWND dialog) {
+  HWND frame = WizardFrameOf(dialog);
+  return WindowTextOf(frame ? frame : dialog);
+}
+
 std::string DescribeDialog(HWND dialog, std::optional<int> templateId) {
   std::string out = "{";
   AppendTemplate(out, templateId);
   out += ", \"title\": ";
-  AppendString(out, WindowTextOf(dialog));
+  AppendString(out, DialogTitleOf(dialog));
+  if (WizardFrameOf(dialog)) out += ", \"inFrame\": true";
   RECT r{};
   GetWindowRect(dialog, &r);
   out += ", \"rect\": ";
@@ -146,7 +160,7 @@ std::string DescribeEvent(const char* name, HWND dialog, std::optional<int> temp
     out += ", ";
     AppendTemplate(out, templateId);
     out += ", \"title\": ";
-    AppendString(out, WindowTextOf(dialog));
+    AppendString(out, DialogTitleOf(dialog));
   }
   out += extra;
   out += "}";

@@ -22,7 +22,8 @@ class Transcript {
   std::FILE* file_ = nullptr;
 };
 
-// {"template": N|null, "title": ..., "rect": [...], "client": [...], "controls": [...]}
+// {"template": N|null, "title": ..., "rect": [...], "client": [...], "controls": [...]}; a wizard
+// page adds "inFrame": true.
 std::string DescribeDialog(HWND dialog, std::optional<int> templateId);
 
 // {"event": NAME, "template": N|null, "title": ...} plus `extra` (",\"key\": value" pairs).
@@ -30,5 +31,10 @@ std::string DescribeEvent(const char* name, HWND dialog, std::optional<int> temp
                           const std::string& extra = {});
 
 std::string WindowTextOf(HWND window);
+// A page shown in the engine's wizard frame (a child dialog of class "NPVQWizard"'s window): the
+// frame; else null.
+HWND WizardFrameOf(HWND dialog);
+// The title a dialog shows: a wizard page's is its frame's.
+std::string DialogTitleOf(HWND dialog);
 
 }  // namespace vask::testhost

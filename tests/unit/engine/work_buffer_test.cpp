@@ -1,6 +1,10 @@
 #include "core/work_buffer.h"
 
+#include <cstring>
+
 #include <gtest/gtest.h>
+
+#include "dialogs/scratch_text.h"
 
 namespace vask::engine {
 namespace {
@@ -28,6 +32,27 @@ TEST(WorkBuffer, OneLeaseAtATime) {
   EXPECT_TRUE(moved);
   buffer.Free();
   EXPECT_FALSE(buffer.allocated());
+}
+
+TEST(WorkBuffer, ADialogAmidOtherWorkExpandsIntoItsOwnBuffer) {
+  WorkBuffer buffer;
+  ASSERT_TRUE(buffer.Allocate());
+  {
+    ScratchText page(buffer, "custom dialog");
+    EXPECT_TRUE(page.leased());
+    EXPECT_STREQ(buffer.holder(), "custom dialog");
+  }
+  WorkBuffer::Lease prompt = buffer.Acquire("disk prompt");
+  std::strcpy(prompt.data(), "the holder's data");
+  {
+    ScratchText page(buffer, "custom dialog");
+    EXPECT_FALSE(page.leased());
+    ASSERT_NE(page.data(), nullptr);
+    EXPECT_NE(page.data(), prompt.data());
+    std::memset(page.data(), 'x', ScratchText::size());
+  }
+  EXPECT_STREQ(prompt.data(), "the holder's data");
+  EXPECT_STREQ(buffer.holder(), "disk prompt");
 }
 
 }  // namespace

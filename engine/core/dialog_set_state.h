@@ -1,0 +1,40 @@
+// State of the running custom dialog set: the loaded set, the wizard switch, and one entry per
+// nesting level (the page's window, the dialog as read, the fonts made for it). Owned by dialogs/;
+// the set is freed at shutdown.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/host_state.h"
+#include "vask/format/dialog_set.h"
+
+namespace vask::engine {
+
+struct DialogLevel {
+  HWND window = nullptr;
+  const vask::format::dialog_set::Dialog* dialog = nullptr;  // alive while the page is shown
+  std::vector<HFONT> fonts;                                   // the DialogExtra's fonts, in order
+};
+
+struct DialogSetState {
+  // The expanded set (a fixed global block) and the archive position it was read from: a later
+  // Custom Dialog instruction naming the same position shows it again without reading.
+  HGLOBAL memory = nullptr;
+  std::uint8_t* set = nullptr;
+  std::uint32_t size = 0;
+  std::uint32_t position = 0;
+
+  bool wizardMode = false;  // pages are shown in the wizard frame (set by the wizard function)
+  int nestingLevel = 0;     // 0: the page the set shows; each nested page above it adds one
+  DialogLevel levels[vask::format::dialog_set::kNestingLevels];
+  int modelessResult = -1;  // the level-0 page in the frame: its result, -1 while it runs
+  char dialogTitle[kPathBuffer] = {};  // of the dialog being created, not expanded
+  bool initialising = false;           // while a page fills its controls
+  // Why the last dialog could not be shown (for the error's detail).
+  char failure[kPathBuffer] = {};
+};
+
+}  // namespace vask::engine
