@@ -88,7 +88,7 @@ class Demo(WineTestCase):
     def test_every_dialog_is_captured(self):
         app = os.path.join(mingw_build(), "examples", "sample", "app")
         sample = os.path.join(ROOT, "examples", "sample", "setup.vsk")
-        subprocess.run([os.path.join(native_build(), "tools", "vaskc"), "-q", "--raw", "-D", "APPDIR=" + app, sample,
+        subprocess.run([os.path.join(native_build(), "tools", "vaskc"), "-q", "--raw", "-D", "PACED", "-D", "APPDIR=" + app, sample,
                         "-o", self.path("setup.img"), "--archive", self.path("setup.arc")], check=True, timeout=60)
         shutil.copy2(testhost_path(), self.path("vasktesthost.exe"))
         shutil.copy2(os.path.join(mingw_build(), "engine", "VASK0132.dll"), self.path("VASK0132.dll"))
