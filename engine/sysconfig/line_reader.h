@@ -27,6 +27,10 @@ class LineReader {
   void Reset() { valid_ = at_ = 0, afterCr_ = false; }
 
  private:
+  enum class Next { kChar, kLineEnd, kEndOfFile };
+  // The next character of a line, or the line's end (CR LF, LF or CR, read as one), or the end of
+  // the file.
+  Next NextChar(char& c);
   bool Refill();
 
   char* buffer_;
