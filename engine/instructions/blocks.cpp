@@ -9,7 +9,7 @@
 #include "ui/message_box.h"
 #include "ui/progress.h"
 #include "variables/variables.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 
@@ -62,8 +62,8 @@ StepResult Execute<Op::DisplayMessage>(Step& step) {
   CloseProgress();
   char title[dm::kTitleLimit];
   char text[dm::kTextLimit];
-  Expand(title, step.insn.text(0), sizeof title);
-  Expand(text, step.insn.text(1), sizeof text);
+  Expand(title, step.insn.String("title"), sizeof title);
+  Expand(text, step.insn.String("text"), sizeof text);
   const int answer =
       ShowMessageBox(nullptr, text, title, static_cast<unsigned char>(step.insn.get(dm::kStyle)));
   if (answer == kLeftAnswer) {
@@ -88,8 +88,8 @@ StepResult Execute<Op::IfWhile>(Step& step) {
   if (IfWhileTests(flags)) {
     char value[kVariableValueSlot];
     char operand[iw::kOperandLimit];
-    GetVariable(step.insn.plain(0), value);
-    Expand(operand, step.insn.plain(1), sizeof operand);
+    GetVariable(step.insn.String("variable"), value);
+    Expand(operand, step.insn.String("operand"), sizeof operand);
     holds = EvaluateCondition(flags & iw::kConditionMask, value, operand, kPlatformCompare);
   }
   return CarryOut(step, iw::kFlags, IfWhileStep(flags, holds));

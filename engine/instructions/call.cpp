@@ -6,7 +6,7 @@
 #include "sysconfig/function_call.h"
 #include "ui/progress.h"
 #include "variables/variables.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 
@@ -29,13 +29,13 @@ StepResult Execute<Op::CallFunction>(Step& step) {
   std::uint32_t result = 0;
   if (CallFunctionCalls(flags)) {
     char library[256], function[256];
-    Expand(library, step.insn.plain(0), sizeof library);
-    Expand(function, step.insn.plain(1), sizeof function);
+    Expand(library, step.insn.String("library"), sizeof library);
+    Expand(function, step.insn.String("function"), sizeof function);
     FunctionCall call;
     call.builtIn = (flags & cf::kBuiltIn) != 0;
     call.library = library;
     call.function = function;
-    call.parameters = step.insn.text(0);
+    call.parameters = step.insn.String("parameters");
     if (!CallFunctionByName(call, result)) return StepResult::Abandoned;
   }
   return CarryOut(step, cf::kFlags, CallFunctionStep(flags, result));

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "stream/step.h"
-#include "vask/format/opcodes.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 

@@ -9,7 +9,7 @@
 #include "files/file_io.h"
 #include "log/install_log.h"
 #include "variables/variables.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 
@@ -25,7 +25,7 @@ template <>
 StepResult Execute<Op::AddLogText>(Step& step) {
   if (g_engine.host.runMode == RunMode::Test || !LogWritable()) return StepResult::Continue;
   char text[vask::format::layout::add_log_text::kTextLimit];
-  Expand(text, step.insn.plain(0), sizeof text);
+  Expand(text, step.insn.String("text"), sizeof text);
   if (text[0] != 0) FileWrite(static_cast<HANDLE>(OpenLogHandle()), text, static_cast<DWORD>(std::strlen(text)));
   return StepResult::Continue;
 }
@@ -44,7 +44,7 @@ StepResult Execute<Op::LogControl>(Step& step) {
     return StepResult::Continue;
   }
   char path[lc::kPathLimit];
-  Expand(path, step.insn.plain(0), sizeof path);
+  Expand(path, step.insn.String("path"), sizeof path);
   StartNewInstallLog(path);
   return StepResult::Continue;
 }

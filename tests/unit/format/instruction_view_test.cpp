@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::format {
 namespace {

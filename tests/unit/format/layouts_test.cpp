@@ -1,4 +1,3 @@
-#include "vask/format/layouts.h"
 #include "vask/format/instruction_table.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "vask/format/opcodes.h"
 
 namespace vask::format {
 namespace {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "vask/format/instruction.h"
-#include "vask/format/opcodes.h"
 
 namespace vask::format {
 namespace {

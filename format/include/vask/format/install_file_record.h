@@ -10,8 +10,7 @@
 #include <optional>
 
 #include "vask/format/instruction_view.h"
-#include "vask/format/layouts.h"
-#include "vask/format/opcodes.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::format {
 
