@@ -51,7 +51,7 @@ StepResult Execute<Op::Skip>(Step& step) {
 template <> StepResult Execute<Op::ExitInstallation>(Step&) { return StepResult::Ended; }
 
 // Instruction: Display Message (3)
-// Fields:  style: the message box style; two-answers 0x01 opens a block
+// Fields:  style: the message box style; two-answers opens a block
 // Strings: title (expanded, 256), text (expanded, 1024), per language
 // Does:    closes the progress display, then shows the engine's message box with the style, owned
 //          by the engine's top window. The second answer skips the block; Cancel (leaving the
@@ -75,7 +75,7 @@ StepResult Execute<Op::DisplayMessage>(Step& step) {
 }
 
 // Instruction: If/While (12)
-// Fields:  flags: condition type (bits 0-3), while 0x10, first-pass 0x20, run-marker 0x40
+// Fields:  flags: condition type (bits 0-3), while, first-pass, run-marker
 // Strings: variable (not expanded), operand (expanded, 256)
 // Does:    compares the variable's value with the operand; true enters the block, false skips
 //          it. A While pushes itself on the LoopStack so that its End Block comes back to it; with

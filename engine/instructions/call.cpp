@@ -13,7 +13,7 @@ namespace vask::engine {
 using vask::format::Op;
 
 // Instruction: Call Function (9)
-// Fields:  flags: form (0 call, 1 call or abandon, 2 If, 3 While), close-progress 0x04, built-in 0x08, first-pass 0x10, run-marker 0x20
+// Fields:  flags: form (call, call-or-abandon, if, while), close-progress, built-in, first-pass, run-marker
 // Strings: library, function, parameters (per language)
 // Does:    calls the function (an extension library's export, or with built-in one of the
 //          engine's f0-f34) with a DllCallInfo block and the expanded parameter string. Form 1

@@ -63,7 +63,7 @@ bool ResolveBareProgram(char* program, std::size_t programSize, char* parameters
 }  // namespace
 
 // Instruction: Execute Program (7)
-// Fields:  flags: maximized 0x01, wait 0x02, minimized 0x04
+// Fields:  flags: maximized, wait, minimized
 // Strings: program, parameters, directory
 // Does:    starts the program or opens the document through the shell (an empty program: the
 //          parameters are what is run), from the working directory, which stays the engine's

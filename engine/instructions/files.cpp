@@ -41,7 +41,7 @@ bool ExpandPath(const Step& step, const char* name, char* out) {
 }  // namespace
 
 // Instruction: Delete File (11)
-// Fields:  deleteFlags: run-in-test 0x01, remove-directories 0x04, subdirectories 0x08
+// Fields:  deleteFlags: run-in-test, remove-directories, subdirectories
 // Strings: path
 // Does:    deletes the file or the files matching the pattern, with directories and subdirectories as the flags say.
 //          With subdirectories, nothing happens for a pattern in the Windows or system directory or

@@ -31,7 +31,7 @@ StepResult Execute<Op::AddLogText>(Step& step) {
 }
 
 // Instruction: Log Control (30)
-// Fields:  mode: 0 resume, 1 pause, other: new log
+// Fields:  mode: resume, pause, any other: new-log
 // Strings: path
 // Does:    resumes or pauses logging, or delivers the open log and starts a new one (not paused)
 //          whose final file is the expanded path. In every run mode, a test run included.

@@ -507,6 +507,13 @@ constexpr const InstructionDecl* DeclaredRow(std::uint8_t op) {
   return nullptr;
 }
 
+// The lowest row of the size table that declares nothing (an undefined opcode), for the tests.
+constexpr std::uint8_t LowestUndefinedOpcode() {
+  std::uint8_t op = 0;
+  while (op < kSizeTableRows && HasSize(op)) ++op;
+  return op;
+}
+
 // True for a declared instruction that this engine build runs.
 constexpr bool Carried(std::uint8_t op) {
   const InstructionDecl* d = DeclaredRow(op);
