@@ -1,7 +1,7 @@
 // What is written outside the built-in and instruction tables agrees with them: engine.def leaves
-// the built-ins to their definitions, docs/language.md's reference table and instruction names
-// and docs/architecture.md's lists of carried, not-built and undefined opcodes are the ones the
-// rows give. On a difference the test prints what the text should say.
+// the built-ins to their definitions, docs/language.md's reference table is the one the rows give,
+// and the docs keep no list of the instructions of their own. On a difference the test prints
+// what the text should say.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -84,55 +84,32 @@ std::string OneLine(const std::string& text) {
   return out;
 }
 
-std::string ReadDoc(const std::string& path) {
-  std::ifstream in(std::string(VASK_SOURCE_DIR) + "/" + path, std::ios::binary);
-  EXPECT_TRUE(in) << path;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return OneLine(s.str());
-}
-
-// "`name` (opcode), ..." of the rows that this build carries, or of those it does not.
-std::string InstructionList(bool carried) {
-  std::string out;
-  for (const InstructionDecl& d : kInstructionTable) {
-    if (d.carried != carried) continue;
-    if (!out.empty()) out += ", ";
-    out += "`" + std::string(d.name) + "` (" + std::to_string(d.opcode) + ")";
+// The docs keep no list of the instructions (`vaskc --instructions` is the list), so that a new
+// instruction is its row and its handler alone: a paragraph that names most rows' keywords, or
+// three or more as "`name` (opcode)", is such a list.
+TEST(DerivedLists, DocsKeepNoListOfTheInstructions) {
+  for (const char* path : {"README.md", "docs/architecture.md", "docs/language.md", "docs/testing.md"}) {
+    std::ifstream in(std::string(VASK_SOURCE_DIR) + "/" + path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    std::string line, paragraph;
+    auto check = [&]() {
+      const std::string text = OneLine(paragraph);
+      std::size_t keywords = 0, withOpcode = 0;
+      for (const InstructionDecl& d : kInstructionTable) {
+        const std::string quoted = "`" + std::string(d.name) + "`";
+        keywords += text.find(quoted) != std::string::npos;
+        withOpcode += text.find(quoted + " (" + std::to_string(d.opcode) + ")") != std::string::npos;
+      }
+      EXPECT_TRUE(keywords * 4 < kInstructionTable.size() * 3 && withOpcode < 3)
+          << path << " lists the instructions by hand; point to vaskc --instructions instead:\n" << text;
+      paragraph.clear();
+    };
+    while (std::getline(in, line)) {
+      if (OneLine(line).empty()) check();
+      else paragraph += line + "\n";
+    }
+    check();
   }
-  return out;
-}
-
-// The opcodes that are neither declared nor the end of the script, as ranges: "1, 14, 31-62".
-std::string UndefinedOpcodes() {
-  std::string out;
-  auto undefined = [](int op) { return !HasSize(static_cast<std::uint8_t>(op)) && op != static_cast<int>(Op::EndOfScript); };
-  for (int op = 0; op < 256; ++op) {
-    if (!undefined(op)) continue;
-    int last = op;
-    while (last + 1 < 256 && undefined(last + 1)) ++last;
-    if (!out.empty()) out += ", ";
-    out += std::to_string(op) + (last > op ? "-" + std::to_string(last) : "");
-    op = last;
-  }
-  return out;
-}
-
-TEST(DerivedLists, ArchitectureListsTheRowsAsTheyAre) {
-  const std::string doc = ReadDoc("docs/architecture.md");
-  const std::string carried = "Carried (by keyword and opcode): " + InstructionList(true) + ".";
-  const std::string notBuilt = "Not built yet: " + InstructionList(false) + ", and the other built-ins.";
-  const std::string undefined = "Undefined opcodes (" + UndefinedOpcodes() + ") report message 7";
-  for (const std::string& line : {carried, notBuilt, undefined})
-    EXPECT_NE(doc.find(line), std::string::npos) << "docs/architecture.md should read (wrapped as you like):\n" << line;
-}
-
-TEST(DerivedLists, LanguageNamesEveryInstruction) {
-  std::string names;
-  for (const InstructionDecl& d : kInstructionTable) names += std::string(names.empty() ? "" : ", ") + "`" + d.name + "`";
-  const std::string line = "The instruction names: " + names + ".";
-  EXPECT_NE(ReadDoc("docs/language.md").find(line), std::string::npos)
-      << "docs/language.md should read (wrapped as you like):\n" << line;
 }
 
 }  // namespace
