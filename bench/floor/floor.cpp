@@ -22,8 +22,7 @@
 #include "vask/format/archive.h"
 #include "vask/format/dos_time.h"
 #include "vask/format/instruction_view.h"
-#include "vask/format/layouts.h"
-#include "vask/format/opcodes.h"
+#include "vask/format/instruction_table.h"
 #include "vask/format/pe_image.h"
 #include "vask/format/script_header.h"
 
@@ -142,7 +141,7 @@ std::vector<Item> InstallItems(std::vector<std::uint8_t>& image) {
       if (flags & inf::kFromSource) throw Failure{"a file from the target machine: not an archive item"};
       items.push_back(Item{v.get(inf::kDataStart), v.get(inf::kDataEnd), v.get(inf::kFileSize), v.get(inf::kChecksum),
                            static_cast<std::uint16_t>(v.get(inf::kFileDate)),
-                           static_cast<std::uint16_t>(v.get(inf::kFileTime)), Unescape(v.plain(0))});
+                           static_cast<std::uint16_t>(v.get(inf::kFileTime)), Unescape(v.String("destination"))});
     }
     pos += v.length();
   }

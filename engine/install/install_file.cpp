@@ -31,7 +31,7 @@
 #include "variables/variables.h"
 #include "variables/whole_expansion.h"
 #include "vask/format/install_file_record.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 

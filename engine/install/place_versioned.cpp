@@ -14,7 +14,7 @@
 #include "install/replace_file.h"
 #include "log/install_log.h"
 #include "variables/variables.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 namespace {

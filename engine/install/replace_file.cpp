@@ -23,7 +23,7 @@
 #include "sysconfig/registry_forms.h"
 #include "ui/message_box.h"
 #include "variables/variables.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 namespace {

@@ -9,7 +9,7 @@
 #include "ui/message_box.h"
 #include "ui/progress.h"
 #include "variables/variables.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 
@@ -51,7 +51,7 @@ StepResult Execute<Op::Skip>(Step& step) {
 template <> StepResult Execute<Op::ExitInstallation>(Step&) { return StepResult::Ended; }
 
 // Instruction: Display Message (3)
-// Fields:  style: the message box style; two-answers 0x01 opens a block
+// Fields:  style: the message box style; two-answers opens a block
 // Strings: title (expanded, 256), text (expanded, 1024), per language
 // Does:    closes the progress display, then shows the engine's message box with the style, owned
 //          by the engine's top window. The second answer skips the block; Cancel (leaving the
@@ -62,8 +62,8 @@ StepResult Execute<Op::DisplayMessage>(Step& step) {
   CloseProgress();
   char title[dm::kTitleLimit];
   char text[dm::kTextLimit];
-  Expand(title, step.insn.text(0), sizeof title);
-  Expand(text, step.insn.text(1), sizeof text);
+  Expand(title, step.insn.String("title"), sizeof title);
+  Expand(text, step.insn.String("text"), sizeof text);
   const int answer =
       ShowMessageBox(nullptr, text, title, static_cast<unsigned char>(step.insn.get(dm::kStyle)));
   if (answer == kLeftAnswer) {
@@ -75,7 +75,7 @@ StepResult Execute<Op::DisplayMessage>(Step& step) {
 }
 
 // Instruction: If/While (12)
-// Fields:  flags: condition type (bits 0-3), while 0x10, first-pass 0x20, run-marker 0x40
+// Fields:  flags: condition type (bits 0-3), while, first-pass, run-marker
 // Strings: variable (not expanded), operand (expanded, 256)
 // Does:    compares the variable's value with the operand; true enters the block, false skips
 //          it. A While pushes itself on the LoopStack so that its End Block comes back to it; with
@@ -88,8 +88,8 @@ StepResult Execute<Op::IfWhile>(Step& step) {
   if (IfWhileTests(flags)) {
     char value[kVariableValueSlot];
     char operand[iw::kOperandLimit];
-    GetVariable(step.insn.plain(0), value);
-    Expand(operand, step.insn.plain(1), sizeof operand);
+    GetVariable(step.insn.String("variable"), value);
+    Expand(operand, step.insn.String("operand"), sizeof operand);
     holds = EvaluateCondition(flags & iw::kConditionMask, value, operand, kPlatformCompare);
   }
   return CarryOut(step, iw::kFlags, IfWhileStep(flags, holds));

@@ -6,14 +6,14 @@
 #include "sysconfig/function_call.h"
 #include "ui/progress.h"
 #include "variables/variables.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 
 using vask::format::Op;
 
 // Instruction: Call Function (9)
-// Fields:  flags: form (0 call, 1 call or abandon, 2 If, 3 While), close-progress 0x04, built-in 0x08, first-pass 0x10, run-marker 0x20
+// Fields:  flags: form (call, call-or-abandon, if, while), close-progress, built-in, first-pass, run-marker
 // Strings: library, function, parameters (per language)
 // Does:    calls the function (an extension library's export, or with built-in one of the
 //          engine's f0-f34) with a DllCallInfo block and the expanded parameter string. Form 1
@@ -29,13 +29,13 @@ StepResult Execute<Op::CallFunction>(Step& step) {
   std::uint32_t result = 0;
   if (CallFunctionCalls(flags)) {
     char library[256], function[256];
-    Expand(library, step.insn.plain(0), sizeof library);
-    Expand(function, step.insn.plain(1), sizeof function);
+    Expand(library, step.insn.String("library"), sizeof library);
+    Expand(function, step.insn.String("function"), sizeof function);
     FunctionCall call;
     call.builtIn = (flags & cf::kBuiltIn) != 0;
     call.library = library;
     call.function = function;
-    call.parameters = step.insn.text(0);
+    call.parameters = step.insn.String("parameters");
     if (!CallFunctionByName(call, result)) return StepResult::Abandoned;
   }
   return CarryOut(step, cf::kFlags, CallFunctionStep(flags, result));

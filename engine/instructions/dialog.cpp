@@ -13,7 +13,7 @@
 #include "ui/progress.h"
 #include "variables/variables.h"
 #include "vask/format/dialog_set.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 namespace {
@@ -81,11 +81,11 @@ template <>
 StepResult Execute<Op::CustomDialog>(Step& step) {
   namespace cd = fmt::layout::custom_dialog;
   if (Params().silent) return StepResult::Continue;
-  const char* conditionName = step.insn.plain(0);
+  const char* conditionName = step.insn.String("conditionVariable");
   if (conditionName[0]) {
     char value[kPathBuffer];
     GetVariable(conditionName, value);
-    if (lstrcmpiA(value, step.insn.plain(1)) != 0) return StepResult::Continue;
+    if (lstrcmpiA(value, step.insn.String("conditionValue")) != 0) return StepResult::Continue;
   }
   CloseProgress();
   const auto start = static_cast<std::uint32_t>(step.insn.get(cd::kStart));

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "stream/step.h"
-#include "vask/format/opcodes.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 

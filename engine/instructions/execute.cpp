@@ -15,7 +15,7 @@
 #include "files/system_library.h"
 #include "ui/dialog_helpers.h"
 #include "variables/variables.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 
@@ -63,7 +63,7 @@ bool ResolveBareProgram(char* program, std::size_t programSize, char* parameters
 }  // namespace
 
 // Instruction: Execute Program (7)
-// Fields:  flags: maximized 0x01, wait 0x02, minimized 0x04
+// Fields:  flags: maximized, wait, minimized
 // Strings: program, parameters, directory
 // Does:    starts the program or opens the document through the shell (an empty program: the
 //          parameters are what is run), from the working directory, which stays the engine's
@@ -76,15 +76,15 @@ template <>
 StepResult Execute<Op::ExecuteProgram>(Step& step) {
   const std::uint32_t flags = step.insn.get(ex::kFlags);
   char program[ex::kPathLimit], parameters[ex::kPathLimit], directory[ex::kPathLimit] = {};
-  Expand(program, step.insn.plain(0), sizeof program);
-  Expand(parameters, step.insn.plain(1), sizeof parameters);
+  Expand(program, step.insn.String("program"), sizeof program);
+  Expand(parameters, step.insn.String("parameters"), sizeof parameters);
   const bool fromParameters = !program[0];
   if (fromParameters) {
     CopyCut(program, sizeof program, parameters);
     parameters[0] = 0;
   }
-  if (step.insn.plain(2)[0]) {
-    Expand(directory, step.insn.plain(2), sizeof directory);
+  if (step.insn.String("directory")[0]) {
+    Expand(directory, step.insn.String("directory"), sizeof directory);
     ShortPath(directory);
   }
   if (program[0] && !ResolveBareProgram(program, sizeof program, parameters, sizeof parameters, fromParameters)) {

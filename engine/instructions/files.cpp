@@ -15,7 +15,7 @@
 #include "files/rename_entry.h"
 #include "files/temp_files.h"
 #include "variables/variables.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 // The engine state brings in the platform's headers, whose A/W macros share these instructions'
 // names.
@@ -31,17 +31,17 @@ namespace {
 
 bool TestRun() { return g_engine.host.runMode == RunMode::Test; }
 
-// The expanded string `index` into `out` (kExpandedPathRoom bytes); false, after the file error
+// The expanded string `name` into `out` (kExpandedPathRoom bytes); false, after the file error
 // report, when it is longer than a path may be.
-bool ExpandPath(const Step& step, std::size_t index, char* out) {
-  Expand(out, step.insn.plain(index), kExpandedPathRoom);
+bool ExpandPath(const Step& step, const char* name, char* out) {
+  Expand(out, step.insn.String(name), kExpandedPathRoom);
   return !RefusedAsTooLong(out);
 }
 
 }  // namespace
 
 // Instruction: Delete File (11)
-// Fields:  deleteFlags: run-in-test 0x01, remove-directories 0x04, subdirectories 0x08
+// Fields:  deleteFlags: run-in-test, remove-directories, subdirectories
 // Strings: path
 // Does:    deletes the file or the files matching the pattern, with directories and subdirectories as the flags say.
 //          With subdirectories, nothing happens for a pattern in the Windows or system directory or
@@ -56,7 +56,7 @@ StepResult Execute<Op::DeleteFile>(Step& step) {
   const auto flags = static_cast<std::uint8_t>(step.insn.get(del::kDeleteFlags));
   if (TestRun() && (flags & del::kRunInTest) == 0) return StepResult::Continue;
   char path[kExpandedPathRoom];
-  if (!ExpandPath(step, 0, path)) return StepResult::Abandoned;
+  if (!ExpandPath(step, "path", path)) return StepResult::Abandoned;
   std::string walk = path;
   if ((flags & del::kSubdirectories) != 0) {
     const WalkStart start = CheckWalkStart(path, walk);
@@ -82,7 +82,7 @@ template <>
 StepResult Execute<Op::CreateDirectory>(Step& step) {
   if (TestRun()) return StepResult::Continue;
   char path[kExpandedPathRoom];
-  if (!ExpandPath(step, 0, path)) return StepResult::Abandoned;
+  if (!ExpandPath(step, "path", path)) return StepResult::Abandoned;
   MakeDirectories(path);
   return StepResult::Continue;
 }
@@ -103,7 +103,7 @@ StepResult Execute<Op::GetTempFileName>(Step& step) {
     RefusedAsTooLong(tooLong.c_str());
     return StepResult::Abandoned;
   }
-  SetVariable(step.insn.plain(0), made == TempFileResult::Made ? FileNamePart(path) : "");
+  SetVariable(step.insn.String("variable"), made == TempFileResult::Made ? FileNamePart(path) : "");
   return StepResult::Continue;
 }
 
@@ -117,7 +117,7 @@ template <>
 StepResult Execute<Op::RenameFile>(Step& step) {
   if (TestRun()) return StepResult::Continue;
   char path[kExpandedPathRoom], newName[kExpandedPathRoom];
-  if (!ExpandPath(step, 0, path) || !ExpandPath(step, 1, newName)) return StepResult::Abandoned;
+  if (!ExpandPath(step, "path", path) || !ExpandPath(step, "newName", newName)) return StepResult::Abandoned;
   RenameEntry(path, newName);
   return StepResult::Continue;
 }

@@ -3,18 +3,20 @@
 // family's file beside it, each opening with a fixed-form comment:
 //
 //   // Instruction: <name> (<opcode>)
-//   // Fields:  the fixed fields it reads, with their bits
+//   // Fields:  the fixed fields it reads, with their flags by name (their values are in the row)
 //   // Strings: its strings in stream order
 //   // Does:    what it does with them
 //
 // The dispatch table (instructions/dispatch.cpp) is derived from the declarations, so a carried
 // instruction without a handler does not link, and two handlers for one instruction do not link
 // either; a row marked NotBuilt goes to NotBuilt below and has no handler.
-// A handler reads its instruction through step.insn only; see stream/step.h for its results.
+// A handler reads its instruction through step.insn only: its fields by the layout:: constants
+// derived from its row, its strings by name (step.insn.String("path")); in the test engine a read
+// of anything its row does not declare is an internal error. See stream/step.h for its results.
 #pragma once
 
 #include "stream/step.h"
-#include "vask/format/opcodes.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 

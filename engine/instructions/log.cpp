@@ -9,7 +9,7 @@
 #include "files/file_io.h"
 #include "log/install_log.h"
 #include "variables/variables.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 
@@ -25,13 +25,13 @@ template <>
 StepResult Execute<Op::AddLogText>(Step& step) {
   if (g_engine.host.runMode == RunMode::Test || !LogWritable()) return StepResult::Continue;
   char text[vask::format::layout::add_log_text::kTextLimit];
-  Expand(text, step.insn.plain(0), sizeof text);
+  Expand(text, step.insn.String("text"), sizeof text);
   if (text[0] != 0) FileWrite(static_cast<HANDLE>(OpenLogHandle()), text, static_cast<DWORD>(std::strlen(text)));
   return StepResult::Continue;
 }
 
 // Instruction: Log Control (30)
-// Fields:  mode: 0 resume, 1 pause, other: new log
+// Fields:  mode: resume, pause, any other: new-log
 // Strings: path
 // Does:    resumes or pauses logging, or delivers the open log and starts a new one (not paused)
 //          whose final file is the expanded path. In every run mode, a test run included.
@@ -44,7 +44,7 @@ StepResult Execute<Op::LogControl>(Step& step) {
     return StepResult::Continue;
   }
   char path[lc::kPathLimit];
-  Expand(path, step.insn.plain(0), sizeof path);
+  Expand(path, step.insn.String("path"), sizeof path);
   StartNewInstallLog(path);
   return StepResult::Continue;
 }

@@ -9,7 +9,7 @@
 #include "log/install_log.h"
 #include "sysconfig/progman.h"
 #include "sysconfig/progman_rules.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 
@@ -41,7 +41,7 @@ template <>
 StepResult Execute<Op::ProgramManagerCommand>(Step& step) {
   if (g_engine.host.runMode == RunMode::Test) return StepResult::Continue;
   char expanded[pmc::kCommandLimit];
-  if (!ExpandProgmanCommand(g_engine.variables, step.insn.text(0), expanded, sizeof expanded))
+  if (!ExpandProgmanCommand(g_engine.variables, step.insn.String("command"), expanded, sizeof expanded))
     return StepResult::Continue;
   const std::string command = ProgmanCommandText(expanded, static_cast<std::uint8_t>(step.insn.get(pmc::kFlags)),
                                                  g_engine.host.platform.windows95Family);

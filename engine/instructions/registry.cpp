@@ -10,7 +10,7 @@ namespace vask::engine {
 using vask::format::Op;
 
 // Instruction: Edit Registry (10)
-// Fields:  root (index, 0x80 delete), valueType
+// Fields:  root (index, delete), valueType
 // Strings: key, data, valueName
 // Does:    writes the value of the given type under root\\key, or deletes the key tree; logs the previous value.
 //          Nothing in a test run. A value that cannot be written reports message 44 and abandons the run.

@@ -4,7 +4,7 @@
 
 #include "core/ascii_text.h"
 #include "vask/format/install_file_record.h"
-#include "vask/format/opcodes.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 namespace {

@@ -19,7 +19,7 @@
 #include "ui/screen_settings.h"
 #include "ui/wizard_frame.h"
 #include "variables/dde_server.h"
-#include "vask/format/opcodes.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 namespace {

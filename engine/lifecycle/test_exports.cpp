@@ -18,6 +18,7 @@
 #include "ui/update_screen.h"
 #include "ui/wizard_frame.h"
 #include "vask/format/dll_call_info.h"
+#include "vask/format/instruction_view.h"
 #include "vask/format/parameter_string.h"
 
 // LastErrorText of the last run: the error as it was shown (what the status file carries), or why
@@ -34,6 +35,15 @@ namespace {
 
 using namespace vask::engine;
 namespace fmt = vask::format;
+
+// In the test engine a handler that reads a field or string its instruction does not declare is
+// an internal error, reported like any other (the box, LastErrorText, the detail), so that the
+// test bed sees it; the installer's engine reads 0 or "" and goes on.
+void ReportUndeclaredRead(const fmt::InstructionDecl& running, const char* name) {
+  ReportFailure(Problem::Internal, "Internal error: the instruction %s (opcode %u) read '%s', which it does not declare",
+                running.name, static_cast<unsigned>(running.opcode), name);
+}
+const bool g_undeclaredReadsReported = (fmt::SetUndeclaredReadHandler(&ReportUndeclaredRead), true);
 
 // What the last observed UpdateScreen call let the main window see of the wait timer.
 struct ObservedWait {

@@ -22,7 +22,7 @@ StepResult SkipBlockFrom(Step& step) {
   return StepResult::Abandoned;
 }
 
-StepResult CarryOut(Step& step, vask::format::Field flagsField, const BlockStep& decision) {
+StepResult CarryOut(Step& step, const vask::format::DeclaredField& flagsField, const BlockStep& decision) {
   step.insn.set(flagsField, decision.flags);
   if (decision.enterLoop && !g_engine.script.loops.Push(static_cast<std::uint32_t>(OffsetOf(step))))
     return Abandon(Problem::ReadFailed, "Damaged script: more than %d nested loops (offset %lu)", kLoopStackEntries,

@@ -14,7 +14,7 @@ StepResult SkipBlockFrom(Step& step);
 
 // Writes the decided flags back, pushes the loop head when asked and skips or abandons as decided.
 // A push onto a full LoopStack is a damaged script.
-StepResult CarryOut(Step& step, vask::format::Field flagsField, const BlockStep& decision);
+StepResult CarryOut(Step& step, const vask::format::DeclaredField& flagsField, const BlockStep& decision);
 
 // End Block of a loop: back to the loop head, which runs again (Moved); a LoopStack that holds no
 // head is a damaged script.

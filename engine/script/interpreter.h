@@ -6,7 +6,7 @@
 
 #include "stream/step.h"
 #include "stream/walk.h"
-#include "vask/format/opcodes.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 

@@ -1,8 +1,7 @@
 #include "stream/blocks.h"
 
 #include "vask/format/blocks.h"
-#include "vask/format/layouts.h"
-#include "vask/format/opcodes.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 

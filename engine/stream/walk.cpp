@@ -1,7 +1,7 @@
 #include "stream/walk.h"
 
 #include "vask/format/instruction_table.h"
-#include "vask/format/opcodes.h"
+#include "vask/format/instruction_table.h"
 #include "vask/format/walker.h"
 
 namespace vask::engine {

@@ -28,7 +28,7 @@
 #include "variables/expand.h"
 #include "variables/variables.h"
 #include "vask/format/builtin_table.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 namespace {

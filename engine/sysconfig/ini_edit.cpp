@@ -9,7 +9,7 @@
 #include "sysconfig/ini_entries.h"
 #include "sysconfig/ini_profile.h"
 #include "variables/whole_expansion.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 namespace {
@@ -32,10 +32,10 @@ bool DropCutLine(char* text) {
 bool EditIni(const vask::format::InstructionView& running, char* work, std::size_t workSize) {
   const VariableTable& variables = g_engine.variables;
   char section[ini::kSectionLimit];
-  const bool sectionFits = ExpandWhole(variables, section, running.plain(1), sizeof section);
+  const bool sectionFits = ExpandWhole(variables, section, running.String("section"), sizeof section);
   const bool entriesFit =
-      ExpandWhole(variables, work, running.plain(2), workSize < ini::kEntriesLimit ? workSize : ini::kEntriesLimit);
-  const char* file = running.plain(0);
+      ExpandWhole(variables, work, running.String("entries"), workSize < ini::kEntriesLimit ? workSize : ini::kEntriesLimit);
+  const char* file = running.String("file");
   const std::string named = file[0] == '%' ? std::string(file) : "%WIN%\\" + std::string(file);
   char path[ini::kFileLimit];
   const bool pathFits = ExpandWhole(variables, path, named.c_str(), sizeof path);

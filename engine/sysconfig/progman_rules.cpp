@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "variables/expand.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 

@@ -9,7 +9,7 @@
 #include "sysconfig/registry_access.h"
 #include "sysconfig/registry_forms.h"
 #include "variables/whole_expansion.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 namespace {
@@ -33,12 +33,12 @@ bool EditRegistry(const vask::format::InstructionView& running, char* work, std:
   const unsigned root = rootByte & reg::kRootMask;
   const unsigned typeIndex = running.get(reg::kValueType);
   char key[reg::kKeyLimit], name[reg::kNameLimit];
-  const bool keyFits = ExpandWhole(variables, key, running.plain(0), sizeof key);
-  const bool nameFits = ExpandWhole(variables, name, running.plain(2), sizeof name);
+  const bool keyFits = ExpandWhole(variables, key, running.String("key"), sizeof key);
+  const bool nameFits = ExpandWhole(variables, name, running.String("valueName"), sizeof name);
   // A multi-string gets one more NUL after its own when the buffer has room for it; it lies outside
   // the value's bytes.
   const std::size_t dataSize = workSize < reg::kDataLimit ? workSize : reg::kDataLimit;
-  const bool dataFits = ExpandWhole(variables, work, running.plain(1), dataSize);
+  const bool dataFits = ExpandWhole(variables, work, running.String("data"), dataSize);
 
   if (rootByte & reg::kDeleteKey) {
     // Like a key that is not there: nothing is deleted and nothing logged.

@@ -25,10 +25,10 @@ MessageBoxPlan PlanMessageBox(std::uint8_t style) {
     --plan.slotCount;
   }
   switch (style & kIconMask) {
-    case 0x04: plan.icon = BoxIcon::Information; break;
-    case 0x08: plan.icon = BoxIcon::Exclamation; break;
-    case 0x0C: plan.icon = BoxIcon::Question; break;
-    case 0x10: plan.icon = BoxIcon::Stop; break;
+    case style::kIconInformation: plan.icon = BoxIcon::Information; break;
+    case style::kIconExclamation: plan.icon = BoxIcon::Exclamation; break;
+    case style::kIconQuestion: plan.icon = BoxIcon::Question; break;
+    case style::kIconStop: plan.icon = BoxIcon::Stop; break;
     default: plan.icon = BoxIcon::None; break;
   }
   return plan;

@@ -6,17 +6,19 @@
 #include <array>
 #include <cstdint>
 
+#include "vask/format/instruction_table.h"
 #include "vask/format/messages.h"
 
 namespace vask::engine {
 
-// Message box style bits (a byte the caller or the script passes).
+// Message box style bits (a byte the caller or the script passes): Display Message's style row.
 namespace message_style {
-inline constexpr std::uint8_t kTwoAnswers = 0x01;   // first and second button instead of OK
-inline constexpr std::uint8_t kNoCancel = 0x02;
-inline constexpr std::uint8_t kIconMask = 0x1C;
-inline constexpr std::uint8_t kAlternate = 0x40;    // abort/retry/ignore captions; Cancel ends at once
-inline constexpr std::uint8_t kCancelAtOnce = 0x80; // Cancel ends without the exit question
+namespace style = vask::format::layout::message_style;
+inline constexpr std::uint8_t kTwoAnswers = style::kTwoAnswers;  // first and second button instead of OK
+inline constexpr std::uint8_t kNoCancel = style::kNoCancel;
+inline constexpr std::uint8_t kIconMask = style::kIconMask;
+inline constexpr std::uint8_t kAlternate = style::kAlternateCaptions;  // abort/retry/ignore captions; Cancel ends at once
+inline constexpr std::uint8_t kCancelAtOnce = style::kCancelAtOnce;    // Cancel ends without the exit question
 }  // namespace message_style
 
 enum class BoxIcon { None, Information, Exclamation, Question, Stop };

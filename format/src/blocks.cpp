@@ -1,7 +1,6 @@
 #include "vask/format/blocks.h"
 
-#include "vask/format/layouts.h"
-#include "vask/format/opcodes.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::format {
 

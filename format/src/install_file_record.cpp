@@ -22,10 +22,10 @@ std::optional<InstallFileRecord> ReadInstallFileRecord(const InstructionView& in
   r.checksum = insn.get(inf::kChecksum);
   // Strings in declaration order: destination, hook argument, and for opcode 18 the source; the
   // description is the record's one per-language string.
-  r.destination = insn.plain(0);
-  r.description = insn.text(0);
-  r.hook = insn.plain(1);
-  if (r.op == Op::InstallFileFromSource) r.source = insn.plain(2);
+  r.destination = insn.String("destination");
+  r.description = insn.String("description");
+  r.hook = insn.String("hook");
+  if (r.op == Op::InstallFileFromSource) r.source = insn.String("source");
   return r;
 }
 

@@ -1,9 +1,8 @@
 #include "vask/format/instruction.h"
 
 #include <array>
-#include "vask/format/instruction_table.h"
 
-#include "vask/format/opcodes.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::format {
 
@@ -18,6 +17,8 @@ constexpr std::array<const InstructionDecl*, kSizeTableRows> DeclarationsByOpcod
 constexpr std::array<const InstructionDecl*, kSizeTableRows> kByOpcode = DeclarationsByOpcode();
 
 }  // namespace
+
+std::span<const InstructionDecl> AllInstructions() { return kInstructionTable; }
 
 const InstructionDecl* FindInstruction(std::uint8_t opcode) { return opcode < kSizeTableRows ? kByOpcode[opcode] : nullptr; }
 

@@ -4,6 +4,46 @@
 
 namespace vask::format {
 
+namespace {
+
+UndeclaredReadHandler g_undeclaredRead = nullptr;
+
+bool Within(const FieldDecl* f, std::span<const FieldDecl> list) {
+  return !list.empty() && f >= list.data() && f < list.data() + list.size();
+}
+
+// Lies past any instruction's fixed part: reads 0, writes nothing.
+constexpr Field kNowhere{0xFFFF, 1};
+
+}  // namespace
+
+UndeclaredReadHandler SetUndeclaredReadHandler(UndeclaredReadHandler handler) {
+  const UndeclaredReadHandler before = g_undeclaredRead;
+  g_undeclaredRead = handler;
+  return before;
+}
+
+Field InstructionView::placed(const DeclaredField& f) const {
+  if (Within(f.decl, decl_->fields)) return f;
+  if (Within(f.decl, decl_->perLanguageFixed)) return PerLanguageField(*decl_, f.decl->field, language_);
+  if (g_undeclaredRead) g_undeclaredRead(*decl_, f.decl->name);
+  return kNowhere;
+}
+
+const char* InstructionView::String(std::string_view name) const {
+  std::size_t plain = 0, text = 0;
+  for (const StringDecl& s : decl_->strings) {
+    if (name == s.name) return s.kind == StringKind::Plain ? this->plain(plain) : this->text(text);
+    (s.kind == StringKind::Plain ? plain : text) += 1;
+  }
+  if (g_undeclaredRead) {
+    char what[64] = {};
+    name.copy(what, sizeof what - 1);
+    g_undeclaredRead(*decl_, what);
+  }
+  return "";
+}
+
 bool InstructionView::Read(std::uint8_t* image, std::size_t size, std::size_t pos, int languageCount, int language,
                            InstructionView& out) {
   if (pos >= size) return false;

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "vask/format/opcodes.h"
 
 namespace vask::format {
 

@@ -12,7 +12,7 @@
 #include "vask/format/install_file_record.h"
 #include "vask/format/instruction.h"
 #include "vask/format/instruction_view.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 #include "vask/format/walker.h"
 
 namespace {

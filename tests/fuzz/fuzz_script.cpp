@@ -11,7 +11,6 @@
 #include "vask/format/bytes.h"
 #include "vask/format/instruction.h"
 #include "vask/format/instruction_table.h"
-#include "vask/format/opcodes.h"
 #include "vask/format/script_header.h"
 #include "vask/format/walker.h"
 
@@ -32,6 +31,7 @@ StepResult Proceed(Step& step) {
   std::size_t sum = 0;
   for (std::size_t i = 0; i < fmt::InstructionView::kMaxPlain; ++i) sum += std::strlen(step.insn.plain(i));
   for (std::size_t i = 0; i < fmt::InstructionView::kMaxPerLanguage; ++i) sum += std::strlen(step.insn.text(i));
+  for (const fmt::StringDecl& s : step.insn.decl().strings) sum += std::strlen(step.insn.String(s.name));
   for (const fmt::FieldDecl& f : step.insn.decl().fields) sum += step.insn.get(f.field);
   Check(step.insn.length() >= step.insn.fixedLength());
   return sum == 0xFFFFFFFF ? StepResult::Abandoned : StepResult::Continue;

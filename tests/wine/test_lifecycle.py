@@ -5,7 +5,8 @@ import os
 import unittest
 
 from resource_ids import IDC_BOX_TEXT, IDC_LANG_LIST, IDD_LANGUAGE, IDD_MESSAGE_BOX
-from vaskwine import OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control, unix_path
+from vaskwine import (OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control, not_carried_instruction,
+                      undefined_table_rows, unix_path)
 
 
 
@@ -101,7 +102,8 @@ class Interpreter(WineTestCase):
         self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
 
     def test_undefined_opcodes_report_message_7(self):
-        for opcode in ("01", "0e", "13", "1f", "20", "3e", "40", "90", "ff"):
+        # Every row of the size table that the declarations leave empty, and opcodes beyond it.
+        for opcode in ["%02x" % op for op in undefined_table_rows()] + ["20", "3e", "40", "90", "ff"]:
             with self.subTest(opcode=opcode):
                 image = self.image("header languages=1\ninsn skip\ninsn skip\nraw %s\ninsn exit\n" % opcode)
                 run = self.run_host(image, answers="press 1\n")
@@ -116,9 +118,10 @@ class Interpreter(WineTestCase):
     def test_why_a_run_stopped_is_recorded(self):
         # A damaged script shows message 7; an instruction this build does not carry says so in the
         # box (and so in LastErrorText, the status file's reason). The detail tells them apart.
-        not_built = "The instruction odbc-driver (opcode 25) is not supported by this engine build"
+        name, opcode = not_carried_instruction()
+        not_built = "The instruction %s (opcode %d) is not supported by this engine build" % (name, opcode)
         cases = [
-            ("not built", 'insn odbc-driver\n', not_built, not_built),
+            ("not built", 'insn %s\n' % name, not_built, not_built),
             ("damaged", "raw 01\n", "message 7", "Damaged script: undefined instruction (byte 0x01 at offset "),
             ("cut short", "raw 0c 00 41\n", "message 7", "Damaged script: instruction runs past the end of the script"),
         ]

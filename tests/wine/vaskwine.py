@@ -62,6 +62,33 @@ def mingw_build():
     return os.path.abspath(os.environ.get("VASK_MINGW_BUILD", os.path.join(ROOT, "build", "mingw")))
 
 
+_INSTRUCTION_ROWS = None
+
+
+def instruction_rows():
+    """The declared instructions as `vaskc --instructions` lists them (from the one declaration
+    table): [(keyword, opcode, carried)], so that tests take which opcodes are defined, carried or
+    not from the table instead of a list of their own."""
+    global _INSTRUCTION_ROWS
+    if _INSTRUCTION_ROWS is None:
+        out = subprocess.run([os.path.join(native_build(), "tools", "vaskc"), "--instructions"],
+                             check=True, capture_output=True).stdout.decode()
+        _INSTRUCTION_ROWS = [(m.group(1), int(m.group(2)), "[not carried" not in m.group(0))
+                             for m in re.finditer(r"^(\S+)  \(opcode (\d+)\).*$", out, re.M)]
+    return _INSTRUCTION_ROWS
+
+
+def undefined_table_rows():
+    """The rows of the 32-row size table that declare no instruction."""
+    declared = {opcode for _, opcode, _ in instruction_rows()}
+    return [op for op in range(32) if op not in declared]
+
+
+def not_carried_instruction():
+    """(keyword, opcode) of the first declared instruction that this engine build does not carry."""
+    return next((name, opcode) for name, opcode, carried in instruction_rows() if not carried)
+
+
 def imagegen_path():
     return os.path.join(native_build(), "tests", "imagegen", "vask-imagegen")
 

@@ -7,9 +7,8 @@
 #include "disassembler.h"
 #include "extract.h"
 #include "vask/format/dialog_set.h"
+#include "vask/format/instruction_table.h"
 #include "vask/format/instruction_view.h"
-#include "vask/format/layouts.h"
-#include "vask/format/opcodes.h"
 
 namespace vask::tools {
 

@@ -23,7 +23,7 @@
 #include "vask/format/host_params.h"
 #include "vask/format/install_file_record.h"
 #include "vask/format/instruction_view.h"
-#include "vask/format/opcodes.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::tools::extract {
 

@@ -6,8 +6,7 @@
 #include "program.h"
 #include "progress_total.h"
 #include "vask/format/host_params.h"
-#include "vask/format/layouts.h"
-#include "vask/format/opcodes.h"
+#include "vask/format/instruction_table.h"
 #include "vask/format/parameter_string.h"
 
 namespace vask::tools {

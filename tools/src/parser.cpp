@@ -31,8 +31,6 @@
 #include "vask/format/stored_picture.h"
 #include "vask/format/builtin_fields.h"
 #include "vask/format/instruction_table.h"
-#include "vask/format/layouts.h"
-#include "vask/format/opcodes.h"
 #include "vask/format/parameter_string.h"
 #include "warnings.h"
 

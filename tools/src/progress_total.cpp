@@ -5,8 +5,7 @@
 #include <optional>
 
 #include "vask/format/host_params.h"
-#include "vask/format/layouts.h"
-#include "vask/format/opcodes.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::tools {
 namespace {

@@ -10,8 +10,7 @@
 #include "suggest.h"
 #include "syntax.h"
 #include "vask/format/builtin_fields.h"
-#include "vask/format/layouts.h"
-#include "vask/format/opcodes.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::tools {
 namespace {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vask/format/instruction_table.h"
+
 #include <functional>
 #include <initializer_list>
 #include <ostream>
@@ -95,7 +97,7 @@ TEST(SkipBlock, StopsOnTheInstructionThatClosesTheSkip) {
       {"an Exit inside is stepped over", Script{If(), Bytes{24}, kEnd}, 0, SkipEnd::Closed, 2, WalkFault::None},
       {"runs of Skip bytes", Script{If(), kSkip, kSkip, kEnd}, 0, SkipEnd::Closed, 3, WalkFault::None},
       {"a block still open at the end", Script{If(), kBody, If()}, 0, SkipEnd::EndOfScript, 3, WalkFault::None},
-      {"an undefined opcode", Script{If(), kBody, Bytes{1, 0}}, 0, SkipEnd::Malformed, 2, WalkFault::UndefinedOpcode},
+      {"an undefined opcode", Script{If(), kBody, Bytes{vask::format::LowestUndefinedOpcode(), 0}}, 0, SkipEnd::Malformed, 2, WalkFault::UndefinedOpcode},
       {"a string without its NUL", Script{If(), Bytes{11, 1, 'f'}}, 0, SkipEnd::Malformed, 1, WalkFault::Truncated},
   };
   for (auto& c : cases) {

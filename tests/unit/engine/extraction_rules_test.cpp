@@ -8,7 +8,6 @@
 #include "vask/format/bytes.h"
 #include "vask/format/instruction.h"
 #include "vask/format/instruction_table.h"
-#include "vask/format/layouts.h"
 
 namespace vask::engine {
 namespace {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vask/format/instruction_table.h"
+
 #include <vector>
 
 namespace vask::engine {
@@ -99,7 +101,7 @@ TEST_F(InterpreterTest, MalformedScriptsAreAbandonedOnTheBadByte) {
   };
   const Case cases[] = {
       {"0x90", {13, 0x90, '?'}, 1, WalkFault::UndefinedOpcode},
-      {"undefined row 14", {14, '?'}, 0, WalkFault::UndefinedOpcode},
+      {"an undefined row", {vask::format::LowestUndefinedOpcode(), '?'}, 0, WalkFault::UndefinedOpcode},
       {"opcode 40", {40, '?'}, 0, WalkFault::UndefinedOpcode},
       {"string runs into the end", {13, 17, 'a', '?'}, 1, WalkFault::Truncated},
       {"fixed part runs past the end", {0, 0, 0, '?'}, 0, WalkFault::Truncated},

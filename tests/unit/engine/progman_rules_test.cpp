@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "variables/expand.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 namespace {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vask/format/instruction_table.h"
+
 #include <vector>
 
 namespace vask::engine {
@@ -55,10 +57,6 @@ TEST(Walk, MalformedInstructionsAreRefused) {
     WalkFault fault;
   };
   const Case cases[] = {
-      {"row 1 has no size", {1, '?'}, WalkFault::UndefinedOpcode},
-      {"row 14 has no size", {14, '?'}, WalkFault::UndefinedOpcode},
-      {"row 19 has no size", {19, '?'}, WalkFault::UndefinedOpcode},
-      {"row 31 has no size", {31, '?'}, WalkFault::UndefinedOpcode},
       {"opcode 32", {32, '?'}, WalkFault::UndefinedOpcode},
       {"opcode 0x90", {0x90, '?'}, WalkFault::UndefinedOpcode},
       {"end of script is never stepped over", {'?'}, WalkFault::UndefinedOpcode},
@@ -72,6 +70,15 @@ TEST(Walk, MalformedInstructionsAreRefused) {
     WalkFault fault = WalkFault::None;
     EXPECT_EQ(NextInstruction(v, c.bytes.data(), &fault), nullptr);
     EXPECT_EQ(fault, c.fault);
+  }
+  // Every row of the size table that the declarations leave empty.
+  for (std::uint8_t op = 0; op < vask::format::kSizeTableRows; ++op) {
+    if (vask::format::HasSize(op)) continue;
+    SCOPED_TRACE(static_cast<int>(op));
+    std::vector<std::uint8_t> row = {op, '?'};
+    WalkFault fault = WalkFault::None;
+    EXPECT_EQ(NextInstruction(View(row), row.data(), &fault), nullptr);
+    EXPECT_EQ(fault, WalkFault::UndefinedOpcode);
   }
   std::vector<std::uint8_t> one = {24, '?'};
   EXPECT_EQ(CheckInstruction(View(one), one.data() + 2), WalkFault::OutsideImage);

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "vask/format/opcodes.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::format {
 namespace {

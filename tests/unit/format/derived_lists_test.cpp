@@ -1,6 +1,7 @@
-// What is written outside the built-in table agrees with it: engine.def leaves the built-ins to
-// their definitions, and docs/language.md's reference table is the one the rows give. On a
-// difference the test prints what the text should say.
+// What is written outside the built-in and instruction tables agrees with them: engine.def leaves
+// the built-ins to their definitions, docs/language.md's reference table is the one the rows give,
+// and the docs keep no list of the instructions of their own. On a difference the test prints
+// what the text should say.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "vask/format/builtin_table.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::format {
 namespace {
@@ -58,6 +60,56 @@ TEST(DerivedLists, LanguageReferenceFollowsTheTable) {
   const std::string table = ReferenceTable();
   EXPECT_NE(doc.find("\n\n" + table + "\n"), std::string::npos)
       << "docs/language.md's table of built-in functions should read:\n" << table;
+}
+
+}  // namespace
+}  // namespace vask::format
+
+namespace vask::format {
+namespace {
+
+// Text with every run of white space as one space, so that a list may wrap anywhere in the docs.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  bool space = false;
+  for (char c : text) {
+    if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+      space = true;
+      continue;
+    }
+    if (space && !out.empty()) out += ' ';
+    space = false;
+    out += c;
+  }
+  return out;
+}
+
+// The docs keep no list of the instructions (`vaskc --instructions` is the list), so that a new
+// instruction is its row and its handler alone: a paragraph that names most rows' keywords, or
+// three or more as "`name` (opcode)", is such a list.
+TEST(DerivedLists, DocsKeepNoListOfTheInstructions) {
+  for (const char* path : {"README.md", "docs/architecture.md", "docs/language.md", "docs/testing.md"}) {
+    std::ifstream in(std::string(VASK_SOURCE_DIR) + "/" + path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    std::string line, paragraph;
+    auto check = [&]() {
+      const std::string text = OneLine(paragraph);
+      std::size_t keywords = 0, withOpcode = 0;
+      for (const InstructionDecl& d : kInstructionTable) {
+        const std::string quoted = "`" + std::string(d.name) + "`";
+        keywords += text.find(quoted) != std::string::npos;
+        withOpcode += text.find(quoted + " (" + std::to_string(d.opcode) + ")") != std::string::npos;
+      }
+      EXPECT_TRUE(keywords * 4 < kInstructionTable.size() * 3 && withOpcode < 3)
+          << path << " lists the instructions by hand; point to vaskc --instructions instead:\n" << text;
+      paragraph.clear();
+    };
+    while (std::getline(in, line)) {
+      if (OneLine(line).empty()) check();
+      else paragraph += line + "\n";
+    }
+    check();
+  }
 }
 
 }  // namespace

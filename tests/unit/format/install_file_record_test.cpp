@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "vask/format/instruction.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::format {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::format {
 namespace {
@@ -77,7 +77,7 @@ TEST(InstructionView, RefusesWhatDoesNotEndInside) {
   InstructionView v;
   EXPECT_FALSE(InstructionView::Read(bytes.data(), bytes.size() - 1, 0, 1, 0, v));  // last NUL cut off
   EXPECT_FALSE(InstructionView::Read(bytes.data(), bytes.size(), 0, 1, 1, v));      // no such language
-  std::uint8_t undefined[] = {1, 0, 0};
+  std::uint8_t undefined[] = {LowestUndefinedOpcode(), 0, 0};
   EXPECT_FALSE(InstructionView::Read(undefined, sizeof undefined, 0, 1, 0, v));
   EXPECT_TRUE(InstructionView::Read(bytes.data(), bytes.size(), 0, 1, 0, v));
   // With no languages an instruction carries no per-language strings.

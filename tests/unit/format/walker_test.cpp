@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "vask/format/instruction.h"
-#include "vask/format/opcodes.h"
 
 namespace vask::format {
 namespace {
@@ -43,7 +42,7 @@ TEST(InstructionLength, Cases) {
       {"message missing the last NUL", {3, 1, 'a', 0, 'b', 0, 'c', 0, 'd'}, 2, 0},
       {"billboard, two languages", std::vector<std::uint8_t>(31, 0), 2, 31},
       {"billboard cut short", std::vector<std::uint8_t>(30, 0), 2, 0},
-      {"undefined row 1", {1, 0, 0}, 1, 0},
+      {"an undefined row", {LowestUndefinedOpcode(), 0, 0}, 1, 0},
       {"undefined 0x90", {0x90}, 1, 0},
       {"end of script", {0x3F}, 1, 0},
       {"if without strings", {12, 0}, 1, 0},

@@ -5,8 +5,7 @@
 
 #include "progress_total.h"
 #include "test_util.h"
-#include "vask/format/layouts.h"
-#include "vask/format/opcodes.h"
+#include "vask/format/instruction_table.h"
 #include "vask/format/parameter_string.h"
 
 namespace vask::tools {

@@ -7,7 +7,6 @@
 #include "test_util.h"
 #include "vask/format/instruction.h"
 #include "vask/format/instruction_table.h"
-#include "vask/format/opcodes.h"
 #include "vask/format/script_header.h"
 
 namespace vask::tools {

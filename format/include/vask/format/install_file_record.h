@@ -2,16 +2,16 @@
 // the instruction's view: every fixed field, the strings, and where the file's data come from.
 //
 // The engine installs from it, extraction mode (/X) lists from it and vaskx extracts from it, so
-// the three agree on what a record holds. Its fields and flag bits are the ones declared in
-// layouts.h (namespace layout::install_file); nothing here reads a byte at an offset of its own.
+// the three agree on what a record holds. Its fields, flag bits and strings are the ones of the
+// Install File rows of instruction_table.h (namespace layout::install_file, strings by name);
+// nothing here reads a byte at an offset of its own.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
 #include "vask/format/instruction_view.h"
-#include "vask/format/layouts.h"
-#include "vask/format/opcodes.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::format {
 

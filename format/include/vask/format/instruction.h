@@ -1,6 +1,7 @@
-// Instruction declarations: the one place where each instruction's fixed fields, flag bits and
-// strings are named. The engine reads fields through the Field constants of layouts.h; the
-// compiler, the disassembler and the tests walk the InstructionDecl table built from them.
+// The parts of an instruction declaration. The rows themselves are in instruction_table.h, the one
+// place where each instruction's fixed fields, flag bits and strings are named; the engine reads
+// fields through the DeclaredField constants derived there, the compiler, the disassembler and
+// the tests walk the rows.
 #pragma once
 
 #include <cstddef>
@@ -42,6 +43,15 @@ struct FieldDecl {
   Field field;
   const char* meaning;
   std::span<const FlagName> flags = {};
+};
+
+// A field constant derived from its declaration row: where it lies (for language 0, when it is a
+// field of a per-language group) and the row it comes from, so that the instruction view can tell
+// a read of a field that the running instruction does not declare.
+struct DeclaredField : Field {
+  const FieldDecl* decl;
+  constexpr explicit DeclaredField(const FieldDecl& d) : Field(d.field), decl(&d) {}
+  constexpr DeclaredField(const FieldDecl& d, Field placed) : Field(placed), decl(&d) {}
 };
 
 enum class StringKind : std::uint8_t { Plain, PerLanguage };

@@ -2,14 +2,21 @@
 //
 // The view is made once the whole instruction is known to end inside the image, so reading a
 // declared field or a string through it needs no further bounds checks: fixed fields are read by
-// their Field constants of layouts.h, and the strings are resolved once into plain strings (in
-// declaration order) and the selected language's per-language strings. The image is writable:
-// loop instructions keep run-time marker bits in their own flag bytes.
+// the DeclaredField constants derived from the rows (instruction_table.h), strings by their
+// declared names; the strings are resolved once into plain strings (in declaration order) and the
+// selected language's per-language strings. The image is writable: loop instructions keep
+// run-time marker bits in their own flag bytes.
+//
+// Reading a field or string that the running instruction does not declare is a fault of the
+// reader, never of the script: the read gives 0 or "", and the undeclared-read handler, when one
+// is set, hears of it. The test builds set one that makes it an internal error (the engine's test
+// DLL reports it like any internal error, the unit tests fail); the installer's engine sets none.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "vask/format/instruction_table.h"
 
@@ -25,6 +32,11 @@ constexpr std::size_t MaxStringsOfKind(StringKind kind) {
   }
   return most;
 }
+
+// Told of a read of `name` (a field or string) that `running` does not declare.
+using UndeclaredReadHandler = void (*)(const InstructionDecl& running, const char* name);
+// Sets the handler (null: none) and gives back the one set before.
+UndeclaredReadHandler SetUndeclaredReadHandler(UndeclaredReadHandler handler);
 
 class InstructionView {
  public:
@@ -46,16 +58,32 @@ class InstructionView {
   std::size_t length() const { return length_; }
   std::size_t fixedLength() const { return fixed_; }
 
-  // A fixed field; 0 for a field that does not lie in this instruction's fixed part.
+  // A declared field of this instruction; for a field of the per-language group, the selected
+  // language's copy. A field of another instruction's row reads as 0 (and is told to the
+  // undeclared-read handler).
+  std::uint32_t get(const DeclaredField& f) const { return get(placed(f)); }
+  std::int32_t getSigned(const DeclaredField& f) const { return getSigned(placed(f)); }
+  // Writes a declared field (the run-time markers); any other is left alone.
+  void set(const DeclaredField& f, std::uint32_t value) const { set(placed(f), value); }
+  // The field of one of this instruction's declaration rows (decl().fields, perLanguageFixed).
+  std::uint32_t get(const FieldDecl& f) const { return get(DeclaredField(f)); }
+
+  // A field by bytes, for code that walks every byte (the tests, fuzzing); 0 for a field that
+  // does not lie in this instruction's fixed part.
   std::uint32_t get(Field f) const { return fits(f) ? f.get(bytes_) : 0; }
   std::int32_t getSigned(Field f) const { return fits(f) ? f.getSigned(bytes_) : 0; }
-  // Writes a fixed field (the run-time markers); a field outside the fixed part is left alone.
   void set(Field f, std::uint32_t value) const {
     if (fits(f)) f.set(bytes_, value);
   }
   // The selected language's copy of a field of the per-language group (Display Billboard).
   Field languageField(Field groupField) const { return PerLanguageField(*decl_, groupField, language_); }
 
+  // The declared string `name` (a per-language one in the selected language), or "" with no
+  // languages; a name this instruction does not declare gives "" (and is told to the
+  // undeclared-read handler).
+  const char* String(std::string_view name) const;
+
+  // By position, for code that walks every string (the tests, fuzzing); handlers use String.
   // Plain string `i` in declaration order, or "" when the instruction has fewer.
   const char* plain(std::size_t i) const { return i < plainCount_ ? plain_[i] : ""; }
   // Per-language string `i` of the selected language, or "" (also with no languages).
@@ -63,6 +91,9 @@ class InstructionView {
 
  private:
   bool fits(Field f) const { return f.end() <= fixed_; }
+  // Where a declared field lies in this instruction: the field itself, the selected language's
+  // copy of a per-language one, or (undeclared) a field that fits nowhere.
+  Field placed(const DeclaredField& f) const;
 
   std::uint8_t* bytes_ = nullptr;
   const InstructionDecl* decl_ = nullptr;
