@@ -25,7 +25,7 @@ template <>
 StepResult Execute<Op::PlayMedia>(Step& step) {
   const auto flags = static_cast<std::uint8_t>(step.insn.get(pm::kFlags));
   const bool video = (flags & pm::kVideo) != 0;
-  const char* file = step.insn.text(0);
+  const char* file = step.insn.plain(0);
   if (file[0] == 0) {
     if (!video) StopSounds();
     return StepResult::Continue;

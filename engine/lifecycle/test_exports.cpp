@@ -14,6 +14,7 @@
 #include "resources/resource_ids.h"
 #include "sysconfig/progman.h"
 #include "ui/busy_dialog.h"
+#include "ui/dialog_helpers.h"
 #include "ui/file_progress.h"
 #include "ui/progress.h"
 #include "ui/update_screen.h"
@@ -239,6 +240,13 @@ extern "C" std::uint32_t WINAPI VaskTestScreen(void* block) {
       WriteState(std::string(value));
     } else if (key == "hold") {
       Hold(std::string(value));
+    } else if (key == "pump") {
+      // Messages dispatched for this many milliseconds (video windows playing, their replays).
+      const DWORD end = GetTickCount() + Number(value);
+      while (static_cast<int>(end - GetTickCount()) > 0) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        PumpMessages();
+      }
     }
   }
   return 0;
