@@ -55,7 +55,6 @@ class MediaCase(WineTestCase):
 
     def run_script(self, script, **kwargs):
         run = self.run_host(self.compile(script), **kwargs)
-        if os.environ.get("MB_DEBUG"): open("/tmp/mbt/stderr.txt", "wb").write(run.stderr)
         self.assertRanCleanly(run)
         self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
         self.assertFalse(run.events_named("timeout"), run.describe())
@@ -75,7 +74,7 @@ class Video(MediaCase):
     def test_windows_at_the_scaled_place_the_newest_on_top(self):
         first, second = self.clip("first.avi"), self.clip("second.avi", width=40, height=30)
         run = self.run_script('video "%s" at 320,240\nvideo "%s" at 20,10\n' % (first, second) + self.pump(300),
-                              screen=(1024, 768), env={"WINEDEBUG": os.environ.get("MB_DEBUG", "-all")})
+                              screen=(1024, 768))
         children = self.children(run)
         self.assertEqual([c["number"] for c in children], [1, 0], run.describe())  # the second on top
         top, below = children
@@ -86,3 +85,63 @@ class Video(MediaCase):
             self.assertFalse(c["style"] & NO_ERROR_DIALOG, run.describe())
             self.assertTrue(c["visible"], run.describe())
         self.assertEqual((self.plays(run, 0), self.plays(run, 1)), (1, 1), run.describe())
+
+    def test_the_host_replays_a_looping_clip_only(self):
+        # A clip of 3 frames at 10 per second stops after about 0.3 s.
+        cases = [("loop", True), ("", False)]
+        for flag, replays in cases:
+            with self.subTest(loop=replays):
+                clip = self.clip("c%d.avi" % replays)
+                run = self.run_script('video "%s" at 0,0 %s\n' % (clip, flag) + self.pump(2500))
+                stops = [e for e in run.events_named("video-mode") if e["mode"] == 525]
+                self.assertTrue(stops, run.describe())  # the window told the host it stopped
+                if replays:
+                    self.assertGreaterEqual(self.plays(run, 0), 3, run.describe())
+                else:
+                    self.assertEqual(self.plays(run, 0), 1, run.describe())
+
+    def test_a_missing_clip_in_a_silent_run_shows_nothing_and_ends(self):
+        missing = windows_path(self.path("missing.avi")).replace("\\", "\\\\")
+        run = self.run_script('video "%s" at 10,10\n' % missing + self.pump(300), silent=True, timeout=20)
+        self.assertEqual(run.dialogs, [], run.describe())
+        self.assertFalse(run.events_named("auto-cancel"), run.describe())
+        for c in self.children(run):
+            self.assertEqual(c["style"] & (VIDEO_STYLE | NO_ERROR_DIALOG), VIDEO_STYLE | NO_ERROR_DIALOG, run.describe())
+
+
+
+# Wine's trace of sndPlaySoundA: the call with the name's address and the flags, on the caller's
+# thread; the name itself from the thread that plays it.
+CALL = re.compile(r"^([0-9a-f]+):trace:winmm:MULTIMEDIA_PlaySound pszSound='([0-9A-F]+)' hmod=[0-9A-F]+ fdwSound=([0-9A-F]+)", re.M)
+NAME = re.compile(r'trace:winmm:proc_PlaySound SoundName=L"(.*)" !')
+ASYNC_NODEFAULT, LOOP = 0x3, 0x8
+
+
+class Sound(MediaCase):
+    def sound_calls(self, script):
+        """The sndPlaySoundA calls of a run of `script`, [(played, flags)] in order (played: a name
+        was given), and the names the player thread was given."""
+        run = self.run_script(script, env={"WINEDEBUG": "+winmm"})
+        trace = run.stderr.decode(errors="replace")
+        calls = [(int(address, 16) != 0, int(flags, 16)) for _, address, flags in CALL.findall(trace)]
+        return calls, set(n.replace("\\\\", "\\") for n in NAME.findall(trace))
+
+    def test_start_loop_replace_and_stop(self):
+        cases = [
+            # A sound, another that replaces it and loops, an empty name with the video flag (no
+            # call), the stop by an empty name: nothing left to stop at the end.
+            ('sound "%WIN%\\\\one.wav"\nsound "C:\\\\two.wav" loop\nmedia video\nsound stop\n',
+             [(True, ASYNC_NODEFAULT), (True, ASYNC_NODEFAULT | LOOP), (False, 0)],
+             {"C:\\windows\\one.wav", "C:\\two.wav"}),
+            # A looping sound still playing at the end is stopped at shutdown.
+            ('sound "C:\\\\three.wav" loop\n', [(True, ASYNC_NODEFAULT | LOOP), (False, 0)], {"C:\\three.wav"}),
+            # The stop without a sound started still asks the system to stop; nothing at the end.
+            ('sound stop\n', [(False, 0)], set()),
+            # No sound: the multimedia library is not used at all.
+            ('media video\n', [], set()),
+        ]
+        for script, calls, names in cases:
+            with self.subTest(script=script):
+                got_calls, got_names = self.sound_calls(script)
+                self.assertEqual(got_calls, calls)
+                self.assertEqual(got_names, names)
