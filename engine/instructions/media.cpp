@@ -6,7 +6,7 @@
 #include "files/paths.h"
 #include "ui/media.h"
 #include "variables/expand.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 
@@ -25,7 +25,7 @@ template <>
 StepResult Execute<Op::PlayMedia>(Step& step) {
   const auto flags = static_cast<std::uint8_t>(step.insn.get(pm::kFlags));
   const bool video = (flags & pm::kVideo) != 0;
-  const char* file = step.insn.plain(0);
+  const char* file = step.insn.String("file");
   if (file[0] == 0) {
     if (!video) StopSounds();
     return StepResult::Continue;
