@@ -43,6 +43,21 @@ struct UiState {
   HBITMAP browserBitmaps[8] = {};
   // Custom dialog sets (dialogs/custom_dialog.h).
   DialogSetState dialogs;
+
+  // Sounds and video: WINMM (loaded from the system directory at the first sound), whether a sound
+  // was started and not stopped since, and MSVFW32 (at the first video); both kept until shutdown.
+  HMODULE soundLibrary = nullptr;
+  bool soundPlaying = false;
+  HMODULE videoLibrary = nullptr;
+
+  // The busy dialog (template 103) and the long operation it stays up for, filled by its caller.
+  char busyText[kPathBuffer] = {};     // the text shown; empty: no dialog
+  std::uint8_t busyOperation = 0;      // BusyOperation: drive search, path-list search, registration
+  char searchName[kPathBuffer] = {};   // the file searched for
+  std::uint8_t searchOptions = 0;      // drive search: 0x02 network drives only, 0x04 fixed and network
+  char busyResult[kPathBuffer] = {};   // the path found; empty when nothing was found
+  int busyTemplate = 0;                // 0: template 103; tests name a missing one to make it fail
+  bool busyOperationRan = false;       // the operation ran inside the dialog
 };
 
 }  // namespace vask::engine

@@ -11,6 +11,7 @@
 #include "instructions/ini.h"
 #include "instructions/install.h"
 #include "instructions/log.h"
+#include "instructions/media.h"
 #include "instructions/progman.h"
 #include "instructions/registry.h"
 #include "vask/format/instruction_table.h"

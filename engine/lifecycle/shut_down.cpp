@@ -14,6 +14,7 @@
 #include "modules/support_modules.h"
 #include "sysconfig/line_loop.h"
 #include "ui/dialog_helpers.h"
+#include "ui/media.h"
 #include "ui/progress.h"
 #include "ui/screen_settings.h"
 #include "ui/update_screen.h"
@@ -75,7 +76,8 @@ int ShutDown(bool success, std::uint32_t runOutcome) {
   CloseArchive();
   // 4. Deliver the installation log.
   CloseInstallLog();
-  // 5. Sounds: not built.
+  // 5. A sound still playing stops.
+  StopSoundsAtShutdown();
   // 6.
   WriteStatusFile(false, success);
   // 7. Settings broadcast, restart decision, restart programs, the /Z result.
@@ -100,7 +102,9 @@ int ShutDown(bool success, std::uint32_t runOutcome) {
   ReleaseCtl3d();
   // 17.
   ReleaseSupportModules();
-  // 18. Billboards and video: not built; the billboard palette is the host's to see until now.
+  // 18. The video library (its windows went with the main window); billboards: not built; the
+  // billboard palette is the host's to see until now.
+  ReleaseMediaLibraries();
   if (params->palette) {
     DeleteObject(reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(params->palette)));
     params->palette = 0;

@@ -13,6 +13,8 @@
 #include "modules/support_modules.h"
 #include "resources/resource_ids.h"
 #include "sysconfig/progman.h"
+#include "ui/busy_dialog.h"
+#include "ui/dialog_helpers.h"
 #include "ui/file_progress.h"
 #include "ui/progress.h"
 #include "ui/update_screen.h"
@@ -238,6 +240,13 @@ extern "C" std::uint32_t WINAPI VaskTestScreen(void* block) {
       WriteState(std::string(value));
     } else if (key == "hold") {
       Hold(std::string(value));
+    } else if (key == "pump") {
+      // Messages dispatched for this many milliseconds (video windows playing, their replays).
+      const DWORD end = GetTickCount() + Number(value);
+      while (static_cast<int>(end - GetTickCount()) > 0) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        PumpMessages();
+      }
     }
   }
   return 0;
@@ -261,5 +270,84 @@ extern "C" std::uint32_t WINAPI VaskTestProgmanGroups(void* block) {
   DWORD written = 0;
   WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   CloseHandle(file);
+  return 0;
+}
+
+namespace {
+
+// The busy dialog's stand-in operation: records what it was asked and whether the dialog was on
+// the screen meanwhile, and answers g_busyAnswer.
+std::string g_busyRecord;
+std::string g_busyAnswer;
+
+BOOL CALLBACK FindBusyDialog(HWND window, LPARAM found) {
+  char cls[16] = {};
+  GetClassNameA(window, cls, sizeof cls);
+  if (std::strcmp(cls, "#32770") == 0 && IsWindowVisible(window) && GetDlgItem(window, IDC_BUSY_TEXT)) {
+    char text[kPathBuffer] = {};
+    GetDlgItemTextA(window, IDC_BUSY_TEXT, text, sizeof text);
+    if (std::strcmp(text, g_engine.ui.busyText) == 0) {
+      *reinterpret_cast<HWND*>(found) = window;
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+void StandInOperation(BusyOperation operation) {
+  UiState& ui = g_engine.ui;
+  HWND dialog = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindBusyDialog, reinterpret_cast<LPARAM>(&dialog));
+  Record r;
+  r.Add("operation", static_cast<int>(operation));
+  r.Add("name", std::string(ui.searchName));
+  r.Add("options", ui.searchOptions);
+  r.Add("dialogShown", dialog != nullptr);
+  if (dialog) {
+    RECT rect;
+    GetWindowRect(dialog, &rect);
+    r.Add("dialogRect", rect);
+  }
+  r.AppendTo(g_busyRecord);
+  std::strncpy(ui.busyResult, g_busyAnswer.c_str(), kPathBuffer - 1);
+}
+
+}  // namespace
+
+// Called from a script with Call Function: fills the busy dialog's fields and runs its operation
+// through RunWithBusyDialog, as the built-in functions that search files or register components
+// do, with a stand-in operation. Commands: text=, operation=, name=, options=, answer= (the
+// stand-in's busyResult), fail-dialog (a missing template), record=PATH (where the stand-in and
+// run write), run (writes what the call returned and busyResult).
+extern "C" std::uint32_t WINAPI VaskTestBusy(void* block) {
+  UiState& ui = g_engine.ui;
+  const char* parameters = Parameters(block);
+  SetBusyOperationRunner(StandInOperation);
+  for (std::string_view field : fmt::SplitFields(parameters ? parameters : "")) {
+    const std::size_t eq = field.find('=');
+    const std::string_view key = field.substr(0, eq);
+    const std::string value(eq == std::string_view::npos ? std::string_view() : field.substr(eq + 1));
+    if (key == "text") {
+      std::strncpy(ui.busyText, value.c_str(), kPathBuffer - 1);
+    } else if (key == "operation") {
+      ui.busyOperation = static_cast<std::uint8_t>(Number(value));
+    } else if (key == "name") {
+      std::strncpy(ui.searchName, value.c_str(), kPathBuffer - 1);
+    } else if (key == "options") {
+      ui.searchOptions = static_cast<std::uint8_t>(Number(value));
+    } else if (key == "answer") {
+      g_busyAnswer = value;
+    } else if (key == "fail-dialog") {
+      ui.busyTemplate = 9999;
+    } else if (key == "record") {
+      g_busyRecord = value;
+    } else if (key == "run") {
+      const int result = RunWithBusyDialog(g_engine.host.mainWindow);
+      Record r;
+      r.Add("return", result);
+      r.Add("result", std::string(ui.busyResult));
+      r.AppendTo(g_busyRecord);
+    }
+  }
   return 0;
 }

@@ -3,6 +3,7 @@
 #define VASK_ENGINE_RESOURCE_IDS_H
 
 /* Dialog templates. */
+#define IDD_BUSY 103
 #define IDD_LANGUAGE 107
 #define IDD_MESSAGE_BOX 114
 #define IDD_PROGRESS 1538
@@ -18,6 +19,9 @@
 #define IDC_LANG_PROMPT 1001
 #define IDC_LANG_LIST 1004
 #define IDC_LANG_MULTI_LIST 1005
+
+/* Busy dialog: its one line of text. */
+#define IDC_BUSY_TEXT 1005
 
 /* Path dialog controls. */
 #define IDC_PATH_EDIT 1000

@@ -1,10 +1,12 @@
 # The message box, the shared dialog helpers, the language, path and extraction dialogs, the
-# progress display, the screen refresh and the wizard frame.
+# progress display, the screen refresh and the wizard frame, sounds and video, the busy dialog.
 list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/dialog_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_box_flow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shorten_path_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress_math.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/media_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/busy_rules.cpp
 )
 list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/dialog_helpers.cpp
@@ -19,4 +21,6 @@ list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/progress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wizard_frame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update_screen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/media.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/busy_dialog.cpp
 )

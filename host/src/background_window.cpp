@@ -10,6 +10,26 @@ constexpr char kClassName[] = "VaskHostBackground";
 format::HostParams* g_params = nullptr;
 format::DisplayGraphicsFn g_displayGraphics = nullptr;
 bool g_discarding = false;  // the host itself destroys the window: no WM_QUIT
+bool g_replaying = false;   // a replay's own mode changes are not answered again
+
+// What a video window (an MCI window of the engine's Play Media, a child of this window) tells
+// its parent when its mode changes: MCIWNDM_NOTIFYMODE with the window and the new mode.
+constexpr UINT kMciWndNotifyMode = WM_USER + 200;
+constexpr LPARAM kMciModeStop = 525;  // MCI_MODE_STOP
+constexpr UINT kMciPlay = 0x0806;
+constexpr UINT kMciSeek = 0x0807;
+constexpr LPARAM kMciWndStart = -1;  // MCIWND_START: the clip's first frame
+
+// A clip that has stopped plays again from its start while the engine's VideoLoops bit is set
+// (a Display Billboard clears it, which ends the replays).
+void ReplayIfLooping(HWND video, LPARAM mode) {
+  if (mode != kMciModeStop || g_replaying || !g_params) return;
+  if (!(g_params->displayState & format::display_state::kVideoLoops) || !IsWindow(video)) return;
+  g_replaying = true;
+  SendMessageA(video, kMciSeek, 0, kMciWndStart);
+  SendMessageA(video, kMciPlay, 0, 0);
+  g_replaying = false;
+}
 
 // A dark blue vertical gradient in 64 bands: cheap enough for every repaint.
 void PaintBackdrop(HDC dc, const RECT& client) {
@@ -47,6 +67,9 @@ LRESULT CALLBACK BackgroundProc(HWND window, UINT message, WPARAM wParam, LPARAM
       EndPaint(window, &ps);
       return 0;
     }
+    case kMciWndNotifyMode:
+      ReplayIfLooping(reinterpret_cast<HWND>(wParam), lParam);
+      return 0;
     case WM_CLOSE:
       return 0;  // only the engine ends this window
     case WM_DESTROY:

@@ -15,6 +15,7 @@
 #include "dialog_driver.h"
 #include "json_writer.h"
 #include "transcript.h"
+#include "window_watch.h"
 #include "vask/host/host_core.h"
 #include "vask/host/library_search.h"
 
@@ -249,10 +250,12 @@ int main(int argc, char** argv) {
     if (!ParseAnswers(text, driver.answers, error)) return Usage(o.answers + ": " + error);
   }
   if (!StartDialogDriver(driver)) return Usage("cannot install the dialog hook and timer");
+  if (!StartWindowWatch(&g_transcript)) return Usage("cannot install the window hooks");
 
   vask::host::RunResult result = vask::host::RunEngine(req);
   const std::size_t unused = UnusedAnswerGroups();
   StopDialogDriver();
+  StopWindowWatch();
   if (unused) g_transcript.WriteLine("{\"event\": \"unused-answers\", \"groups\": " + std::to_string(unused) + "}");
   const std::string lastError = result.started ? EngineLastError(req.enginePath, "VaskTestLastErrorText") : std::string();
   const std::string lastErrorDetail =

@@ -283,6 +283,22 @@ std::string ShortForm(const format::Instruction& in, const std::vector<bool>& lo
       if (l.size() != 1 || l[0] != in.language[0][0]) return {};
     return ProgmanShortForm(in.language[0][0], in.fixed[at], quote);
   }
+  if (op == format::Op::PlayMedia) {
+    namespace pm = L::play_media;
+    const std::size_t at = pm::kFlags.offset;
+    if (in.fixed.size() < 6 || in.plain.size() != 1 || in.plain[0].size() >= pm::kFileLimit) return {};
+    const std::uint8_t flags = in.fixed[at];
+    if (flags & ~(pm::kLoop | pm::kVideo)) return {};
+    const std::uint32_t x = pm::kX.get(in.fixed.data()), y = pm::kY.get(in.fixed.data());
+    const std::string& file = in.plain[0];
+    if (!(flags & pm::kVideo)) {
+      if (x || y) return {};
+      if (file.empty()) return flags ? "" : "sound stop";
+      return "sound " + quote(file) + (flags & pm::kLoop ? " loop" : "");
+    }
+    if (file.empty()) return {};
+    return "video " + quote(file) + " at " + std::to_string(x) + "," + std::to_string(y) + (flags & pm::kLoop ? " loop" : "");
+  }
   if (op == format::Op::CallFunction) {
     const std::size_t at = L::call_function::kFlags.offset;
     if (at >= in.fixed.size() || !OnlyFlagsSet(in, at)) return {};

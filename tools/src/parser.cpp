@@ -1250,6 +1250,7 @@ class Parser {
     if (w == "install-dir") return installDir(head, c);
     if (w == "install-list") return openListing(head, c);
     if (w == "progman-group" || w == "progman-item") return shortProgman(head, c);
+    if (w == "sound" || w == "video") return shortMedia(head, c);
     if (w == "dialog" && c.peek() && c.peek()->kind == TokenKind::Word && !(c.peek(1) && (c.peek(1)->isOp("=") || c.peek(1)->isOp("["))))
       return shortDialog(head, c);
     const InstructionDecl* d = format::FindInstruction(std::string_view(w));
@@ -1261,7 +1262,7 @@ class Parser {
 
   static std::vector<std::string> statementNames() {
     std::vector<std::string> names = {"set", "path-add", "edit-autoexec", "edit-config-sys", "edit-text",
-                                      "system-ini-device", "config-minimum", "install-dir", "install-list", "progman-group", "progman-item", "dialogs", "wizard", "include", "define", "undef", "ifdef", "ifndef", "endif",
+                                      "system-ini-device", "config-minimum", "install-dir", "install-list", "progman-group", "progman-item", "sound", "video", "dialogs", "wizard", "include", "define", "undef", "ifdef", "ifndef", "endif",
                                       "handler", "allow-open-blocks", "external", "codepage", "title", "message-text", "language",
                                       "language-dialog", "log-file", "font", "dialog-position", "no-log",
                                       "display-pacing", "header-flags", "status", "volume-size", "first-volume-offset",
@@ -1514,6 +1515,48 @@ class Parser {
     checkLength(file, params, L::call_function::kParameterLimit - 1u, "the parameter string");
     for (auto& l : pi.insn.language) l[0] = params;
     pi.insn.fixed[L::call_function::kFlags.offset] = L::call_function::kBuiltIn | L::call_function::kFormWhile;
+    emit(std::move(pi));
+  }
+
+  // sound "x.wav" [loop]  /  sound stop  /  video "clip.avi" at X,Y [loop]: Play Media with the
+  // file name as given (a path on the target machine, expanded when it plays), the video flag and
+  // the design position (640 x 480) for a video, an empty name for the stop.
+  void shortMedia(const Token& head, Cursor& c) {
+    namespace pm = format::layout::play_media;
+    const bool video = head.text == "video";
+    const InstructionDecl& d = decl(format::Op::PlayMedia);
+    ProgramInstruction pi = start(d, head.loc);
+    std::uint8_t flags = video ? pm::kVideo : 0;
+    if (!video && c.peek() && c.peek()->isWord("stop")) {
+      ++c.i;
+    } else {
+      const Token& file = c.take(TokenKind::String, video ? "the clip's file name (a string)" : "the sound's file name (a string) or stop");
+      if (file.text.empty())
+        throw CompileError(file.loc, video ? "a video needs a file name" : "an empty sound name stops the sound: write 'sound stop'");
+      checkLength(file, file.text, pm::kFileLimit - 1u, "the file name");
+      pi.insn.plain[0] = file.text;
+      if (video) {
+        if (!c.peek() || !c.peek()->isWord("at"))
+          throw CompileError(c.done() ? c.endLoc() : c.peek()->loc, "expected 'at X,Y' (the design position in 640 x 480) after the clip's name");
+        ++c.i;
+        const auto coordinate = [&](const char* what) {
+          const Token& t = c.take(TokenKind::Number, what);
+          if (t.number < 0 || t.number > 0xFFFF) throw CompileError(t.loc, std::string(what) + " must be from 0 to 65535");
+          return static_cast<std::uint16_t>(t.number);
+        };
+        const std::uint16_t x = coordinate("x");
+        if (!c.takeOp(",")) throw CompileError(c.done() ? c.endLoc() : c.peek()->loc, "expected ',' between x and y");
+        const std::uint16_t y = coordinate("y");
+        pm::kX.set(pi.insn.fixed.data(), x);
+        pm::kY.set(pi.insn.fixed.data(), y);
+      }
+      if (c.peek() && c.peek()->isWord("loop")) {
+        ++c.i;
+        flags |= pm::kLoop;
+      }
+    }
+    c.expectEnd();
+    pi.insn.fixed[pm::kFlags.offset] = flags;
     emit(std::move(pi));
   }
 

@@ -36,6 +36,11 @@ TEST(ShortForms, SameBytesAsTheGenericForm) {
       {"progman-group \"Acme, (Tools)\"", "progman group-suffix command=\"[CreateGroup(\\\"Acme, (Tools)\\\"\""},
       {"progman-item \"%MAINDIR%\\\\APP.EXE\" \"My App\"",
        "progman command=\"[AddItem(\\\"%MAINDIR%\\\\APP.EXE\\\",\\\"My App\\\")]\""},
+      {"sound \"%WIN%\\\\a.wav\"", "media file=\"%WIN%\\\\a.wav\""},
+      {"sound \"a.wav\" loop", "media flags=loop file=\"a.wav\""},
+      {"sound stop", "media"},
+      {"video \"clip.avi\" at 320,240", "media video x=320 y=240 file=\"clip.avi\""},
+      {"video \"clip.avi\" at 0, 65535 loop", "media flags=video|loop x=0 y=65535 file=\"clip.avi\""},
   };
   for (const auto& c : cases) {
     std::vector<std::uint8_t> a, b;
@@ -80,6 +85,15 @@ TEST(ShortForms, DumpUsesThemWhereTheBytesAllow) {
       {"allow-open-blocks\nend", "\nend\n"},
       {"progman-group \"%GROUP%\" common", "progman-group \"%GROUP%\" common"},
       {"progman-group \"Acme\"", "progman-group \"Acme\"\n"},
+      {"sound \"a.wav\" loop", "sound \"a.wav\" loop\n"},
+      {"sound \"a.wav\"", "sound \"a.wav\"\n"},
+      {"sound stop", "sound stop\n"},
+      {"video \"c.avi\" at 320,240", "video \"c.avi\" at 320,240\n"},
+      {"video \"c.avi\" at 1,2 loop", "video \"c.avi\" at 1,2 loop\n"},
+      {"media loop", "media flags=loop"},                        // a looped stop: generic
+      {"media video", "media flags=video"},                      // a video without a name
+      {"media x=5 file=\"a.wav\"", "media flags=0 x=5"},        // a sound with a position
+      {"media flags=0x10 file=\"a.wav\"", "media flags=0x10"},  // an unknown bit
       {"progman-item \"%MAINDIR%\\\\A.EXE\" \"My, App\"", "progman-item \"%MAINDIR%\\\\A.EXE\" \"My, App\""},
       {"progman command=\"[CreateGroup(\\\"Acme\\\"\"", "progman flags=0 command="},          // no suffix
       {"progman group-suffix command=\"[CreateGroup(Acme\"", "progman flags="},               // unquoted
@@ -97,6 +111,23 @@ TEST(ShortForms, DumpUsesThemWhereTheBytesAllow) {
     std::vector<std::uint8_t> again;
     ASSERT_NO_THROW(again = test::CompileText(dump)) << dump;
     EXPECT_EQ(again, image) << c.source;
+  }
+}
+
+TEST(ShortForms, MediaFormsNeedTheirParts) {
+  struct Case { const char* source; const char* error; } cases[] = {
+      {"sound\n", "t.vsk:1:7: expected the sound's file name (a string) or stop"},
+      {"sound \"\"\n", "t.vsk:1:7: an empty sound name stops the sound: write 'sound stop'"},
+      {"sound stop loop\n", "t.vsk:1:12: unexpected 'loop'"},
+      {"video \"\" at 1,2\n", "t.vsk:1:7: a video needs a file name"},
+      {"video \"c.avi\"\n", "t.vsk:1:13: expected 'at X,Y'"},
+      {"video \"c.avi\" at 1\n", "t.vsk:1:20: expected ',' between x and y"},
+      {"video \"c.avi\" at 1,65536\n", "t.vsk:1:20: y must be from 0 to 65535"},
+      {"video \"c.avi\" at -1,2\n", "t.vsk:1:"},
+  };
+  for (const auto& c : cases) {
+    const std::string error = test::CompileErrorOf(c.source);
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.source << "\n" << error;
   }
 }
 

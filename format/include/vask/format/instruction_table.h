@@ -440,7 +440,7 @@ inline constexpr std::array kInstructionTable = {
     InstructionDecl{Code(Op::CustomDialog), "dialog", "show a custom dialog set", kCustomDialogFields, kCustomDialogStrings},
     NotBuilt(InstructionDecl{Code(Op::GetSystemInformation), "sysinfo", "store system information in a variable", kSysinfoFields, kSysinfoStrings}),
     InstructionDecl{Code(Op::GetTempFileName), "tempname", "create a temporary file and name it in a variable", kNoFields, kTempNameStrings},
-    NotBuilt(InstructionDecl{Code(Op::PlayMedia), "media", "play a sound or a video", kPlayMediaFields, kPlayMediaStrings}),
+    InstructionDecl{Code(Op::PlayMedia), "media", "play a sound or a video", kPlayMediaFields, kPlayMediaStrings},
     InstructionDecl{Code(Op::ExitInstallation), "exit", "end the installation", kNoFields, kNoStrings},
     NotBuilt(InstructionDecl{Code(Op::InstallOdbcDriver), "odbc-driver", "install an ODBC driver", kOdbcDriverFields, kOdbcDriverStrings}),
     NotBuilt(InstructionDecl{Code(Op::ConfigureOdbcDataSource), "odbc-source", "add or configure an ODBC data source", kOdbcSourceFields, kOdbcSourceStrings}),
