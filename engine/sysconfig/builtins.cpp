@@ -20,6 +20,7 @@
 #include "files/path_names.h"
 #include "files/path_too_long.h"
 #include "files/paths.h"
+#include "files/system_library.h"
 #include "sysconfig/builtin_rules.h"
 #include "sysconfig/ini_profile.h"
 #include "sysconfig/line_reader.h"
@@ -236,7 +237,7 @@ SystemFacts MeasureSystem(SystemProperty property) {
     case SystemProperty::MidiOutput:
     case SystemProperty::WaveAndMidiOutput: {
       // Looked up when asked: an engine that needs no sound does not load the multimedia library.
-      if (HMODULE winmm = LoadLibraryA("winmm.dll")) {
+      if (HMODULE winmm = LoadSystemLibrary("winmm.dll")) {
         using CountFn = UINT(WINAPI*)();
         auto wave = reinterpret_cast<CountFn>(reinterpret_cast<void*>(GetProcAddress(winmm, "waveOutGetNumDevs")));
         auto midi = reinterpret_cast<CountFn>(reinterpret_cast<void*>(GetProcAddress(winmm, "midiOutGetNumDevs")));
