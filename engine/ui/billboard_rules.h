@@ -15,6 +15,7 @@ inline constexpr std::uint8_t kNoSeriesThreshold = 255;
 
 struct BillboardSlot {
   std::uintptr_t picture = 0;  // the expanded item; 0: the slot is free
+  std::uint32_t pictureSize = 0;  // its bytes
   std::int32_t sourceWidth = 0, sourceHeight = 0;
   std::int32_t colourCount = 0;        // colour-table entries the transparency swaps
   std::int32_t width = 0, height = 0;  // on the screen
