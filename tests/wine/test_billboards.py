@@ -2,7 +2,9 @@
 
 Each script shows its billboards and then holds (the test engine's VaskTestScreen `hold=`) while
 the test captures the screen; the captures are kept under the build's wine-screenshots folder."""
+import os
 import struct
+import time
 
 import screenshot
 from test_screen import ScreenCase, escaped
@@ -44,43 +46,38 @@ def outside(rect, gap=2):
 
 
 class Billboards(ScreenCase):
-    def show(self, script, name, screen=(640, 480), **kwargs):
-        """Compiles script + a hold, runs it, captures the screen at the hold; the capture."""
+    def hold_line(self, name):
+        return 'call "%s" VaskTestScreen "%s"\n' % (escaped(ENGINE), escaped(self.hold(name)))
+
+    def show_held(self, script, names, label, screen=(640, 480), **kwargs):
+        """Runs the compiled script, which holds at each of `names` in turn; the captures taken
+        at the holds, each saved as billboard-LABEL-NAME.png."""
         self.clear_states()
-        hold = 'call "%s" VaskTestScreen "%s"\n' % (escaped(ENGINE), escaped(self.hold("h")))
-        image = self.compile(script + hold)
+        image = self.compile(script)
+        job = self.start_host(image, archive=self.path("script.arc"), screen=screen, **kwargs)
         shots = []
-
-        def look(_state):
-            shots.append(screenshot.capture_screen())
-        job_image = image
-        self._held(job_image, look, screen=screen, **kwargs)
-        shots[0].save_png("%s/billboard-%s.png" % (screenshot.screenshot_dir(), name))
-        return shots[0]
-
-    def _held(self, image, action, **kwargs):
-        import os
-        import time
-        job = self.start_host(image, archive=self.path("script.arc"), **kwargs)
-        path = self.state_path("h")
-        deadline = time.monotonic() + 30
-        while not os.path.exists(path) and job.running() and time.monotonic() < deadline:
-            time.sleep(0.05)
-        if not os.path.exists(path):
-            self.fail("the engine never reached the hold: %s" % job.wait().describe())
-        time.sleep(0.3)  # the host's paint after the hold's own messages
-        action(None)
-        open(path + ".go", "w").close()
+        for name in names:
+            path = self.state_path(name)
+            deadline = time.monotonic() + 30
+            while not os.path.exists(path) and job.running() and time.monotonic() < deadline:
+                time.sleep(0.05)
+            if not os.path.exists(path):
+                self.fail("the engine never reached the hold %s: %s" % (name, job.wait().describe()))
+            time.sleep(0.3)  # the host's paint after the hold's own messages
+            shot = screenshot.capture_screen()
+            shot.save_png("%s/billboard-%s-%s.png" % (screenshot.screenshot_dir(), label, name))
+            shots.append(shot)
+            open(path + ".go", "w").close()
         run = job.wait()
         self.assertRanCleanly(run)
         self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
-        return run
+        return shots
 
-    def picture(self, name, data):
-        return self.payload(name, data)
+    def show(self, script, label, **kwargs):
+        return self.show_held(script + self.hold_line("h"), ["h"], label, **kwargs)[0]
 
     def test_position_and_size_for_each_placement(self):
-        red = self.picture("red.bmp", solid(40, 20, RED))
+        red = self.payload("red.bmp", solid(40, 20, RED))
         cases = [
             ("at", "x=100 y=80", (640, 480), (100, 80, 140, 100)),
             ("scaled", "flags=scale x=320 y=240", (1024, 768), (512, 384, 576, 416)),
@@ -92,3 +89,55 @@ class Billboards(ScreenCase):
                 shot = self.show('billboard picture="%s" %s\n' % (red, fields), name, screen=screen)
                 self.assertPixels(shot, inside(rect), RED)
                 self.assertPixels(shot, outside(rect), RED, absent=True)
+
+    def test_pure_blue_shows_the_background(self):
+        # Left half pure blue, right half green; the backdrop is a vertical gradient, so the
+        # background at a point equals the background left of the billboard on the same row.
+        pic = self.payload("t.bmp", bmp8(40, 20, [PURE_BLUE, GREEN], lambda x, y: 0 if x < 20 else 1))
+        shot = self.show('billboard picture="%s" transparent x=100 y=100\n' % pic, "transparent")
+        for y in (102, 110, 117):
+            self.assertEqual(shot.pixel(105, y), shot.pixel(50, y))
+        self.assertPixels(shot, [(125, 102), (138, 117)], GREEN)
+
+    def test_a_tile_covers_the_screen(self):
+        pic = self.payload("tile.bmp", bmp8(16, 16, [RED, YELLOW], lambda x, y: 0 if x < 8 else 1))
+        shot = self.show('billboard picture="%s" tile\n' % pic, "tile")
+        reds = [(16 * i + 3, 16 * j + 5) for i in range(0, 40, 3) for j in range(0, 30, 3)] + [(627, 477)]
+        yellows = [(16 * i + 12, 16 * j + 9) for i in range(0, 40, 3) for j in range(0, 30, 3)] + [(637, 470)]
+        self.assertPixels(shot, reds, RED)
+        self.assertPixels(shot, yellows, YELLOW)
+
+    def test_each_transition_ends_with_the_picture_in_place(self):
+        red = self.payload("red.bmp", solid(40, 20, RED))
+        rect = (200, 160, 240, 180)
+        for transition in ("dissolve", "slide-from-top", "slide-from-bottom", "slide-from-left", "slide-from-right"):
+            with self.subTest(transition=transition):
+                shot = self.show('billboard picture="%s" %s x=200 y=160\n' % (red, transition), transition)
+                self.assertPixels(shot, inside(rect), RED)
+                # The background the slide passed over is the background again.
+                for x, y in ((220, 150), (220, 190), (190, 170), (250, 170), (220, 20), (220, 470), (5, 170),
+                             (635, 170)):
+                    self.assertEqual(shot.pixel(x, y), shot.pixel(100, y), (transition, x, y))
+
+    def test_damaged_and_empty_pictures_are_not_shown_and_the_run_goes_on(self):
+        good = solid(40, 20, RED)
+        stored = bytes(good[14:])  # the DIB, behind a StoredPicture header written below
+        header = struct.pack("<HHIh", 40, 20, 40 + 4, 1)
+        damaged = {
+            "bits-past-the-end": struct.pack("<HHIh", 40, 20, 0x7FFFFFF0, 1) + stored,
+            "colour-count": struct.pack("<HHIh", 40, 20, 44, 32767) + stored,
+            "zero-size": struct.pack("<HHIh", 0, 0, 44, 1) + stored,
+            "short-pixels": (header + stored)[:-200],
+        }
+        script = ""
+        for i, (name, data) in enumerate(damaged.items()):
+            script += 'billboard picture="%s" x=%d y=40\n' % (self.payload(name + ".pic", data), 20 + 60 * i)
+        script += 'billboard picture="%s" x=20 y=120 size=0\n' % self.payload("empty.bmp", good)
+        script += 'billboard picture="%s" metafile x=80 y=120\n' % self.payload("short.wmf", b"\1\0\9\0")
+        script += 'billboard picture="%s" x=300 y=300\n' % self.payload("good.bmp", good)
+        shot = self.show(script, "damaged")
+        self.assertPixels(shot, inside((300, 300, 340, 320)), RED)
+        looked = [p for i in range(len(damaged)) for p in inside((20 + 60 * i, 40, 60 + 60 * i, 60))]
+        looked += inside((20, 120, 60, 140)) + inside((80, 120, 120, 140))
+        for x, y in looked:
+            self.assertEqual(shot.pixel(x, y), shot.pixel(600, y), (x, y))
