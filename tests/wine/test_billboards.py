@@ -141,3 +141,21 @@ class Billboards(ScreenCase):
         looked += inside((20, 120, 60, 140)) + inside((80, 120, 120, 140))
         for x, y in looked:
             self.assertEqual(shot.pixel(x, y), shot.pixel(600, y), (x, y))
+
+    def test_a_series_follows_the_install_file_progress(self):
+        # Three files of equal, incompressible size: the progress crosses 33 % with the first and
+        # 67 % with the second. The second member waits for 0 + 100 / 3 = 33, the third then
+        # for 33 + 67 / 2 = 66.
+        colours = [RED, GREEN, YELLOW]
+        script = ""
+        for i, colour in enumerate(colours):
+            script += 'billboard picture="%s" x=series|100 y=100\n' % self.payload("s%d.bmp" % i, solid(40, 20, colour))
+        script += self.hold_line("h0")
+        target = windows_path(self.path("out"))
+        for i in range(3):
+            name = self.payload("f%d.bin" % i, os.urandom(60000))
+            script += 'install "%s" to "%s\\\\f%d.bin"\n' % (name, escaped(target), i)
+            script += self.hold_line("h%d" % (i + 1))
+        shots = self.show_held(script, ["h0", "h1", "h2", "h3"], "series")
+        for shot, colour in zip(shots, [RED, GREEN, YELLOW, YELLOW]):
+            self.assertPixels(shot, inside((100, 100, 140, 120)), colour)
