@@ -159,3 +159,26 @@ class Billboards(ScreenCase):
         shots = self.show_held(script, ["h0", "h1", "h2", "h3"], "series")
         for shot, colour in zip(shots, [RED, GREEN, YELLOW, YELLOW]):
             self.assertPixels(shot, inside((100, 100, 140, 120)), colour)
+
+    def test_a_metafile_fills_its_place(self):
+        # A placeable metafile: a red rectangle without an outline over its whole bounding box of
+        # 1000 x 500 units at 1000 units per inch, 96 x 48 pixels on the screen.
+        def record(function, *params):
+            return struct.pack("<IH", 3 + len(params), function) + struct.pack("<%dh" % len(params), *params)
+        records = (record(0x02FC, 0, 255, 0, 0)          # CREATEBRUSHINDIRECT solid red
+                   + record(0x012D, 0)                   # SELECTOBJECT
+                   + record(0x02FA, 5, 0, 0, 0, 0)       # CREATEPENINDIRECT PS_NULL
+                   + record(0x012D, 1)
+                   + record(0x0103, 1)                   # SETMAPMODE text: left out by vaskc
+                   + record(0x041B, 501, 1001, 0, 0)     # RECTANGLE (a null pen draws one short)
+                   + record(0x0000))
+        header = struct.pack("<HHHIHIH", 1, 9, 0x300, (18 + len(records)) // 2, 2, 8, 0)
+        placeable = struct.pack("<IHhhhhHIH", 0x9AC6CDD7, 0, 0, 0, 1000, 500, 1000, 0, 0)
+        wmf = self.payload("pic.wmf", placeable + header + records)
+        for scale, screen, rect in (("", (640, 480), (200, 100, 296, 148)),
+                                    ("scale", (1280, 960), (400, 200, 592, 296))):
+            with self.subTest(scale=scale):
+                shot = self.show('billboard picture="%s" metafile %s x=200 y=100\n' % (wmf, scale),
+                                 "metafile" + scale, screen=screen)
+                self.assertPixels(shot, inside(rect), RED)
+                self.assertPixels(shot, outside(rect, gap=3), RED, absent=True)
