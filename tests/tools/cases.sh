@@ -60,6 +60,17 @@ mkdir -p outdir
 "$vaskc" -q wild.vsk -o built2.exe --stub stub.exe --no-engine && "$vaskdump" built2.exe > dump2.vsk
 printf 'install-list to "%%MAINDIR%%"\n  "a" 0 0 23958 16800 0 0\n  "b" 0 0 23958 61440 0 0\nend\n' > listtime.vsk
 printf 'install-list to "%%MAINDIR%%"\n  "a" 0 0 23958 16800 0 0\n' > listopen.vsk
+# Pictures: an 8-bit 4 x 4 bitmap whose pixel rows end after one row; a placeable metafile whose
+# only record runs past the end of the file.
+python3 - <<'PY'
+import struct
+info = struct.pack("<IiiHHIIiiII", 40, 4, 4, 1, 8, 0, 16, 0, 0, 1, 0)
+open("short.bmp", "wb").write(b"BM" + struct.pack("<IHHI", 14 + 40 + 4 + 4, 0, 0, 58) + info + b"\0\0\0\0" + b"\1" * 4)
+header = struct.pack("<HHHIHIH", 1, 9, 0x300, 20, 0, 50, 0)
+open("cut.wmf", "wb").write(struct.pack("<IHhhhhHIH", 0x9AC6CDD7, 0, 0, 0, 96, 96, 96, 0, 0) + header + struct.pack("<IH", 50, 0x41B))
+PY
+printf 'billboard picture="short.bmp"\n' > shortbmp.vsk
+printf 'billboard picture="cut.wmf" metafile\n' > cutwmf.vsk
 # A compiler in a folder that is no build tree must not take a host program from a tree nearby.
 mkdir -p lone/tools unrelated/host/setup && cp "$vaskc" lone/tools/vaskc && printf 'MZ' > unrelated/host/setup/vasksetup.exe
 
@@ -100,6 +111,9 @@ dest() {
 
 C=("$vaskc" --raw)
 I=("$vaskc" --stub stub.exe --no-engine)
+# pictures the engine could not show
+row short-bitmap    1 'short.bmp: the picture cannot be shown: picture needs'  '-out.img' -- "${C[@]}" shortbmp.vsk -o out.img
+row cut-metafile    1 'cut.wmf: metafile record at byte 40 runs past the end'  '-out.img' -- "${C[@]}" cutwmf.vsk -o out.img
 # install-dir and links
 row tree-links      0 ''                                                   '+out.img' -- "${C[@]}" tree.vsk -o out.img
 dest | grep -F 'destination="%MAINDIR%\\sub\\inner.txt"' >/dev/null || { echo "FAIL tree-links: inner link not installed" >&2; failures=$((failures + 1)); }
