@@ -182,3 +182,18 @@ class Billboards(ScreenCase):
                                  "metafile" + scale, screen=screen)
                 self.assertPixels(shot, inside(rect), RED)
                 self.assertPixels(shot, outside(rect, gap=3), RED, absent=True)
+
+    def test_an_erased_tile_gives_the_backdrop_back(self):
+        # The engine never clears BackdropShown; the host paints its backdrop all the same.
+        tile = self.payload("tile.bmp", solid(16, 16, YELLOW))
+        red = self.payload("red.bmp", solid(40, 20, RED))
+        script = ('billboard picture="%s" tile\n' % tile + self.hold_line("h1")
+                  + 'billboard picture="%s" erase-all x=100 y=100\n' % red + self.hold_line("h2"))
+        covered, erased = self.show_held(script, ["h1", "h2"], "erased-tile")
+        points = [(20, 20), (600, 50), (300, 400), (630, 470)]
+        self.assertPixels(covered, points, YELLOW)
+        for point in points:
+            r, g, b = erased.pixel(*point)
+            self.assertEqual((r, g), (0, 0), point)  # the dark blue backdrop
+            self.assertGreater(b, 0, point)
+        self.assertPixels(erased, inside((100, 100, 140, 120)), RED)
