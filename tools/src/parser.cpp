@@ -17,6 +17,7 @@
 #include "builtins.h"
 #include "default_messages.h"
 #include "listing.h"
+#include "metafile_form.h"
 #include "package.h"
 #include "dialog_language.h"
 #include "program.h"
@@ -1247,6 +1248,7 @@ class Parser {
                                             std::string(kBuiltInList) + ") after 'call', found '" + c.peek()->text +
                                             "': call \"lib.dll\" Function \"field\" ... or call f16 \"field\" ...");
     if (w == "install" && c.peek() && c.peek()->kind == TokenKind::String) return shortInstall(head, c);
+    if (w == "billboard" && c.peek() && c.peek()->kind == TokenKind::String) return shortBillboard(head, c);
     if (w == "install-dir") return installDir(head, c);
     if (w == "install-list") return openListing(head, c);
     if (w == "progman-group" || w == "progman-item") return shortProgman(head, c);
@@ -1608,6 +1610,79 @@ class Parser {
     addItem(pi, *FindItemSlot(d.opcode), src, 0);
     arguments(pi, d, c);
     emit(std::move(pi));
+  }
+
+  // billboard "picture" [at X,Y] [right] [bottom] [centre] [transition=NAME] [erase=N|all]
+  // [more arguments: scale tile transparent close-progress series ...]: one Display Billboard with
+  // the picture in every language (picture[lang]= after it for one language); a metafile gets its
+  // flag by itself.
+  void shortBillboard(const Token& head, Cursor& c) {
+    namespace bb = format::layout::display_billboard;
+    const InstructionDecl& d = decl(format::Op::DisplayBillboard);
+    const Token& file = c.take(TokenKind::String, "the picture file");
+    ProgramInstruction pi = start(d, head.loc);
+    std::uint32_t flags = 0, x = 0, y = 0;
+    std::vector<Token> rest;
+    while (!c.done()) {
+      const Token& k = c.t[c.i++];
+      auto value = [&]() -> const Token& {
+        if (!c.takeOp("=")) throw CompileError(k.loc, "expected '=' after '" + k.text + "'");
+        if (c.done()) throw CompileError(c.endLoc(), "expected a value for '" + k.text + "'");
+        return c.t[c.i++];
+      };
+      if (k.isWord("at")) {
+        x = static_cast<std::uint32_t>(numberIn(c.take(TokenKind::Number, "x"), 0, bb::kPositionMask, "x"));
+        if (!c.takeOp(",")) throw CompileError(c.done() ? c.endLoc() : c.peek()->loc, "expected ',' in the billboard's place (at X,Y)");
+        y = static_cast<std::uint32_t>(numberIn(c.take(TokenKind::Number, "y"), 0, bb::kPositionMask, "y"));
+      } else if (k.isWord("right")) {
+        x |= bb::kAlignFar;
+      } else if (k.isWord("bottom")) {
+        y |= bb::kAlignFar;
+      } else if (k.isWord("centre") || k.isWord("center")) {
+        flags |= bb::kCenterX | bb::kCenterY;
+      } else if (k.isWord("transition")) {
+        const Token& t = value();
+        static constexpr std::pair<const char*, std::uint8_t> kNames[] = {
+            {"none", bb::kTransitionNone}, {"dissolve", bb::kTransitionDissolve},
+            {"slide-from-top", bb::kTransitionFromTop}, {"slide-from-bottom", bb::kTransitionFromBottom},
+            {"slide-from-left", bb::kTransitionFromLeft}, {"slide-from-right", bb::kTransitionFromRight}};
+        bool found = false;
+        for (const auto& [name, code] : kNames)
+          if (t.isWord(name)) {
+            flags = (flags & ~bb::kTransitionMask) | (std::uint32_t(code) << bb::kTransitionShift);
+            found = true;
+          }
+        if (!found)
+          throw CompileError(t.loc, "unknown transition '" + t.text + "' (none, dissolve, slide-from-top, "
+                                    "slide-from-bottom, slide-from-left, slide-from-right)");
+      } else if (k.isWord("erase")) {
+        const Token& t = value();
+        if (t.isWord("all")) {
+          flags |= bb::kEraseAll;
+        } else {
+          const auto n = static_cast<std::uint32_t>(numberIn(t, 0, 15, "the number of billboards to erase (0 to 15, or all)"));
+          flags |= ((n & 1) ? bb::kEraseOne : 0) | ((n / 2) << bb::kErasePairsShift);
+        }
+      } else {
+        rest.push_back(k);
+      }
+    }
+    if (LooksLikeMetafileFile(resolve(file.path()))) flags |= bb::kMetafile;
+    for (int l = 0; l < languageCount(); ++l) addItem(pi, *FindItemSlot(d.opcode), file, l);
+    bb::kFlags.set(pi.insn.fixed.data(), flags);
+    bb::kX.set(pi.insn.fixed.data(), x);
+    bb::kY.set(pi.insn.fixed.data(), y);
+    Cursor args{rest, 0};
+    arguments(pi, d, args);
+    emit(std::move(pi));
+  }
+
+  static bool LooksLikeMetafileFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> head(22, 0);
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return LooksLikeMetafile(head);
   }
 
   void installMatching(const Token& head, Cursor& c, const Token& src, const Token& dest) {
