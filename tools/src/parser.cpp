@@ -1082,6 +1082,34 @@ class Parser {
           warn(warn::kPictureNotBitmap, pi.loc, "picture '" + prog_.payloads[use.payload].path +
                                                     "' is not a BMP file; it is stored as it is (set the metafile flag "
                                                     "for a metafile)");
+      billboardWarnings(pi);
+    }
+  }
+
+  // What a billboard's bitmap makes of its flags: a transparent picture without a colour table is
+  // drawn opaque, an unscaled picture larger than the 640 x 480 design screen is cut off on the
+  // smallest screens. A series member is remembered for the series-of-one check at the end.
+  void billboardWarnings(const ProgramInstruction& pi) {
+    namespace bb = format::layout::display_billboard;
+    const std::uint32_t flags = bb::kFlags.get(pi.insn.fixed.data());
+    if (bb::kX.get(pi.insn.fixed.data()) & bb::kSeries) seriesMembers_.push_back(pi.loc);
+    if (flags & bb::kMetafile) return;
+    for (const auto& use : pi.items) {
+      std::ifstream in(prog_.payloads[use.payload].path, std::ios::binary);
+      unsigned char h[30] = {};
+      if (!in.read(reinterpret_cast<char*>(h), sizeof h) || h[0] != 'B' || h[1] != 'M') continue;
+      const std::int32_t width = static_cast<std::int32_t>(format::LoadLE(h + 18, 4));
+      const std::int32_t height = static_cast<std::int32_t>(format::LoadLE(h + 22, 4));
+      const std::uint32_t bits = format::LoadLE(h + 28, 2);
+      const std::string& path = prog_.payloads[use.payload].path;
+      if ((flags & bb::kTransparent) && bits > 8)
+        warn(warn::kTransparentDeepPicture, pi.loc, "picture '" + path + "' has " + std::to_string(bits) +
+                                                        " bits per pixel and no colour table: it is drawn opaque, "
+                                                        "not transparent (use 8 bits or fewer)");
+      if (!(flags & (bb::kScale | bb::kTile)) && (width > 640 || std::abs(height) > 480))
+        warn(warn::kPictureLargerThanScreen, pi.loc, "picture '" + path + "' is " + std::to_string(width) + " x " +
+                                                         std::to_string(std::abs(height)) + ", larger than the 640 x 480 "
+                                                         "screen, and not scaled: part of it is cut off there");
     }
   }
 
@@ -2170,6 +2198,9 @@ class Parser {
     }
     if (!blocks_.empty() && !allowOpenBlocks_)
       throw CompileError(blocks_.back().loc, "block is not closed (missing 'end')");
+    if (seriesMembers_.size() == 1)
+      warn(warn::kSeriesOfOne, seriesMembers_[0], "a billboard series of one: it is shown at once and never "
+                                                  "replaced (a series shows its members one after another)");
     auto& h = prog_.header;
     const int n = languageCount();
     h.languageCount = static_cast<std::int8_t>(n);
@@ -2254,7 +2285,8 @@ class Parser {
   std::map<std::string, GeneratedSet> dialogSets_;
   std::vector<RangeCheck> rowRanges_;
   std::map<std::pair<std::string, PayloadKind>, std::size_t> payloadByPath_;
-  std::set<std::size_t> notBitmap_;  // picture payloads that do not start like a BMP file
+  std::set<std::size_t> notBitmap_;
+  std::vector<SourceLoc> seriesMembers_;  // billboards with the series bit, for warning 22  // picture payloads that do not start like a BMP file
   int lastBlockId_ = 0;
   struct Installed {
     std::string destination;
