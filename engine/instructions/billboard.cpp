@@ -104,9 +104,9 @@ StepResult Execute<Op::DisplayBillboard>(Step& step) {
   BillboardTable* table = Billboards();
   vask::format::HostParams* params = g_engine.host.params;
   if (!table || !params) return StepResult::Continue;
+  // A billboard added without erasing any other is new: painted also when only new ones are.
   const int eraseCount = BillboardEraseCount(flags);
-  const bool erasing = eraseCount > 0;
-  if (erasing) table->Erase(eraseCount, BillboardScreen());
+  const bool erased = eraseCount > 0 && table->Erase(eraseCount, BillboardScreen()) > 0;
   params->displayState = static_cast<std::uint8_t>(params->displayState & 0x03);
   bool backdrop = (flags & bb::kTile) && !(flags & bb::kTransparent);
   for (int k = 0, end = table->RunEnd(); k < end; ++k) {
@@ -146,7 +146,7 @@ StepResult Execute<Op::DisplayBillboard>(Step& step) {
     table->AddWaiting(g_engine.ui.progressPercent);
     return StepResult::Continue;
   }
-  if (!erasing) {
+  if (!erased) {
     table->slots[i].isNew = true;
     params->displayState |= ds::kPaintNewOnly;
   }

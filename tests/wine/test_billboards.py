@@ -197,3 +197,27 @@ class Billboards(ScreenCase):
             self.assertEqual((r, g), (0, 0), point)  # the dark blue backdrop
             self.assertGreater(b, 0, point)
         self.assertPixels(erased, inside((100, 100, 140, 120)), RED)
+
+    def test_paint_new_only_paints_the_billboards_added_without_erasing(self):
+        red = self.payload("red.bmp", solid(40, 20, RED))
+        green = self.payload("green.bmp", solid(40, 20, GREEN))
+        paint = lambda state: 'call "%s" VaskTestScreen "paint-main=%d"\n' % (escaped(ENGINE), state)
+        script = ('billboard "%s" at 300,300\n' % green          # erased by the next one
+                  + 'billboard "%s" at 100,100 erase=1\n' % red  # replaces it: not new
+                  + 'billboard "%s" at 200,100\n' % green        # new
+                  + paint(0x02) + self.hold_line("new") + paint(0) + self.hold_line("all"))
+        new_only, everything = self.show_held(script, ["new", "all"], "paint-new-only")
+        self.assertPixels(new_only, inside((200, 100, 240, 120)), GREEN)
+        for x, y in inside((100, 100, 140, 120)):
+            self.assertEqual(new_only.pixel(x, y), new_only.pixel(50, y), (x, y))
+        self.assertPixels(everything, inside((100, 100, 140, 120)), RED)
+        self.assertPixels(everything, inside((200, 100, 240, 120)), GREEN)
+        self.assertPixels(everything, inside((300, 300, 340, 320)), GREEN, absent=True)
+
+    def test_placement_under_the_95_and_nt_personalities(self):
+        red = self.payload("red.bmp", solid(40, 20, RED))
+        for personality in ("win95", "nt40"):
+            with self.subTest(personality=personality):
+                shot = self.show('billboard "%s" at 320,240 scale transition=dissolve\n' % red, personality,
+                                 screen=(1024, 768), personality=personality)
+                self.assertPixels(shot, inside((512, 384, 576, 416)), RED)
