@@ -11,7 +11,7 @@
 #include "core/engine.h"
 #include "ui/billboards.h"
 #include "ui/progress.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 #include "vask/format/stored_picture.h"
 
 namespace vask::engine {
@@ -24,17 +24,13 @@ namespace bb = vask::format::layout::display_billboard;
 namespace sp = vask::format::stored_picture;
 namespace ds = vask::format::display_state;
 
-constexpr vask::format::Field InGroup(vask::format::Field f) {
-  return vask::format::Field{static_cast<std::uint16_t>(f.offset - bb::kLanguageGroup), f.width, f.isSigned};
-}
-
 // Reads the selected language's picture into a fixed, zeroed block; null when the language has
 // none, the script's offsets are damaged, there is no memory or the read failed.
 HGLOBAL ReadPicture(const vask::format::InstructionView& insn, std::uint32_t& size) {
-  const std::int32_t expanded = insn.getSigned(insn.languageField(InGroup(bb::kSize)));
+  const std::int32_t expanded = insn.getSigned(bb::kSize);
   if (expanded < 1) return nullptr;
-  const std::uint32_t start = insn.get(insn.languageField(InGroup(bb::kStart)));
-  const std::uint32_t end = insn.get(insn.languageField(InGroup(bb::kEnd)));
+  const std::uint32_t start = insn.get(bb::kStart);
+  const std::uint32_t end = insn.get(bb::kEnd);
   std::uint32_t stored = 0;
   if (!StoredLengthFromOffsets(start, end, stored)) return nullptr;  // damaged: not shown
   size = static_cast<std::uint32_t>(expanded);

@@ -8,7 +8,7 @@
 #include "ui/billboards.h"
 #include "ui/picture_palette.h"
 #include "vask/format/host_params.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 #include "vask/format/stored_picture.h"
 
 namespace vask::engine {

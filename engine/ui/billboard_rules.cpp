@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 

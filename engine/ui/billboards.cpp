@@ -4,7 +4,7 @@
 
 #include "core/engine.h"
 #include "ui/billboard_paint.h"
-#include "vask/format/layouts.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 namespace {
