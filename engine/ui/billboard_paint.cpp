@@ -1,5 +1,6 @@
 #include "ui/billboard_paint.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -99,6 +100,40 @@ void Dissolve(Painter& p, int x, int y, int w, int h) {
   }
 }
 
+// An opaque bitmap tile, composed once per paint: the picture drawn once, its copies laid over
+// what the screen shows in the clip box, and that frame copied to the screen in one go. The
+// pixels are those of composing one frame per copy, at a fraction of the cost. False when the
+// bitmaps cannot be had (the caller composes copy by copy then).
+bool PaintOpaqueTile(Painter& p, BillboardSlot& slot) {
+  const RECT c{std::max<LONG>(p.clip.left, 0), std::max<LONG>(p.clip.top, 0),
+               std::min<LONG>(p.clip.right, p.screenWidth), std::min<LONG>(p.clip.bottom, p.screenHeight)};
+  const int cw = c.right - c.left, ch = c.bottom - c.top;
+  if (cw <= 0 || ch <= 0) return true;  // nothing of the screen to paint
+  const int w = slot.width, h = slot.height;
+  HBITMAP tile = CreateCompatibleBitmap(p.dc, w, h);
+  HBITMAP frame = CreateCompatibleBitmap(p.dc, cw, ch);
+  if (!tile || !frame) {
+    if (tile) DeleteObject(tile);
+    if (frame) DeleteObject(frame);
+    return false;
+  }
+  HGDIOBJ oldWork = SelectObject(p.work, tile);
+  HGDIOBJ oldBlend = SelectObject(p.blend, frame);
+  DrawPicture(p, slot, 0, 0);
+  BitBlt(p.blend, 0, 0, cw, ch, p.dc, c.left, c.top, SRCCOPY);
+  for (int y = 0; y < p.screenHeight; y += slot.sourceHeight) {
+    if (y + h <= c.top || y >= c.bottom) continue;
+    for (int x = 0; x < p.screenWidth; x += slot.sourceWidth)
+      if (x + w > c.left && x < c.right) BitBlt(p.blend, x - c.left, y - c.top, w, h, p.work, 0, 0, SRCCOPY);
+  }
+  BitBlt(p.dc, c.left, c.top, cw, ch, p.blend, 0, 0, SRCCOPY);
+  SelectObject(p.work, oldWork);
+  SelectObject(p.blend, oldBlend);
+  DeleteObject(tile);
+  DeleteObject(frame);
+  return true;
+}
+
 void PaintSlot(Painter& p, BillboardSlot& slot) {
   const bool tile = slot.flags & bb::kTile;
   const bool metafile = slot.flags & bb::kMetafile;
@@ -120,6 +155,10 @@ void PaintSlot(Painter& p, BillboardSlot& slot) {
     RealizePicturePalette(picture, size, p.dc, &g_screenPalette);
     SetStretchBltMode(p.work, COLORONCOLOR);
     SetStretchBltMode(p.blend, COLORONCOLOR);
+  }
+  if (tile && !metafile && !transparent && PaintOpaqueTile(p, slot)) {
+    slot.flags = static_cast<std::uint16_t>(slot.flags & ~bb::kTransitionMask);
+    return;
   }
   int x = slot.x, y = slot.y, dx = 0, dy = 0, extraW = 0, extraH = 0;
   bool done = true;
