@@ -76,11 +76,16 @@ def bmp(name, w, h, bits):
 bmp("deep.bmp", 4, 4, 24)
 bmp("wide.bmp", 700, 2, 8)
 bmp("small.bmp", 4, 4, 8)
+records = struct.pack("<IHhh", 5, 0x20C, 10, 10) + struct.pack("<IH", 3, 0)
+open("plain.wmf", "wb").write(struct.pack("<HHHIHIH", 1, 9, 0x300, (18 + len(records)) // 2, 0, 5, 0) + records)
 PY
 printf 'billboard "deep.bmp" transparent\nbillboard "small.bmp" transparent\n' > deep.vsk
 printf 'billboard "wide.bmp"\nbillboard "wide.bmp" scale\n' > wide.vsk
 printf 'billboard "small.bmp" series\n' > seriesone.vsk
 printf 'billboard "small.bmp" series\nbillboard "small.bmp" series erase=16\n' > erase16.vsk
+printf 'billboard "plain.wmf"\n' > plainwmf.vsk
+printf 'billboard "plain.wmf" size=96,48\n' > plainsized.vsk
+printf 'billboard "small.bmp" size=96,48\n' > bmpsized.vsk
 printf 'billboard picture="short.bmp"\n' > shortbmp.vsk
 printf 'billboard picture="cut.wmf" metafile\n' > cutwmf.vsk
 # A compiler in a folder that is no build tree must not take a host program from a tree nearby.
@@ -131,6 +136,9 @@ row wide-unscaled    0 'wide.vsk:1:1: warning 23: picture' '+out.img' -- "${C[@]
 row wide-scaled      0 '!wide.vsk:2:1: warning 23' '+out.img' -- "${C[@]}" wide.vsk -o out.img
 row series-of-one    0 'seriesone.vsk:1:1: warning 22: a billboard series of one' '+out.img' -- "${C[@]}" seriesone.vsk -o out.img
 row erase-above-15   1 'billboards to erase (0 to 15, or all)' '-out.img' -- "${C[@]}" erase16.vsk -o out.img
+row plain-metafile   1 'plain.wmf: a plain metafile gives no size: give size=WIDTH,HEIGHT' '-out.img' -- "${C[@]}" plainwmf.vsk -o out.img
+row plain-sized      0 '' '+out.img' -- "${C[@]}" plainsized.vsk -o out.img
+row bitmap-sized     1 'size=W,H is for metafile pictures' '-out.img' -- "${C[@]}" bmpsized.vsk -o out.img
 row cut-metafile    1 'cut.wmf: metafile record at byte 40 runs past the end'  '-out.img' -- "${C[@]}" cutwmf.vsk -o out.img
 # install-dir and links
 row tree-links      0 ''                                                   '+out.img' -- "${C[@]}" tree.vsk -o out.img

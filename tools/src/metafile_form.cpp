@@ -113,7 +113,7 @@ std::vector<std::uint8_t> MetafileToStoredForm(const std::vector<std::uint8_t>& 
   if (!ended) return Fail(error, "metafile has no end record");
   if (size) pixels = *size;
   if (pixels.width == 0 || pixels.height == 0)
-    return Fail(error, at == 0 ? "a plain metafile gives no size: give size=WIDTHxHEIGHT"
+    return Fail(error, at == 0 ? "a plain metafile gives no size: give size=WIDTH,HEIGHT"
                                : "metafile size is 0 pixels (give size=)");
   if (!haveLogical) logicalW = pixels.width, logicalH = pixels.height;
   format::ByteWriter w;

@@ -212,7 +212,9 @@ std::vector<Source> PlanSources(const Program& program, unsigned threads) {
       if (!ReadSource(f, s, 0, bytes.size(), bytes, err)) throw CompileError(f.loc, err);
       if (LooksLikeMetafile(bytes)) {
         // Stored as the engine plays it: its mapping for the fixed viewport, then its size.
-        s.memory = MetafileToStoredForm(bytes, std::nullopt, &err);
+        std::optional<PictureSize> size;
+        if (f.pictureWidth && f.pictureHeight) size = PictureSize{f.pictureWidth, f.pictureHeight};
+        s.memory = MetafileToStoredForm(bytes, size, &err);
         if (!err.empty()) throw CompileError(f.loc, f.path + ": " + err);
       } else {
         const bool bitmap = bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';

@@ -1650,6 +1650,7 @@ class Parser {
     const Token& file = c.take(TokenKind::String, "the picture file");
     ProgramInstruction pi = start(d, head.loc);
     std::uint32_t flags = 0, x = 0, y = 0;
+    std::uint16_t pictureW = 0, pictureH = 0;
     std::vector<Token> rest;
     while (!c.done()) {
       const Token& k = c.t[c.i++];
@@ -1683,6 +1684,12 @@ class Parser {
         if (!found)
           throw CompileError(t.loc, "unknown transition '" + t.text + "' (none, dissolve, slide-from-top, "
                                     "slide-from-bottom, slide-from-left, slide-from-right)");
+      } else if (k.isWord("size") && c.peek(1) && c.peek(2) && c.peek(2)->isOp(",")) {
+        // size=W,H: a metafile's size in pixels (size=N alone is the generic expanded size).
+        c.takeOp("=");
+        pictureW = static_cast<std::uint16_t>(numberIn(c.take(TokenKind::Number, "the width"), 1, 0x7FFF, "the width"));
+        c.takeOp(",");
+        pictureH = static_cast<std::uint16_t>(numberIn(c.take(TokenKind::Number, "the height"), 1, 0x7FFF, "the height"));
       } else if (k.isWord("erase")) {
         const Token& t = value();
         if (t.isWord("all")) {
@@ -1697,6 +1704,12 @@ class Parser {
     }
     if (LooksLikeMetafileFile(resolve(file.path()))) flags |= bb::kMetafile;
     for (int l = 0; l < languageCount(); ++l) addItem(pi, *FindItemSlot(d.opcode), file, l);
+    if (pictureW) {
+      if (!(flags & bb::kMetafile)) throw CompileError(file.loc, "size=W,H is for metafile pictures; a bitmap gives its own size");
+      PayloadFile& payload = prog_.payloads[pi.items.back().payload];
+      payload.pictureWidth = pictureW;
+      payload.pictureHeight = pictureH;
+    }
     bb::kFlags.set(pi.insn.fixed.data(), flags);
     bb::kX.set(pi.insn.fixed.data(), x);
     bb::kY.set(pi.insn.fixed.data(), y);
