@@ -139,6 +139,9 @@ row erase-above-15   1 'billboards to erase (0 to 15, or all)' '-out.img' -- "${
 row plain-metafile   1 'plain.wmf: a plain metafile gives no size: give size=WIDTH,HEIGHT' '-out.img' -- "${C[@]}" plainwmf.vsk -o out.img
 row plain-sized      0 '' '+out.img' -- "${C[@]}" plainsized.vsk -o out.img
 row bitmap-sized     1 'size=W,H is for metafile pictures' '-out.img' -- "${C[@]}" bmpsized.vsk -o out.img
+"$vaskc" -q deep.vsk -o pictures.exe --stub stub.exe --no-engine && "$vaskdump" pictures.exe > pictures.txt
+row dump-pictures    0 '# @1304: picture 4 x 4, 8 bits per pixel' '' -- cat pictures.txt
+row dump-pictures-24 0 'picture 4 x 4, 24 bits per pixel' '' -- cat pictures.txt
 row cut-metafile    1 'cut.wmf: metafile record at byte 40 runs past the end'  '-out.img' -- "${C[@]}" cutwmf.vsk -o out.img
 # install-dir and links
 row tree-links      0 ''                                                   '+out.img' -- "${C[@]}" tree.vsk -o out.img
