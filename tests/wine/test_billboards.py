@@ -45,7 +45,9 @@ def outside(rect, gap=2):
     return [p for p in points if p[0] >= 0 and p[1] >= 0]
 
 
-class Billboards(ScreenCase):
+class BillboardScreen(ScreenCase):
+    """Runs scripts that hold while the screen is captured (also for bench/billboard_paint_bench.py)."""
+
     def hold_line(self, name):
         return 'call "%s" VaskTestScreen "%s"\n' % (escaped(ENGINE), escaped(self.hold(name)))
 
@@ -76,6 +78,8 @@ class Billboards(ScreenCase):
     def show(self, script, label, **kwargs):
         return self.show_held(script + self.hold_line("h"), ["h"], label, **kwargs)[0]
 
+
+class Billboards(BillboardScreen):
     def test_position_and_size_for_each_placement(self):
         red = self.payload("red.bmp", solid(40, 20, RED))
         cases = [
