@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "instructions/billboard.h"
 #include "instructions/blocks.h"
 #include "instructions/call.h"
 #include "instructions/dialog.h"

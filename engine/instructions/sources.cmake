@@ -1,6 +1,7 @@
 # The instruction handlers, one file per family, the dispatch table and the interpreter bound to them.
 list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/handler.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/billboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/blocks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/call.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog.cpp

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "core/engine.h"
+#include "ui/billboards.h"
 #include "core/messages.h"
 #include "core/variable_table.h"
 #include "dialogs/custom_dialog.h"
@@ -102,9 +103,10 @@ int ShutDown(bool success, std::uint32_t runOutcome) {
   ReleaseCtl3d();
   // 17.
   ReleaseSupportModules();
-  // 18. The video library (its windows went with the main window); billboards: not built; the
-  // billboard palette is the host's to see until now.
+  // 18. The video library (its windows went with the main window) and the billboards, every slot
+  // freed with the painter's palettes; the work context's palette is the host's to see until now.
   ReleaseMediaLibraries();
+  FreeBillboardTable();
   if (params->palette) {
     DeleteObject(reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(params->palette)));
     params->palette = 0;

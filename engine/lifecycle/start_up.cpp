@@ -7,6 +7,7 @@
 
 #include "archive/archive_reader.h"
 #include "core/engine.h"
+#include "ui/billboards.h"
 #include "core/errors.h"
 #include "core/variable_table.h"
 #include "lifecycle/command_line.h"
@@ -119,8 +120,9 @@ StartUpResult StartUp(fmt::HostParams* params, const char* commandLine, DWORD* o
     ReportFailure(Problem::Internal, "No memory for the engine's buffers");
     return StartUpResult::ReturnNow;
   }
-  // The temporary-file list starts empty with the engine state. Loop stack, billboard table,
-  // self-registration queue: not built.
+  // The temporary-file list starts empty with the engine state. Loop stack and self-registration
+  // queue: not built. Without memory for the billboard table the run goes on without billboards.
+  MakeBillboardTable();
   // 5.
   LoadBrowserBitmaps();
   // 6.

@@ -35,6 +35,10 @@ extern "C" int WINAPI VaskTestLoadDownloadModule() { return vask::engine::LoadDo
 
 namespace {
 
+// The last paint-time measurement, for the state record (the billboard bench).
+long g_paintMicrosFull = 0;
+long g_paintMicrosCorner = 0;
+
 using namespace vask::engine;
 namespace fmt = vask::format;
 
@@ -132,6 +136,8 @@ void WriteState(const std::string& path) {
   r.Add("cancelRequested", params->cancelRequested);
   r.Add("timerWait", params->timerWait);
   r.Add("displayState", params->displayState);
+  r.Add("paintMicrosFull", g_paintMicrosFull);
+  r.Add("paintMicrosCorner", g_paintMicrosCorner);
   HWND frame = ui.wizardFrame;
   r.Add("wizardFrame", frame != nullptr && IsWindow(frame));
   if (frame) {
@@ -231,6 +237,24 @@ extern "C" std::uint32_t WINAPI VaskTestScreen(void* block) {
       g_engine.ui.dialogs.wizardMode = Number(value) != 0;
     } else if (key == "syscommand") {
       if (g_engine.ui.wizardFrame) SendMessageA(g_engine.ui.wizardFrame, WM_SYSCOMMAND, Number(value), 0);
+    } else if (key == "paint-time") {
+      // N full repaints of the host's window (its backdrop, then DisplayGraphics), then N
+      // repaints of a 16 x 16 corner only; the mean microseconds of each go into the next state.
+      const int n = static_cast<int>(Number(value));
+      const RECT corner{0, 0, 16, 16};
+      for (int pass = 0; pass < 2; ++pass) {
+        LARGE_INTEGER frequency, start, end;
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&start);
+        for (int i = 0; i < n; ++i) {
+          InvalidateRect(g_engine.host.mainWindow, pass == 0 ? nullptr : &corner, FALSE);
+          UpdateWindow(g_engine.host.mainWindow);
+        }
+        GdiFlush();
+        QueryPerformanceCounter(&end);
+        const long long micros = n > 0 ? (end.QuadPart - start.QuadPart) * 1000000 / frequency.QuadPart / n : 0;
+        (pass == 0 ? g_paintMicrosFull : g_paintMicrosCorner) = static_cast<long>(micros);
+      }
     } else if (key == "paint-main") {
       // The host's window repainted at once: its painter calls DisplayGraphics.
       params->displayState = static_cast<std::uint8_t>(Number(value));

@@ -6,6 +6,7 @@
 #include "core/variable_table.h"
 #include "log/install_log.h"
 #include "resources/resource_ids.h"
+#include "ui/billboards.h"
 #include "ui/dialog_helpers.h"
 #include "ui/message_box.h"
 #include "ui/update_screen.h"
@@ -126,7 +127,9 @@ void PaintBar(HWND dialog) {
 Progress ComputeProgress() {
   const Progress p = ComputeProgressFrom(CurrentSources());
   g_engine.ui.progressPercent = p.percent;
-  // The billboard series shown by progress is checked here once billboards exist.
+  // The next billboard of a series is shown when the progress reaches its share.
+  if (const BillboardTable* table = Billboards(); table && p.percent >= table->seriesThreshold)
+    AdvanceBillboardSeries();
   return p;
 }
 

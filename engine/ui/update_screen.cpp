@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "core/engine.h"
+#include "ui/billboard_paint.h"
 #include "ui/dialog_helpers.h"
 #include "ui/progress.h"
 
@@ -65,12 +66,8 @@ extern "C" int __stdcall UpdateScreen(int wait) {
   return 0;
 }
 
-extern "C" int __stdcall DisplayGraphics(HWND /*window*/, HDC /*dc*/) {
-  using vask::engine::g_engine;
-  // The billboards are painted into dc here once they exist. The host may paint before VaskMain
-  // has taken its parameter block.
-  if (vask::format::HostParams* params = g_engine.host.params)
-    params->displayState =
-        static_cast<std::uint8_t>(params->displayState & ~vask::format::display_state::kPaintNewOnly);
+extern "C" int __stdcall DisplayGraphics(HWND /*window*/, HDC dc) {
+  // The host may paint before VaskMain has made the billboard table: then there is nothing to paint.
+  vask::engine::PaintBillboards(dc);
   return 0;
 }

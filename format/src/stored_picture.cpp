@@ -78,4 +78,21 @@ bool CheckStoredPicture(std::span<const std::uint8_t> picture, std::string* erro
   return true;
 }
 
+std::optional<BillboardMetafile> ReadBillboardMetafile(std::span<const std::uint8_t> item, std::string* error) {
+  if (item.size() < kMetafileHeaderSize + kMetafileSizeBytes) {
+    Fail(error, "metafile of " + std::to_string(item.size()) + " bytes is shorter than its header and size");
+    return std::nullopt;
+  }
+  BillboardMetafile m;
+  const std::size_t at = item.size() - kMetafileSizeBytes;
+  m.bits = item.first(at);
+  m.width = static_cast<std::uint16_t>(item[at] | item[at + 1] << 8);
+  m.height = static_cast<std::uint16_t>(item[at + 2] | item[at + 3] << 8);
+  if (m.width == 0 || m.height == 0) {
+    Fail(error, "metafile size " + std::to_string(m.width) + "x" + std::to_string(m.height) + " is empty");
+    return std::nullopt;
+  }
+  return m;
+}
+
 }  // namespace vask::format::stored_picture

@@ -32,13 +32,19 @@ void ReplayIfLooping(HWND video, LPARAM mode) {
 }
 
 // A dark blue vertical gradient in 64 bands: cheap enough for every repaint.
-void PaintBackdrop(HDC dc, const RECT& client) {
+// Only the bands that meet `area` are filled.
+void PaintBackdrop(HDC dc, const RECT& area, HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
   const int height = client.bottom - client.top;
   constexpr int kBands = 64;
   for (int i = 0; i < kBands; ++i) {
     RECT band = client;
     band.top = client.top + height * i / kBands;
     band.bottom = client.top + height * (i + 1) / kBands;
+    if (band.bottom <= area.top || band.top >= area.bottom) continue;
+    band.left = area.left;
+    band.right = area.right;
     int blue = 160 - i * 2;
     HBRUSH brush = CreateSolidBrush(RGB(0, 0, blue));
     FillRect(dc, &band, brush);
@@ -57,12 +63,14 @@ LRESULT CALLBACK BackgroundProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(window, &ps);
-      // A tiled opaque billboard covers the backdrop; skip it to avoid flicker.
-      if (!g_params || !(g_params->displayState & format::display_state::kBackdropShown)) {
-        RECT client;
-        GetClientRect(window, &client);
-        PaintBackdrop(dc, client);
-      }
+      // The backdrop is painted whatever BackdropShown says: the engine sets that bit once a tiled
+      // opaque billboard is shown (or the script's options say billboards cover the screen) and
+      // never clears it, so skipping the backdrop would leave an erased tile, or the screen
+      // before the first billboard, unpainted. Only the update region is painted, and the
+      // billboards are drawn over it in the same paint.
+      RECT area;
+      if (GetClipBox(dc, &area) == NULLREGION) GetClientRect(window, &area);
+      PaintBackdrop(dc, area, window);
       if (g_displayGraphics) g_displayGraphics(window, dc);
       EndPaint(window, &ps);
       return 0;

@@ -60,6 +60,34 @@ mkdir -p outdir
 "$vaskc" -q wild.vsk -o built2.exe --stub stub.exe --no-engine && "$vaskdump" built2.exe > dump2.vsk
 printf 'install-list to "%%MAINDIR%%"\n  "a" 0 0 23958 16800 0 0\n  "b" 0 0 23958 61440 0 0\nend\n' > listtime.vsk
 printf 'install-list to "%%MAINDIR%%"\n  "a" 0 0 23958 16800 0 0\n' > listopen.vsk
+# Pictures: an 8-bit 4 x 4 bitmap whose pixel rows end after one row; a placeable metafile whose
+# only record runs past the end of the file.
+python3 - <<'PY'
+import struct
+info = struct.pack("<IiiHHIIiiII", 40, 4, 4, 1, 8, 0, 16, 0, 0, 1, 0)
+open("short.bmp", "wb").write(b"BM" + struct.pack("<IHHI", 14 + 40 + 4 + 4, 0, 0, 58) + info + b"\0\0\0\0" + b"\1" * 4)
+header = struct.pack("<HHHIHIH", 1, 9, 0x300, 20, 0, 50, 0)
+open("cut.wmf", "wb").write(struct.pack("<IHhhhhHIH", 0x9AC6CDD7, 0, 0, 0, 96, 96, 96, 0, 0) + header + struct.pack("<IH", 50, 0x41B))
+def bmp(name, w, h, bits):
+    row = (w * bits + 31) // 32 * 4
+    table = b"\0\0\0\0" if bits <= 8 else b""
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, bits, 0, row * h, 0, 0, 1 if table else 0, 0)
+    open(name, "wb").write(b"BM" + struct.pack("<IHHI", 54 + len(table) + row * h, 0, 0, 54 + len(table)) + info + table + b"\0" * (row * h))
+bmp("deep.bmp", 4, 4, 24)
+bmp("wide.bmp", 700, 2, 8)
+bmp("small.bmp", 4, 4, 8)
+records = struct.pack("<IHhh", 5, 0x20C, 10, 10) + struct.pack("<IH", 3, 0)
+open("plain.wmf", "wb").write(struct.pack("<HHHIHIH", 1, 9, 0x300, (18 + len(records)) // 2, 0, 5, 0) + records)
+PY
+printf 'billboard "deep.bmp" transparent\nbillboard "small.bmp" transparent\n' > deep.vsk
+printf 'billboard "wide.bmp"\nbillboard "wide.bmp" scale\n' > wide.vsk
+printf 'billboard "small.bmp" series\n' > seriesone.vsk
+printf 'billboard "small.bmp" series\nbillboard "small.bmp" series erase=16\n' > erase16.vsk
+printf 'billboard "plain.wmf"\n' > plainwmf.vsk
+printf 'billboard "plain.wmf" size=96,48\n' > plainsized.vsk
+printf 'billboard "small.bmp" size=96,48\n' > bmpsized.vsk
+printf 'billboard picture="short.bmp"\n' > shortbmp.vsk
+printf 'billboard picture="cut.wmf" metafile\n' > cutwmf.vsk
 # A compiler in a folder that is no build tree must not take a host program from a tree nearby.
 mkdir -p lone/tools unrelated/host/setup && cp "$vaskc" lone/tools/vaskc && printf 'MZ' > unrelated/host/setup/vasksetup.exe
 
@@ -100,6 +128,21 @@ dest() {
 
 C=("$vaskc" --raw)
 I=("$vaskc" --stub stub.exe --no-engine)
+# pictures the engine could not show
+row short-bitmap    1 'short.bmp: the picture cannot be shown: picture needs'  '-out.img' -- "${C[@]}" shortbmp.vsk -o out.img
+row deep-transparent 0 'warning 21: picture' '+out.img' -- "${C[@]}" deep.vsk -o out.img
+row deep-once        0 '!deep.vsk:2:1: warning 21' '+out.img' -- "${C[@]}" deep.vsk -o out.img
+row wide-unscaled    0 'wide.vsk:1:1: warning 23: picture' '+out.img' -- "${C[@]}" wide.vsk -o out.img
+row wide-scaled      0 '!wide.vsk:2:1: warning 23' '+out.img' -- "${C[@]}" wide.vsk -o out.img
+row series-of-one    0 'seriesone.vsk:1:1: warning 22: a billboard series of one' '+out.img' -- "${C[@]}" seriesone.vsk -o out.img
+row erase-above-15   1 'billboards to erase (0 to 15, or all)' '-out.img' -- "${C[@]}" erase16.vsk -o out.img
+row plain-metafile   1 'plain.wmf: a plain metafile gives no size: give size=WIDTH,HEIGHT' '-out.img' -- "${C[@]}" plainwmf.vsk -o out.img
+row plain-sized      0 '' '+out.img' -- "${C[@]}" plainsized.vsk -o out.img
+row bitmap-sized     1 'size=W,H is for metafile pictures' '-out.img' -- "${C[@]}" bmpsized.vsk -o out.img
+"$vaskc" -q deep.vsk -o pictures.exe --stub stub.exe --no-engine && "$vaskdump" pictures.exe > pictures.txt
+row dump-pictures    0 '# @1304: picture 4 x 4, 8 bits per pixel' '' -- cat pictures.txt
+row dump-pictures-24 0 'picture 4 x 4, 24 bits per pixel' '' -- cat pictures.txt
+row cut-metafile    1 'cut.wmf: metafile record at byte 40 runs past the end'  '-out.img' -- "${C[@]}" cutwmf.vsk -o out.img
 # install-dir and links
 row tree-links      0 ''                                                   '+out.img' -- "${C[@]}" tree.vsk -o out.img
 dest | grep -F 'destination="%MAINDIR%\\sub\\inner.txt"' >/dev/null || { echo "FAIL tree-links: inner link not installed" >&2; failures=$((failures + 1)); }

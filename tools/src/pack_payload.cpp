@@ -23,10 +23,12 @@
 #include <thread>
 #include <tuple>
 
+#include "metafile_form.h"
 #include "package.h"
 #include "read_at.h"
 #include "vask/format/archive.h"
 #include "vask/format/dos_time.h"
+#include "vask/format/stored_picture.h"
 #include "vask/format/version_info.h"
 
 namespace vask::tools {
@@ -208,8 +210,21 @@ std::vector<Source> PlanSources(const Program& program, unsigned threads) {
       std::vector<std::uint8_t> bytes(static_cast<std::size_t>(s.size));
       std::string err;
       if (!ReadSource(f, s, 0, bytes.size(), bytes, err)) throw CompileError(f.loc, err);
-      s.memory = BitmapToStoredPicture(bytes, &err);
-      if (!err.empty()) throw CompileError(f.loc, f.path + ": " + err);
+      if (LooksLikeMetafile(bytes)) {
+        // Stored as the engine plays it: its mapping for the fixed viewport, then its size.
+        std::optional<PictureSize> size;
+        if (f.pictureWidth && f.pictureHeight) size = PictureSize{f.pictureWidth, f.pictureHeight};
+        s.memory = MetafileToStoredForm(bytes, size, &err);
+        if (!err.empty()) throw CompileError(f.loc, f.path + ": " + err);
+      } else {
+        const bool bitmap = bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+        s.memory = BitmapToStoredPicture(bytes, &err);
+        if (!err.empty()) throw CompileError(f.loc, f.path + ": " + err);
+        // A bitmap the engine could not draw from its own bytes (pixel data cut short, a colour
+        // table over its bits) would not be shown: refused here.
+        if (bitmap && !format::stored_picture::CheckStoredPicture(s.memory, &err))
+          throw CompileError(f.loc, f.path + ": the picture cannot be shown: " + err);
+      }
       s.size = s.memory.size();
       s.inMemory = true;
     } else if (s.size == 0) {

@@ -17,6 +17,7 @@
 #include "builtins.h"
 #include "default_messages.h"
 #include "listing.h"
+#include "metafile_form.h"
 #include "package.h"
 #include "dialog_language.h"
 #include "program.h"
@@ -1081,6 +1082,34 @@ class Parser {
           warn(warn::kPictureNotBitmap, pi.loc, "picture '" + prog_.payloads[use.payload].path +
                                                     "' is not a BMP file; it is stored as it is (set the metafile flag "
                                                     "for a metafile)");
+      billboardWarnings(pi);
+    }
+  }
+
+  // What a billboard's bitmap makes of its flags: a transparent picture without a colour table is
+  // drawn opaque, an unscaled picture larger than the 640 x 480 design screen is cut off on the
+  // smallest screens. A series member is remembered for the series-of-one check at the end.
+  void billboardWarnings(const ProgramInstruction& pi) {
+    namespace bb = format::layout::display_billboard;
+    const std::uint32_t flags = bb::kFlags.get(pi.insn.fixed.data());
+    if (bb::kX.get(pi.insn.fixed.data()) & bb::kSeries) seriesMembers_.push_back(pi.loc);
+    if (flags & bb::kMetafile) return;
+    for (const auto& use : pi.items) {
+      std::ifstream in(prog_.payloads[use.payload].path, std::ios::binary);
+      unsigned char h[30] = {};
+      if (!in.read(reinterpret_cast<char*>(h), sizeof h) || h[0] != 'B' || h[1] != 'M') continue;
+      const std::int32_t width = static_cast<std::int32_t>(format::LoadLE(h + 18, 4));
+      const std::int32_t height = static_cast<std::int32_t>(format::LoadLE(h + 22, 4));
+      const std::uint32_t bits = format::LoadLE(h + 28, 2);
+      const std::string& path = prog_.payloads[use.payload].path;
+      if ((flags & bb::kTransparent) && bits > 8)
+        warn(warn::kTransparentDeepPicture, pi.loc, "picture '" + path + "' has " + std::to_string(bits) +
+                                                        " bits per pixel and no colour table: it is drawn opaque, "
+                                                        "not transparent (use 8 bits or fewer)");
+      if (!(flags & (bb::kScale | bb::kTile)) && (width > 640 || std::abs(height) > 480))
+        warn(warn::kPictureLargerThanScreen, pi.loc, "picture '" + path + "' is " + std::to_string(width) + " x " +
+                                                         std::to_string(std::abs(height)) + ", larger than the 640 x 480 "
+                                                         "screen, and not scaled: part of it is cut off there");
     }
   }
 
@@ -1247,6 +1276,7 @@ class Parser {
                                             std::string(kBuiltInList) + ") after 'call', found '" + c.peek()->text +
                                             "': call \"lib.dll\" Function \"field\" ... or call f16 \"field\" ...");
     if (w == "install" && c.peek() && c.peek()->kind == TokenKind::String) return shortInstall(head, c);
+    if (w == "billboard" && c.peek() && c.peek()->kind == TokenKind::String) return shortBillboard(head, c);
     if (w == "install-dir") return installDir(head, c);
     if (w == "install-list") return openListing(head, c);
     if (w == "progman-group" || w == "progman-item") return shortProgman(head, c);
@@ -1608,6 +1638,92 @@ class Parser {
     addItem(pi, *FindItemSlot(d.opcode), src, 0);
     arguments(pi, d, c);
     emit(std::move(pi));
+  }
+
+  // billboard "picture" [at X,Y] [right] [bottom] [centre] [transition=NAME] [erase=N|all]
+  // [more arguments: scale tile transparent close-progress series ...]: one Display Billboard with
+  // the picture in every language (picture[lang]= after it for one language); a metafile gets its
+  // flag by itself.
+  void shortBillboard(const Token& head, Cursor& c) {
+    namespace bb = format::layout::display_billboard;
+    const InstructionDecl& d = decl(format::Op::DisplayBillboard);
+    const Token& file = c.take(TokenKind::String, "the picture file");
+    ProgramInstruction pi = start(d, head.loc);
+    std::uint32_t flags = 0, x = 0, y = 0;
+    std::uint16_t pictureW = 0, pictureH = 0;
+    std::vector<Token> rest;
+    while (!c.done()) {
+      const Token& k = c.t[c.i++];
+      auto value = [&]() -> const Token& {
+        if (!c.takeOp("=")) throw CompileError(k.loc, "expected '=' after '" + k.text + "'");
+        if (c.done()) throw CompileError(c.endLoc(), "expected a value for '" + k.text + "'");
+        return c.t[c.i++];
+      };
+      if (k.isWord("at")) {
+        x = static_cast<std::uint32_t>(numberIn(c.take(TokenKind::Number, "x"), 0, bb::kPositionMask, "x"));
+        if (!c.takeOp(",")) throw CompileError(c.done() ? c.endLoc() : c.peek()->loc, "expected ',' in the billboard's place (at X,Y)");
+        y = static_cast<std::uint32_t>(numberIn(c.take(TokenKind::Number, "y"), 0, bb::kPositionMask, "y"));
+      } else if (k.isWord("right")) {
+        x |= bb::kAlignFar;
+      } else if (k.isWord("bottom")) {
+        y |= bb::kAlignFar;
+      } else if (k.isWord("centre") || k.isWord("center")) {
+        flags |= bb::kCenterX | bb::kCenterY;
+      } else if (k.isWord("transition")) {
+        const Token& t = value();
+        static constexpr std::pair<const char*, std::uint8_t> kNames[] = {
+            {"none", bb::kTransitionNone}, {"dissolve", bb::kTransitionDissolve},
+            {"slide-from-top", bb::kTransitionFromTop}, {"slide-from-bottom", bb::kTransitionFromBottom},
+            {"slide-from-left", bb::kTransitionFromLeft}, {"slide-from-right", bb::kTransitionFromRight}};
+        bool found = false;
+        for (const auto& [name, code] : kNames)
+          if (t.isWord(name)) {
+            flags = (flags & ~bb::kTransitionMask) | (std::uint32_t(code) << bb::kTransitionShift);
+            found = true;
+          }
+        if (!found)
+          throw CompileError(t.loc, "unknown transition '" + t.text + "' (none, dissolve, slide-from-top, "
+                                    "slide-from-bottom, slide-from-left, slide-from-right)");
+      } else if (k.isWord("size") && c.peek(1) && c.peek(2) && c.peek(2)->isOp(",")) {
+        // size=W,H: a metafile's size in pixels (size=N alone is the generic expanded size).
+        c.takeOp("=");
+        pictureW = static_cast<std::uint16_t>(numberIn(c.take(TokenKind::Number, "the width"), 1, 0x7FFF, "the width"));
+        c.takeOp(",");
+        pictureH = static_cast<std::uint16_t>(numberIn(c.take(TokenKind::Number, "the height"), 1, 0x7FFF, "the height"));
+      } else if (k.isWord("erase")) {
+        const Token& t = value();
+        if (t.isWord("all")) {
+          flags |= bb::kEraseAll;
+        } else {
+          const auto n = static_cast<std::uint32_t>(numberIn(t, 0, 15, "the number of billboards to erase (0 to 15, or all)"));
+          flags |= ((n & 1) ? bb::kEraseOne : 0) | ((n / 2) << bb::kErasePairsShift);
+        }
+      } else {
+        rest.push_back(k);
+      }
+    }
+    if (LooksLikeMetafileFile(resolve(file.path()))) flags |= bb::kMetafile;
+    for (int l = 0; l < languageCount(); ++l) addItem(pi, *FindItemSlot(d.opcode), file, l);
+    if (pictureW) {
+      if (!(flags & bb::kMetafile)) throw CompileError(file.loc, "size=W,H is for metafile pictures; a bitmap gives its own size");
+      PayloadFile& payload = prog_.payloads[pi.items.back().payload];
+      payload.pictureWidth = pictureW;
+      payload.pictureHeight = pictureH;
+    }
+    bb::kFlags.set(pi.insn.fixed.data(), flags);
+    bb::kX.set(pi.insn.fixed.data(), x);
+    bb::kY.set(pi.insn.fixed.data(), y);
+    Cursor args{rest, 0};
+    arguments(pi, d, args);
+    emit(std::move(pi));
+  }
+
+  static bool LooksLikeMetafileFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> head(22, 0);
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return LooksLikeMetafile(head);
   }
 
   void installMatching(const Token& head, Cursor& c, const Token& src, const Token& dest) {
@@ -2095,6 +2211,9 @@ class Parser {
     }
     if (!blocks_.empty() && !allowOpenBlocks_)
       throw CompileError(blocks_.back().loc, "block is not closed (missing 'end')");
+    if (seriesMembers_.size() == 1)
+      warn(warn::kSeriesOfOne, seriesMembers_[0], "a billboard series of one: it is shown at once and never "
+                                                  "replaced (a series shows its members one after another)");
     auto& h = prog_.header;
     const int n = languageCount();
     h.languageCount = static_cast<std::int8_t>(n);
@@ -2179,7 +2298,8 @@ class Parser {
   std::map<std::string, GeneratedSet> dialogSets_;
   std::vector<RangeCheck> rowRanges_;
   std::map<std::pair<std::string, PayloadKind>, std::size_t> payloadByPath_;
-  std::set<std::size_t> notBitmap_;  // picture payloads that do not start like a BMP file
+  std::set<std::size_t> notBitmap_;
+  std::vector<SourceLoc> seriesMembers_;  // billboards with the series bit, for warning 22  // picture payloads that do not start like a BMP file
   int lastBlockId_ = 0;
   struct Installed {
     std::string destination;

@@ -43,6 +43,9 @@ struct PayloadFile {
   PayloadKind kind = PayloadKind::File;
   SourceLoc loc;
   std::vector<std::uint8_t> bytes;  // Generated only
+  // A metafile picture's size in pixels (billboard "x.wmf" size=W,H), which a plain metafile
+  // does not give itself; 0 x 0 when not given.
+  std::uint16_t pictureWidth = 0, pictureHeight = 0;
 };
 
 // One use of a payload item by an instruction.

@@ -14,6 +14,7 @@
 #include "code_page.h"
 #include "disassembler.h"
 #include "dump_dialogs.h"
+#include "dump_pictures.h"
 #include "lexer.h"
 
 namespace {
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     s.context.codePage = codePage;
     Disassemble(s.image, s.context, o);
     if (!raw) DumpDialogSets(file, codePage, o);
+    if (!raw) DumpBillboardPictures(file, o);
   } catch (const std::exception& e) {
     o.flush();
     std::fprintf(stderr, "vaskdump: %s\n", e.what());

@@ -25,6 +25,9 @@ constexpr WarningInfo kWarnings[] = {
     {warn::kUnsetVariable, "a variable the script reads but nothing sets (not predefined, not declared external)"},
     {warn::kDialogGoToCycle, "go-to buttons of a dialog set that lead round in a circle"},
     {warn::kDialogDestinationLength, "a destination edit of a dialog page without a minimum length"},
+    {warn::kTransparentDeepPicture, "a transparent billboard above 8 bits per pixel (drawn opaque)"},
+    {warn::kSeriesOfOne, "a billboard series of one member"},
+    {warn::kPictureLargerThanScreen, "a billboard picture larger than 640 x 480 without scaling"},
 };
 
 }  // namespace

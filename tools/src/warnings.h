@@ -34,6 +34,9 @@ enum Number : int {
   kUnsetVariable = 18,
   kDialogGoToCycle = 19,
   kDialogDestinationLength = 20,
+  kTransparentDeepPicture = 21,
+  kSeriesOfOne = 22,
+  kPictureLargerThanScreen = 23,
 };
 }  // namespace warn
 

@@ -110,7 +110,7 @@ inline constexpr std::uint32_t kPackageItems = 0x400000;
 
 // Bits of HostParams::displayState, read by the host's painter.
 namespace display_state {
-inline constexpr std::uint8_t kBackdropShown = 0x01;  // a billboard covers the backdrop: do not paint it
+inline constexpr std::uint8_t kBackdropShown = 0x01;  // a tiled opaque billboard was shown (set, never cleared)
 inline constexpr std::uint8_t kPaintNewOnly = 0x02;   // only billboards added since the last paint
 inline constexpr std::uint8_t kVideoLoops = 0x04;
 }  // namespace display_state

@@ -425,7 +425,7 @@ inline constexpr std::array kInstructionTable = {
     InstructionDecl{Code(Op::DisplayMessage), "message", "show a message box; with two answers, open a block", kDisplayMessageFields, kDisplayMessageStrings},
     InstructionDecl{Code(Op::ProgramManagerCommand), "progman", "send a Program Manager command", kProgmanFields, kProgmanStrings},
     InstructionDecl{Code(Op::EditIni), "ini", "write or delete INI keys, or delete a section", kNoFields, kIniStrings},
-    NotBuilt(Billboard()),
+    Billboard(),
     InstructionDecl{Code(Op::ExecuteProgram), "execute", "run a program or open a document", kExecuteFields, kExecuteStrings},
     InstructionDecl{Code(Op::EndBlock), "end", "close a block or a loop", kEndBlockFields, kNoStrings},
     InstructionDecl{Code(Op::CallFunction), "call", "call a function", kCallFields, kCallStrings},

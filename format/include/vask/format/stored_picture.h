@@ -73,4 +73,16 @@ std::uint64_t StoredPictureExtent(std::span<const std::uint8_t> picture);
 // inside the bytes. False with the first fault in `error`.
 bool CheckStoredPicture(std::span<const std::uint8_t> picture, std::string* error = nullptr);
 
+// A billboard metafile item: the metafile's bits (everything before the size bytes) and its size.
+struct BillboardMetafile {
+  std::span<const std::uint8_t> bits;
+  std::uint16_t width = 0;
+  std::uint16_t height = 0;
+};
+inline constexpr std::size_t kMetafileHeaderSize = 18;  // METAHEADER
+// None, with the fault in `error`, when the item cannot hold a metafile header and its size bytes,
+// or the size is 0 either way (nothing to scale the picture from).
+std::optional<BillboardMetafile> ReadBillboardMetafile(std::span<const std::uint8_t> item,
+                                                       std::string* error = nullptr);
+
 }  // namespace vask::format::stored_picture
