@@ -97,12 +97,19 @@ class ScreenCase(WineTestCase):
         for name, action in at_hold:
             path = self.state_path(name)
             deadline = time.monotonic() + HOLD_TIMEOUT
-            while not os.path.exists(path) and job.running() and time.monotonic() < deadline:
+            # The file appears before its record is written whole: wait for the record's end.
+            states = []
+            while job.running() and time.monotonic() < deadline:
+                states = parse_states(path) if os.path.exists(path) else []
+                if states:
+                    break
                 time.sleep(0.05)
-            if not os.path.exists(path):
+            if not states and os.path.exists(path):
+                states = parse_states(path)
+            if not states:
                 run = job.wait()
                 self.fail("the engine never reached the hold %s: %s" % (name, run.describe()))
-            action(parse_states(path)[0])
+            action(states[0])
             open(path + ".go", "w").close()
         run = job.wait()
         self.assertRanCleanly(run)
