@@ -90,19 +90,20 @@ VASK_BUILT_IN(23) {
     if (p && (p->options & fmt::options::kProgressByBytes))
       g_engine.script.header.totalBytes = needs.bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(needs.bytes);
     Outcome outcome = Outcome::Fine;
-    for (int drive = 0; drive < kDriveCount && outcome == Outcome::Fine; ++drive) {
-      const std::uint64_t need = needs.kilobytes[static_cast<std::size_t>(drive)];
-      if (need == 0) continue;
-      const std::uint64_t free = FreeKilobytes64(nullptr, drive);
-      if (!IsShort(need, free)) continue;
-      const std::string text =
-          ShortageText(Message(fmt::MessageId::DiskSpaceShort), need - free, static_cast<char>('A' + drive));
+    const auto freeKilobytes = [](int drive) { return FreeKilobytes64(nullptr, drive); };
+    for (int from = 0; outcome == Outcome::Fine;) {
+      const Shortage shortage = FindShortage(needs, from, freeKilobytes);
+      if (shortage.drive < 0) break;
+      from = shortage.drive + 1;
+      const char letter = static_cast<char>('A' + shortage.drive);
+      const std::string text = ShortageText(Message(fmt::MessageId::DiskSpaceShort), shortage.missingKilobytes, letter);
       outcome = AskAboutShortage(text, flags);
       if (outcome == Outcome::Leave) {
         KeepErrorText(text.c_str());
         char detail[128];
-        std::snprintf(detail, sizeof detail, "Drive %c: lacks %llu KB of the %llu KB the installation needs",
-                      'A' + drive, static_cast<unsigned long long>(need - free), static_cast<unsigned long long>(need));
+        std::snprintf(detail, sizeof detail, "Drive %c: lacks %llu KB of the %llu KB the installation needs", letter,
+                      static_cast<unsigned long long>(shortage.missingKilobytes),
+                      static_cast<unsigned long long>(shortage.neededKilobytes));
         KeepErrorDetail(detail);
         return 1;
       }

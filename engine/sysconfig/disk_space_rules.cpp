@@ -223,6 +223,17 @@ DiskSpaceNeeds MeasureNeeds(std::string_view description, const DiskSpaceSeams& 
   return Pass(seams).Run(description);
 }
 
+Shortage FindShortage(const DiskSpaceNeeds& needs, int fromDrive,
+                      const std::function<std::uint64_t(int drive)>& freeKilobytes) {
+  for (int drive = fromDrive < 0 ? 0 : fromDrive; drive < kDriveCount; ++drive) {
+    const std::uint64_t need = needs.kilobytes[static_cast<std::size_t>(drive)];
+    if (need == 0) continue;
+    const std::uint64_t free = freeKilobytes(drive);
+    if (need > free) return Shortage{drive, need - free, need};
+  }
+  return Shortage{};
+}
+
 std::string ShortageText(std::string_view format, std::uint64_t missingKilobytes, char driveLetter) {
   std::string out;
   bool numberUsed = false, letterUsed = false;

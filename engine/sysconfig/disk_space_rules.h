@@ -56,8 +56,16 @@ DiskSpaceNeeds MeasureNeeds(std::string_view description, const DiskSpaceSeams& 
 // directory's; -1 when neither is a letter.
 int DestinationDrive(std::string_view value, char windowsDrive);
 
-// Whether a drive with `freeKilobytes` lacks room for `needKilobytes` (both unsigned 64-bit).
-inline bool IsShort(std::uint64_t needKilobytes, std::uint64_t freeKilobytes) { return needKilobytes > freeKilobytes; }
+// The first drive, from A to Z, whose need exceeds its free kilobytes (`freeKilobytes` is asked
+// only for drives with a need; both sides are unsigned 64-bit, so several terabytes free are
+// room); `drive` is -1 when every drive has room.
+struct Shortage {
+  int drive = -1;
+  std::uint64_t missingKilobytes = 0;
+  std::uint64_t neededKilobytes = 0;
+};
+Shortage FindShortage(const DiskSpaceNeeds& needs, int fromDrive,
+                      const std::function<std::uint64_t(int drive)>& freeKilobytes);
 
 // The shortage text from the script's message 11: its first %d, %ld, %u, %lu or %i takes the
 // missing kilobytes and its first %c the drive letter; "%%" gives "%"; any other "%" stands.
