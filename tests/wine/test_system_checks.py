@@ -177,3 +177,137 @@ class SystemInformation(ChecksCase):
         self.assertEqual(self.item_values(long, items=[12])[12], long[:255])
 
 
+class SystemChecks(ChecksCase):
+    def answers_of(self, body, personality=None, **kwargs):
+        return self.values(body, ["R"], personality=personality, **kwargs).get("R")
+
+    def test_f12_per_personality(self):
+        # (test number, {personality: answer}); 32 is bit 5: true when the property holds.
+        cases = [
+            (32, {None: "1", "win95": "0", "nt40": "1"}),
+            (0, {None: "0", "win95": "1", "nt40": "0"}),
+            (32 + 25, {None: "0", "win95": "1", "nt40": "0"}),
+            (32 + 27, {None: "1", "win95": "1", "nt40": "1"}),
+            (48, {None: "1", "win95": "1", "nt40": "1"}),  # 4 MB of memory
+            (32 + 24, {None: "1", "win95": "1", "nt40": "1"}),
+            (42, {None: "1", "win95": "1", "nt40": "1"}),
+            (32 + 5, {None: "0", "win95": "0", "nt40": "0"}),
+            (32 + 31, {None: "1", "win95": "1", "nt40": "1"}),  # the test bed runs as an administrator
+        ]
+        body = "".join('set R%d = "0"\nif call f12 "%d"\nset R%d = "1"\nend\n' % (n, n, n) for n, _ in cases)
+        for personality in PERSONALITIES:
+            with self.subTest(personality=personality):
+                got = self.values(body, ["R%d" % n for n, _ in cases], personality=personality)
+                self.assertEqual(got, {"R%d" % n: a[personality] for n, a in cases})
+
+    def test_f12_message(self):
+        run = self.run_script('if call f12 "42" "always shown" "Check"\nend\nif call f12 "10" "never" "No"\nend')
+        self.assertEqual(shown(run), {"Check": "always shown"})
+
+    def test_f19(self):
+        os.makedirs(self.path("dir"))
+        with open(self.path("file.txt"), "wb") as f:
+            f.write(b"x")
+        cases = [
+            # test number, path, answer
+            (0, "%D%\\file.txt", "1"), (0, "%D%\\dir", "1"), (0, "%D%\\absent", "0"),
+            (1, "%D%\\absent", "1"), (1, "%D%\\file.txt", "0"),
+            (64, "%D%\\file.txt", "1"), (64, "%D%\\dir", "0"),
+            (65, "%D%\\dir", "1"), (65, "%D%\\file.txt", "0"), (65, "%D%\\absent", "0"),
+            (128, "%D%\\dir", "0"), (128, "%D%\\absent", "1"),
+            (129, "kernel32.dll", "1"), (129, "vasknone.dll", "0"),
+            (192, "%D%\\file.txt", "0"), (6, "%D%\\file.txt", "1"),
+        ]
+        body = "".join('set R%d = "0"\nif call f19 "%d" %s\nset R%d = "1"\nend\n' % (i, n, q(p), i)
+                       for i, (n, p, _) in enumerate(cases))
+        for personality in PERSONALITIES:
+            with self.subTest(personality=personality):
+                got = self.values(body, ["R%d" % i for i in range(len(cases))], personality=personality)
+                self.assertEqual(got, {"R%d" % i: a for i, (_, _, a) in enumerate(cases)})
+                self.assertEqual(os.listdir(self.path("dir")), [], "no probe is left")
+
+    def test_f19_probe_never_touches_a_users_file(self):
+        os.makedirs(self.path("dir"))
+        user = self.path("dir/NPVQINST.%$D")
+        with open(user, "wb") as f:
+            f.write(b"the user's")
+        self.assertEqual(self.answers_of('set R = "0"\nif call f19 "128" "%D%\\\\dir"\nset R = "1"\nend'), "0")
+        self.assertEqual(os.listdir(self.path("dir")), ["NPVQINST.%$D"])
+        with open(user, "rb") as f:
+            self.assertEqual(f.read(), b"the user's")
+
+    def test_f19_read_only_directory(self):
+        mount, letter = mount_tmpfs(self, "64k", ",ro")
+        self.assertEqual(self.answers_of('set R = "0"\nif call f19 "128" "%s:\\\\"\nset R = "1"\nend' % letter), "1")
+
+    def test_f19_message_and_cancel(self):
+        run = self.run_script('if call f19 "1" "%D%\\\\absent" "It is missing" "Check"\nend')
+        self.assertEqual(shown(run), {"Check": "It is missing"})
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+        # Cancelling the message (and leaving when asked) ends the installation.
+        run = self.run_host(self.compile(self.script(
+            'if call f19 "1" "%D%\\\\absent" "It is missing" "Check"\nend\nmessage title="after" text="x"')),
+            answers='"Check" press 2\npress 1\npress 1\npress 1\n')
+        self.assertRanCleanly(run)
+        self.assertNotIn("after", [d["title"] for d in run.dialogs])
+        self.assertNotEqual(run.outcome, OUTCOME_SUCCESS)
+
+
+class FileSearches(ChecksCase):
+    def setUp(self):
+        super().setUp()
+        # tree/TOP.INI, tree/a/ONE.INI, tree/a/b/TWO.INI, tree/a/up -> tree (a link back up)
+        self.tree = self.path("tree")
+        os.makedirs(os.path.join(self.tree, "a", "b"))
+        for rel in ("TOP.INI", "a/ONE.INI", "a/b/TWO.INI"):
+            with open(os.path.join(self.tree, rel), "wb") as f:
+                f.write(b"x")
+        os.symlink(self.tree, os.path.join(self.tree, "a", "up"))
+        # The Unix root (Z:) is no drive to search.
+        devices = os.path.join(self.prefix, "dosdevices")
+        z = os.path.join(devices, "z:")
+        if os.path.lexists(z):
+            target = os.readlink(z)
+            os.remove(z)
+            self.addCleanup(os.symlink, target, z)
+        self.letter = map_drive(self, self.tree)
+
+    def found(self, calls):
+        names = ["V%d" % i for i in range(len(calls))]
+        body = "".join('set V%d = "old"\n%s\n' % (i, c.replace("VAR", "V%d" % i)) for i, c in enumerate(calls))
+        got = self.values(body, names, timeout=120)
+        return [got[n] for n in names]
+
+    def test_f13_depth_and_drive_types(self):
+        L = self.letter
+        got = self.found([
+            'call f13 "17" "VAR" "TOP.INI" "none"',   # directory part, depth limit 2
+            'call f13 "17" "VAR" "ONE.INI" "none"',
+            'call f13 "17" "VAR" "TWO.INI" "none"',
+            'call f13 "16" "VAR" "one.ini" "none"',   # the whole path, without case
+            'call f13 "2" "VAR" "TOP.INI" "none"',    # network drives only: there are none
+            'call f13 "12" "VAR" "NOTHERE.INI" "%D%"',  # the default, unprocessed
+        ])
+        self.assertEqual(got, ["%s:" % L, "%s:\\a" % L, "none", "%s:\\a\\ONE.INI" % L, "none", self.wwork])
+
+    def test_f13_link_back_up_ends(self):
+        # No depth limit: the walk of every fixed drive passes the link without following it.
+        start = time.monotonic()
+        got = self.found(['call f13 "0" "VAR" "NOWHERE.XYZ" "none"', 'call f13 "0" "VAR" "TWO.INI" "none"'])
+        self.assertEqual(got[0], "none")
+        self.assertTrue(got[1].lower().endswith("\\a\\b\\two.ini"), got[1])
+        self.assertNotIn("\\up\\", got[1].lower())
+        self.assertLess(time.monotonic() - start, 110)
+
+    def test_f22(self):
+        d = self.wwork + "\\tree"
+        got = self.found([
+            'call f22 "0" "VAR" "ONE.INI" "none" %s' % q(d + "\\;;" + d + "\\a"),
+            'call f22 "1" "VAR" "ONE.INI" "none" %s' % q(" ; " + d + "\\a\\"),
+            'call f22 "0" "VAR" "TWO.INI" "none" %s' % q(d + ";" + d + "\\a"),
+            'call f22 "0" "VAR" "kernel32.dll" "none" ""',  # PATH
+            'call f22 "0" "VAR" "TOP.INI" "none" %s' % q("C:\\" + "x" * 250),
+        ])
+        self.assertEqual(got[:3], [d + "\\a\\ONE.INI", d + "\\a", "none"])
+        self.assertEqual(got[3].lower(), "c:\\windows\\system32\\kernel32.dll")
+        self.assertEqual(got[4], "none")
