@@ -311,3 +311,90 @@ class FileSearches(ChecksCase):
         self.assertEqual(got[:3], [d + "\\a\\ONE.INI", d + "\\a", "none"])
         self.assertEqual(got[3].lower(), "c:\\windows\\system32\\kernel32.dll")
         self.assertEqual(got[4], "none")
+
+
+SHORTAGE = "Not enough disk space: %d more kilobytes are needed on drive %s:."
+CONFIRM_EXIT = "The installation is not complete. Do you really want to leave it?"
+IGNORE = 2  # the shortage box's cancel button: answers at once
+TIB_KB = 1 << 30
+
+
+def size(kb, bytes_=None):
+    """A size token: the bytes and the same kilobytes at every cluster class."""
+    return ",".join([str(kb * 1024 if bytes_ is None else bytes_)] + [str(kb)] * 7)
+
+
+class DiskSpace(ChecksCase):
+    def free_kb(self, mount):
+        st = os.statvfs(mount)
+        return st.f_bavail * st.f_frsize // 1024
+
+    def check(self, description, flags=0, result="SPACE", answers="", setup="", tail="", **kwargs):
+        call = 'call f23 "%d" "%s" %s%s' % (flags, result, q(description), tail)
+        body = setup + "\n" + call + '\nmessage title="result" text="[%SPACE%]"'
+        run = self.run_host(self.compile(self.script(body)), answers=answers + '"result" press 1\n', **kwargs)
+        self.assertRanCleanly(run)
+        return run
+
+    def boxes(self, run):
+        return [(d["title"], control(d, IDC_BOX_TEXT)["text"]) for d in run.dialogs if d["title"] != "result"]
+
+    def result(self, run):
+        return shown(run).get("result")
+
+    def test_small_drive_answers(self):
+        mount, L = mount_tmpfs(self, "256k")
+        setup = 'set INST = "%s:\\\\APP"\nset OTHER = "%s:\\\\DATA"' % (L, L)
+        need = 1000
+        text = SHORTAGE % (need - self.free_kb(mount), L)
+        box = ("Installation", text)
+        confirm = ("Installation", CONFIRM_EXIT)
+        d = "INST\t 0 " + size(need)
+        cases = [
+            # what, description, flags, result variable, answers, boxes, result shown
+            ("ignored", d, 0, "SPACE", "press %d\n" % IGNORE, [box], "[I]"),
+            ("retry with a result variable", d, 0, "SPACE", "press %d\n" % IDC_BOX_SECOND, [box], "[R]"),
+            ("retry without one measures again", d, 0, "", "press %d\npress %d\n" % (IDC_BOX_SECOND, IGNORE),
+             [box, box], "[]"),
+            ("leaving, then staying", d, 0, "SPACE", "press 1\npress %d\npress %d\n" % (IDC_BOX_SECOND, IGNORE),
+             [box, confirm, box], "[I]"),
+            ("room enough", "INST\t 0 " + size(10), 0, "SPACE", "", [], "[]"),
+            ("two destinations on one drive add up", "INST OTHER\t 0 %s 1 %s" % (size(200), size(200)), 0, "SPACE",
+             "press %d\n" % IGNORE, [("Installation", SHORTAGE % (400 - self.free_kb(mount), L))], "[I]"),
+            ("an index past the list is ignored", "INST\t 3 " + size(need), 0, "SPACE", "", [], "[]"),
+            ("a left-out component needs nothing", "INST SEL\t 0 1,1\n1 B 0 " + size(need), 0, "SPACE", "", [], "[]"),
+        ]
+        for what, description, flags, result, answers, boxes, shown_result in cases:
+            with self.subTest(what):
+                run = self.check(description, flags, result, answers, setup + '\nset SEL = "AC"\nset SPACE = "old"')
+                self.assertEqual(self.boxes(run), boxes, run.describe())
+                # Without a result variable SPACE keeps its value.
+                self.assertEqual(self.result(run), shown_result if result else "[old]")
+                self.assertEqual(run.outcome, OUTCOME_SUCCESS)
+
+    def test_leaving_keeps_the_shortage_as_the_error(self):
+        mount, L = mount_tmpfs(self, "256k")
+        text = SHORTAGE % (1000 - self.free_kb(mount), L)
+        setup = 'set INST = "%s:\\\\APP"' % L
+        d = "INST\t 0 " + size(1000)
+        run = self.check(d, setup=setup, answers="press 1\npress 1\n", tail=" or-abandon")
+        self.assertEqual(self.boxes(run)[:2], [("Installation", text), ("Installation", CONFIRM_EXIT)])
+        self.assertEqual(run.outcome, OUTCOME_FAILED)
+        self.assertEqual(run.last_error, text)
+        # Silent: with flags bit 0 a shortage is ignored; without it the run leaves with the text.
+        run = self.check(d, flags=1, setup=setup, silent=True, tail=" or-abandon")
+        self.assertEqual((run.dialogs, run.outcome), ([], OUTCOME_SUCCESS))
+        run = self.check(d, flags=0, setup=setup, silent=True, tail=" or-abandon")
+        self.assertEqual(run.outcome, OUTCOME_FAILED)
+        self.assertEqual(run.last_error, text)
+
+    def test_terabyte_drive(self):
+        mount, L = mount_tmpfs(self, "3T")
+        free = self.free_kb(mount)
+        self.assertGreater(free, 2 ** 31)
+        setup = 'set INST = "%s:\\\\APP"\nset SPACE = "old"' % L
+        run = self.check("INST\t 0 " + size(2 * TIB_KB), setup=setup)
+        self.assertEqual((self.boxes(run), self.result(run)), ([], "[]"), "3 TiB free hold 2 TiB")
+        run = self.check("INST\t 0 " + size(4 * TIB_KB), setup=setup, answers="press %d\n" % IGNORE)
+        self.assertEqual(self.boxes(run), [("Installation", SHORTAGE % (4 * TIB_KB - free, L))])
+        self.assertEqual(self.result(run), "[I]")
