@@ -398,3 +398,51 @@ class DiskSpace(ChecksCase):
         run = self.check("INST\t 0 " + size(4 * TIB_KB), setup=setup, answers="press %d\n" % IGNORE)
         self.assertEqual(self.boxes(run), [("Installation", SHORTAGE % (4 * TIB_KB - free, L))])
         self.assertEqual(self.result(run), "[I]")
+
+
+from test_install_faults import DOWNLOAD, DOWNLOAD_FAILED, FaultCase  # noqa: E402
+
+
+class DownloadFunction(FaultCase):
+    """f34 through the test bed's download module, which fetches "http://local/PATH" from the disk
+    and records every call."""
+
+    def test_f34(self):
+        data = os.urandom(10000)
+        source = self.path("source.bin")
+        with open(source, "wb") as f:
+            f.write(data)
+        os.makedirs(self.dest)
+        good, bad = "http://local/" + windows_path(source), "http://local/" + windows_path(self.path("absent.bin"))
+        cases = [
+            # what, flags, source, modules, command line, messages, result, file fetched
+            ("fetched", 1, good, {DOWNLOAD: "vaskdownload.dll"}, None, [], "0", True),
+            ("a failure is reported", 1, bad, {DOWNLOAD: "vaskdownload.dll"}, None, [DOWNLOAD_FAILED % 3], "1", False),
+            ("flags 0 fail quietly", 0, bad, {DOWNLOAD: "vaskdownload.dll"}, None, [], "1", False),
+            ("flags 2 fail quietly", 2, bad, {DOWNLOAD: "vaskdownload.dll"}, None, [], "1", False),
+            ("no download module", 1, good, {}, None, [DOWNLOAD_FAILED % 11], "1", False),
+            ("a test run fetches nothing", 1, good, {DOWNLOAD: "vaskdownload.dll"}, "/T", [], "0", False),
+        ]
+        for what, flags, address, modules, cmdline, messages, result, fetched in cases:
+            with self.subTest(what):
+                target = os.path.join(self.dest, "got.bin")
+                if os.path.exists(target):
+                    os.remove(target)
+                if os.path.exists(self.module_log):
+                    os.remove(self.module_log)
+                body = ('set R = "0"\nset SRC = %s\nif call f34 "%d" "%%SRC%%" "%%DEST%%\\\\got.bin"\nset R = "1"\nend\n'
+                        'message title="R" text="%%R%%"' % (q(address), flags))
+                run = self.start(body, modules=modules, answers="press 1\n" * 4, result=False, cmdline=cmdline)
+                self.assertEqual([t for t in texts(run) if t != result], messages, run.describe())
+                self.assertEqual(shown(run).get("R"), result)
+                self.assertEqual(os.path.exists(target), fetched)
+                if fetched:
+                    with open(target, "rb") as f:
+                        self.assertEqual(f.read(), data)
+                fetches = [l for l in self.module_lines("download t1") if l.get("source") != "0x0"]
+                if modules and not cmdline:
+                    self.assertEqual(len(fetches), 1)
+                    self.assertEqual(int(fetches[0]["count"]), ~flags & 0xFFFFFFFF)
+                    self.assertEqual((fetches[0]["size"], fetches[0]["date"], fetches[0]["time"]), ("0", "0", "0"))
+                else:
+                    self.assertEqual(fetches, [])
