@@ -388,6 +388,25 @@ class DiskSpace(ChecksCase):
         self.assertEqual(run.outcome, OUTCOME_FAILED)
         self.assertEqual(run.last_error, text)
 
+    def test_components_of_a_compiled_script(self):
+        # The packager writes the description from the tagged files: 600 KB for the chosen
+        # component on the small drive (a tmpfs has 4 KB clusters), nothing for the other.
+        mount, L = mount_tmpfs(self, "256k")
+        with open(self.path("big.bin"), "wb") as f:
+            f.write(os.urandom(600 * 1024))
+        body = ('set MAINDIR = "%s:\\\\APP"\nset PICKED = "A"\n'
+                'component main destination=MAINDIR selected-by=PICKED letters="A"\n'
+                'component extra destination=MAINDIR selected-by=PICKED letters="B"\n'
+                'diskspace result=SPACE\nmessage title="result" text="[%%SPACE%%]"\nexit\n'
+                'install "%s" to "%%MAINDIR%%\\\\big.bin" component=main\n'
+                'install "%s" to "%%MAINDIR%%\\\\more.bin" component=extra\n'
+                % (L, self.path("big.bin"), self.path("big.bin")))
+        image = self.compile(self.script(body))
+        run = self.run_host(image, archive=self.path("script.arc"), answers="press %d\npress 1\n" % IGNORE)
+        self.assertRanCleanly(run)
+        self.assertEqual(self.boxes(run), [("Installation", SHORTAGE % (600 - self.free_kb(mount), L))])
+        self.assertEqual(self.result(run), "[I]")
+
     def test_terabyte_drive(self):
         mount, L = mount_tmpfs(self, "3T")
         free = self.free_kb(mount)
