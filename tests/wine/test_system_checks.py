@@ -141,16 +141,17 @@ class SystemInformation(ChecksCase):
             out.truncate(5 * 10 ** 9)
         library = os.path.join(self.prefix, "drive_c", "windows", "system32", "kernel32.dll")
         ms, ls = fixed_file_version(library)
-        drive_c = os.path.join(self.prefix, "drive_c")
+        # The serial and label of a drive of the test's own, as Wine's `vol` reports them.
+        volume = self.path("volume")
+        os.makedirs(volume)
         for name, text in ((".windows-serial", "1a2b3c4d\n"), (".windows-label", "VASKDISK\n")):
-            p = os.path.join(drive_c, name)
-            if os.path.exists(p):
-                shutil.copy2(p, p + ".kept")
-                self.addCleanup(shutil.move, p + ".kept", p)
-            else:
-                self.addCleanup(os.remove, p)
-            with open(p, "w") as out:
+            with open(os.path.join(volume, name), "w") as out:
                 out.write(text)
+        letter = map_drive(self, volume)
+        vol = run_wine(["cmd", "/c", "vol", letter + ":"]).stdout.decode(errors="replace")
+        serial = re.search(r"Serial Number is ([0-9A-Fa-f]{4}-[0-9A-Fa-f]{4})", vol).group(1).lower()
+        label = re.search(r"drive \w+ is (.*?)\r?$", vol, re.M)
+        label = label.group(1).strip() if label else ""
         key = "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"
         reg_add(key, "RegisteredOwner", "Vask Owner")
         reg_add(key, "RegisteredOrganization", "Vask Org")
@@ -162,9 +163,9 @@ class SystemInformation(ChecksCase):
         for personality, owner, organization in ((None, "Vask Owner", "Vask Org"), ("nt40", "Vask Owner", "Vask Org"),
                                                  ("win95", "", "")):  # the 95 family asks its user module
             with self.subTest(personality=personality):
-                v = self.item_values("c:\\x", personality, items=[6, 7, 15, 16])
+                v = self.item_values("%s:\\x" % letter.lower(), personality, items=[6, 7, 15, 16])
                 self.assertEqual((v[6], v[7]), (owner, organization))
-                self.assertEqual((v[15], v[16]), ("1a2b-3c4d", "VASKDISK"))
+                self.assertEqual((v[15], v[16]), (serial, label))
 
     def test_missing_things_leave_the_variable_empty(self):
         long = "C:\\" + "d" * 252
