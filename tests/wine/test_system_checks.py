@@ -141,15 +141,14 @@ class SystemInformation(ChecksCase):
             out.truncate(5 * 10 ** 9)
         library = os.path.join(self.prefix, "drive_c", "windows", "system32", "kernel32.dll")
         ms, ls = fixed_file_version(library)
-        # The serial and label of a drive of the test's own, as Wine's `vol` reports them.
-        volume = self.path("volume")
-        os.makedirs(volume)
-        for name, text in ((".windows-serial", "1a2b3c4d\n"), (".windows-label", "VASKDISK\n")):
-            with open(os.path.join(volume, name), "w") as out:
-                out.write(text)
-        letter = map_drive(self, volume)
-        vol = run_wine(["cmd", "/c", "vol", letter + ":"]).stdout.decode(errors="replace")
-        serial = re.search(r"Serial Number is ([0-9A-Fa-f]{4}-[0-9A-Fa-f]{4})", vol).group(1).lower()
+        # The serial and label of drive C: as Wine's own `vol` reports them (a letter mapped while
+        # the worker's server runs has no volume information under Wine).
+        letter = "C"
+        r = run_wine(["cmd", "/c", "vol", letter + ":"])
+        vol = r.stdout.decode(errors="replace")
+        serial = re.search(r"Serial Number is ([0-9A-Fa-f]{4}-[0-9A-Fa-f]{4})", vol)
+        self.assertTrue(serial, (vol, r.returncode, r.stderr))
+        serial = serial.group(1).lower()
         label = re.search(r"drive \w+ is (.*?)\r?$", vol, re.M)
         label = label.group(1).strip() if label else ""
         key = "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"
