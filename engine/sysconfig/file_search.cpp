@@ -9,6 +9,7 @@
 #include "files/drives.h"
 #include "files/path_names.h"
 #include "sysconfig/builtins.h"
+#include "ui/busy_dialog.h"
 #include "variables/variables.h"
 
 namespace vask::engine {
@@ -94,8 +95,34 @@ std::string SearchForFile(const FileSearchRequest& request) {
   return request.kind == FileSearchRequest::Kind::Drives ? SearchDrives(request) : SearchPathList(request);
 }
 
-std::string RunFileSearch(const FileSearchRequest& request, [[maybe_unused]] const char* waitText) {
-  return SearchForFile(request);
+namespace {
+
+// The search the busy dialog runs: its fields in UiState name the file and the drives, but not the
+// depth limit or the directory list, so the whole request waits here while the dialog is up.
+const FileSearchRequest* g_pendingSearch = nullptr;
+
+void RunPendingSearch(BusyOperation operation) {
+  UiState& ui = g_engine.ui;
+  const bool drives = operation == BusyOperation::DriveSearch;
+  if (!g_pendingSearch || (operation != BusyOperation::PathListSearch && !drives)) return;
+  lstrcpynA(ui.busyResult, SearchForFile(*g_pendingSearch).c_str(), sizeof ui.busyResult);
+}
+
+}  // namespace
+
+std::string RunFileSearch(const FileSearchRequest& request, const char* waitText) {
+  UiState& ui = g_engine.ui;
+  const bool drives = request.kind == FileSearchRequest::Kind::Drives;
+  lstrcpynA(ui.busyText, waitText ? waitText : "", sizeof ui.busyText);
+  ui.busyOperation = static_cast<std::uint8_t>(drives ? BusyOperation::DriveSearch : BusyOperation::PathListSearch);
+  lstrcpynA(ui.searchName, request.name.c_str(), sizeof ui.searchName);
+  ui.searchOptions = static_cast<std::uint8_t>((request.drives.remote ? (request.drives.fixed ? 0x04 : 0x02) : 0));
+  g_pendingSearch = &request;
+  SetBusyOperationRunner(RunPendingSearch);
+  RunWithBusyDialog(g_engine.host.mainWindow);  // shows the text when there is one (not silent, for the drives)
+  g_pendingSearch = nullptr;
+  ui.busyText[0] = 0;
+  return ui.busyResult;
 }
 
 }  // namespace vask::engine
@@ -116,8 +143,7 @@ VASK_BUILT_IN(13) {
   request.kind = FileSearchRequest::Kind::Drives;
   request.name = file;
   request.drives = F13Search(flags);
-  const bool silent = g_engine.host.params && g_engine.host.params->silent;
-  const std::string found = RunFileSearch(request, silent ? "" : wait);
+  const std::string found = RunFileSearch(request, wait);
   StoreResult(name, found, request.drives.directoryPart, fallback);
   return 0;
 }

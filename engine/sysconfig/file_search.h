@@ -18,8 +18,8 @@ struct FileSearchRequest {
 // followed, so a link back up cannot loop, and no path longer than 255 characters is built.
 std::string SearchForFile(const FileSearchRequest& request);
 
-// The one place a search starts: with a wait text (and not silent, for a drive search) this is
-// where the busy dialog shows it while the search runs; until then the search runs directly.
+// The one place a search starts: through the busy dialog's entry point, which shows the wait text
+// while the search runs (not for a drive search in a silent run) and runs it directly without one.
 std::string RunFileSearch(const FileSearchRequest& request, const char* waitText);
 
 }  // namespace vask::engine
