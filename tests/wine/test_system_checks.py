@@ -253,7 +253,7 @@ class SystemChecks(ChecksCase):
         self.assertNotEqual(run.outcome, OUTCOME_SUCCESS)
 
 
-class FileSearches(ChecksCase):
+class TreeCase(ChecksCase):
     def setUp(self):
         super().setUp()
         # tree/TOP.INI, tree/a/ONE.INI, tree/a/b/TWO.INI, tree/a/up -> tree (a link back up)
@@ -272,6 +272,9 @@ class FileSearches(ChecksCase):
             self.addCleanup(os.symlink, target, z)
         self.letter = map_drive(self, self.tree)
 
+
+
+class FileSearches(TreeCase):
     def found(self, calls):
         names = ["V%d" % i for i in range(len(calls))]
         body = "".join('set V%d = "old"\n%s\n' % (i, c.replace("VAR", "V%d" % i)) for i, c in enumerate(calls))
@@ -465,3 +468,29 @@ class DownloadFunction(FaultCase):
                     self.assertEqual((fetches[0]["size"], fetches[0]["date"], fetches[0]["time"]), ("0", "0", "0"))
                 else:
                     self.assertEqual(fetches, [])
+
+
+IDD_BUSY, IDC_BUSY_TEXT = 103, 1005
+
+
+class SearchWaitTexts(TreeCase):
+    def test_wait_text_in_the_busy_dialog(self):
+        d = self.wwork + "\\tree"
+        cases = [
+            # what, call, silent, the busy dialog's text or None, value
+            ("drive search", 'call f13 "16" "V" "ONE.INI" "none" "Looking..."', False, "Looking...",
+             "%s:\\a\\ONE.INI" % self.letter),
+            ("drive search, silent", 'call f13 "16" "V" "ONE.INI" "none" "Looking..."', True, None, None),
+            ("path search", 'call f22 "0" "V" "ONE.INI" "none" %s "On the path..."' % q(d + "\\a"), False,
+             "On the path...", d + "\\a\\ONE.INI"),
+            ("no wait text", 'call f22 "0" "V" "ONE.INI" "none" %s' % q(d + "\\a"), False, None, d + "\\a\\ONE.INI"),
+        ]
+        for what, call, silent, busy, value in cases:
+            with self.subTest(what):
+                body = call + '\nmessage title="V" text="[%V%]"'
+                run = self.run_host(self.compile(self.script(body)), answers="press 1\n", silent=silent, timeout=120)
+                self.assertRanCleanly(run)
+                texts_shown = [control(x, IDC_BUSY_TEXT)["text"] for x in run.dialogs if x.get("template") == IDD_BUSY]
+                self.assertEqual(texts_shown, [busy] if busy else [], run.describe())
+                if value is not None:
+                    self.assertEqual(shown(run).get("V"), "[%s]" % value)
