@@ -44,4 +44,28 @@ std::uint32_t FreeKilobytes(const char* path, int driveIndex) {
   return k > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(k);
 }
 
+std::uint64_t ClusterBytes(int driveIndex) {
+  if (driveIndex < 0 || driveIndex >= 26) return 0;
+  DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+  if (!GetDiskFreeSpaceA(DriveRoot(driveIndex).c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters))
+    return 0;
+  return static_cast<std::uint64_t>(bytesPerSector) * sectorsPerCluster;
+}
+
+std::uint64_t PhysicalMemoryBytes() {
+  using StatusExFn = BOOL(WINAPI*)(LPMEMORYSTATUSEX);
+  // Looked up: the 95 family's kernel lacks it, and an engine that imported it would not load there.
+  static const auto statusEx = reinterpret_cast<StatusExFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GlobalMemoryStatusEx")));
+  if (statusEx) {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (statusEx(&status)) return status.ullTotalPhys;
+  }
+  MEMORYSTATUS status{};
+  status.dwLength = sizeof status;
+  GlobalMemoryStatus(&status);
+  return status.dwTotalPhys;
+}
+
 }  // namespace vask::engine

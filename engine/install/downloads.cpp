@@ -36,7 +36,7 @@ bool Stopping() {
 }  // namespace
 
 int FetchWithModule(const char* source, const char* destination, std::uint32_t count, std::uint32_t size,
-                    std::uint32_t date, std::uint32_t time) {
+                    std::uint32_t date, std::uint32_t time, bool report) {
   fmt::HostParams* p = g_engine.host.params;
   int result = kNoModule;
   if (LoadDownloadModule()) {
@@ -46,7 +46,7 @@ int FetchWithModule(const char* source, const char* destination, std::uint32_t c
                                             size, date, time);
     KillTimer(window, fmt::kDownloadTimerId);
   }
-  if (result < 0 && !Stopping())
+  if (result < 0 && report && !Stopping())
     ReportFailureText(FormatMessageNumber(Message(fmt::MessageId::DownloadFailed), -static_cast<long>(result)).c_str(),
                       "The download of %s failed with error %d", source, result);
   return result;

@@ -11,9 +11,10 @@
 namespace vask::engine {
 
 // The module's "t1" with the download timer running; -11 without a module. A negative result has
-// been reported (message 15 with the error number made positive).
+// been reported (message 15 with the error number made positive) unless the run is stopping or
+// `report` is false.
 int FetchWithModule(const char* source, const char* destination, std::uint32_t count, std::uint32_t size,
-                    std::uint32_t date, std::uint32_t time);
+                    std::uint32_t date, std::uint32_t time, bool report = true);
 
 // Makes the job's data package available and opens it at the item: `companion` is then the open
 // file. kGoOn when it is open; kStopped when the run is stopping (cancel or a read error: nothing

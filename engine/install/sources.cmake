@@ -5,6 +5,7 @@ list(APPEND VASK_ENGINE_PORTABLE_SOURCES
 )
 list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/downloads.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/download_function.cpp
   ${CMAKE_CURRENT_LIST_DIR}/replace_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/place_versioned.cpp
   ${CMAKE_CURRENT_LIST_DIR}/install_file.cpp

@@ -15,6 +15,7 @@
 #include "instructions/media.h"
 #include "instructions/progman.h"
 #include "instructions/registry.h"
+#include "instructions/sysinfo.h"
 #include "vask/format/instruction_table.h"
 
 namespace vask::engine {

@@ -15,6 +15,7 @@
 #include "core/message_format.h"
 #include "core/messages.h"
 #include "files/delete_guard.h"
+#include "files/drives.h"
 #include "files/file_walk.h"
 #include "files/matching_files.h"
 #include "files/path_names.h"
@@ -226,13 +227,9 @@ SystemFacts MeasureSystem(SystemProperty property) {
       }
       break;
     }
-    case SystemProperty::Memory: {
-      MEMORYSTATUS status{};
-      status.dwLength = sizeof status;
-      GlobalMemoryStatus(&status);
-      f.physicalBytes = status.dwTotalPhys;
+    case SystemProperty::Memory:
+      f.physicalBytes = PhysicalMemoryBytes();
       break;
-    }
     case SystemProperty::WaveOutput:
     case SystemProperty::MidiOutput:
     case SystemProperty::WaveAndMidiOutput: {

@@ -1,6 +1,8 @@
 # System configuration: INI, registry, programs, extension calls and the built-in functions.
 list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/builtin_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/disk_space_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/system_info_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/line_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_file_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ini_entries.cpp
@@ -10,6 +12,9 @@ list(APPEND VASK_ENGINE_PORTABLE_SOURCES
 )
 list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/builtins.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/disk_space.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_checks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_search.cpp
   ${CMAKE_CURRENT_LIST_DIR}/function_call.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ini_edit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ini_profile.cpp

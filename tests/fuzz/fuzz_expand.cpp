@@ -1,18 +1,20 @@
-// Fuzzes variable expansion, NextField, the built-ins' field reader and the comparisons of
-// If/While on any text.
+// Fuzzes variable expansion, NextField, the built-ins' field reader, the comparisons of If/While
+// and the disk space check's size description and shortage text on any text.
 //
 // Input: byte 0 the expansion size (0 to 255), byte 1 bit 0 breaks the table the way an extension
 // may leave it (a count past 250, slots without their NULs); the rest is a text and, after its
 // first NUL, an operand. Expansion into another buffer and in place agree and stay within the size;
 // every built-in's fields lie inside the text, in order, and one of them only spans a separator
 // when it takes the rest; the comparison is antisymmetric and gives -1, 0 or 1; opposite condition
-// types disagree.
+// types disagree; two passes over a size description agree and ask only for drives A to Z; the
+// shortage text fills at most one number and one letter.
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "script/conditions.h"
+#include "sysconfig/disk_space_rules.h"
 #include "variables/expand.h"
 #include "vask/format/builtin_fields.h"
 
@@ -106,6 +108,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(eng::EvaluateCondition(type, text.c_str(), operandText.c_str(), bytes) !=
           eng::EvaluateCondition(type + 1, text.c_str(), operandText.c_str(), bytes));
   for (int type = 6; type < 16; ++type) eng::EvaluateCondition(type, text.c_str(), operandText.c_str(), bytes);
+
+  eng::DiskSpaceSeams seams;
+  seams.value = [&operandText](const std::string& name) { return name.size() % 2 ? operandText : std::string("D:\\"); };
+  seams.clusterClass = [](int drive) {
+    Check(drive >= 0 && drive < eng::kDriveCount);
+    return drive % 9;  // 0 and 8 lie outside the classes
+  };
+  seams.windowsDrive = static_cast<char>(data[1]);
+  const eng::DiskSpaceNeeds a = eng::MeasureNeeds(text, seams), b = eng::MeasureNeeds(text, seams);
+  Check(a.kilobytes == b.kilobytes && a.bytes == b.bytes);
+  const std::string shortage = eng::ShortageText(text, ~0ull, 'Z');
+  Check(shortage.size() <= text.size() + 20);
 
   table.Free();
   return 0;

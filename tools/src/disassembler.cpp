@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "check_forms.h"
 #include "code_page.h"
 #include "default_messages.h"
 #include "lexer.h"
@@ -25,6 +26,7 @@
 #include "vask/format/host_params.h"
 #include "vask/format/instruction.h"
 #include "vask/format/instruction_table.h"
+#include "vask/format/parameter_string.h"
 #include "vask/format/pe_image.h"
 #include "vask/format/script_header.h"
 #include "vask/format/walker.h"
@@ -252,6 +254,77 @@ std::string ProgmanShortForm(std::string_view text, std::uint8_t flags, const Qu
   return {};
 }
 
+// A decimal field as the compiler writes numbers: digits without a leading zero, at most 255.
+std::optional<std::uint32_t> CanonicalNumber(std::string_view text) {
+  if (text.empty() || text.size() > 3 || (text.size() > 1 && text[0] == '0')) return std::nullopt;
+  std::uint32_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  return n <= 255 ? std::optional<std::uint32_t>(n) : std::nullopt;
+}
+
+// if system / if file / find-file / diskspace for the built-in calls they compile to; empty when
+// the call is not one of their forms. `params` is the call's parameter string.
+template <typename Quote>
+std::string CheckShortForm(const std::string& function, std::uint8_t flags, const std::string& params, const Quote& quote) {
+  namespace cf = format::layout::call_function;
+  std::vector<std::string> f;
+  for (auto v : format::SplitFields(params)) f.emplace_back(v);
+  const bool ifForm = flags == (cf::kBuiltIn | cf::kFormIf), callForm = flags == cf::kBuiltIn;
+  const auto message = [&](std::size_t from) {
+    std::string out;
+    for (std::size_t i = from; i < f.size(); ++i) out += " " + quote(f[i]);
+    return out;
+  };
+  if (function == "f12" && ifForm && f.size() >= 1 && f.size() <= 3) {
+    const auto n = CanonicalNumber(f[0]);
+    if (!n || *n >= 64) return {};
+    const std::uint32_t test = *n & ~kSystemCheckHolds;
+    const std::string no = *n & kSystemCheckHolds ? "" : "not ";
+    if (test > kMemoryCheckBase && test <= kMemoryCheckBase + kMemoryCheckMaxMegabytes)
+      return "if system " + no + "memory " + std::to_string(test - kMemoryCheckBase) + message(1);
+    const char* name = SystemCheckName(test);
+    return name ? "if system " + no + name + message(1) : std::string();
+  }
+  if (function == "f19" && ifForm && f.size() >= 2 && f.size() <= 4 && f[1].size() <= 255) {
+    const auto n = CanonicalNumber(f[0]);
+    const char* name = n ? FileCheckName(*n) : nullptr;
+    return name ? "if file " + std::string(name) + " " + quote(f[1]) + message(2) : std::string();
+  }
+  if (function == "f13" && callForm && (f.size() == 4 || f.size() == 5) && PlainVariableName(f[1]) && f[2].size() <= 255) {
+    const auto n = CanonicalNumber(f[0]);
+    if (!n || (*n & (kFindNetworkOnly | kFindFixedAndNetwork)) == (kFindNetworkOnly | kFindFixedAndNetwork)) return {};
+    std::string out = "find-file " + quote(f[2]) + " into " + f[1];
+    if (*n & kFindNetworkOnly) out += " drives=network";
+    if (*n & kFindFixedAndNetwork) out += " drives=all";
+    if (*n >> kFindDepthShift) out += " depth=" + std::to_string(*n >> kFindDepthShift);
+    if (*n & kFindDirectoryPart) out += " directory";
+    out += " default=" + quote(f[3]);
+    if (f.size() == 5) out += " wait=" + quote(f[4]);
+    return out;
+  }
+  if (function == "f22" && callForm && (f.size() == 5 || f.size() == 6) && (f[0] == "0" || f[0] == "1") &&
+      PlainVariableName(f[1]) && f[2].size() <= 255) {
+    std::string out = "find-file " + quote(f[2]) + " into " + f[1] + " path";
+    if (f[0] == "1") out += " directory";
+    out += " default=" + quote(f[3]);
+    if (!f[4].empty()) out += " list=" + quote(f[4]);
+    if (f.size() == 6) out += " wait=" + quote(f[5]);
+    return out;
+  }
+  if (function == "f23" && callForm && f.size() >= 3 && (f[0] == "0" || f[0] == "1") &&
+      (f[1].empty() || PlainVariableName(f[1]))) {
+    const std::size_t rest = f[0].size() + 1 + f[1].size() + 1;
+    std::string out = "diskspace";
+    if (!f[1].empty()) out += " result=" + f[1];
+    if (f[0] == "1") out += " ignore-when-silent";
+    return out + " description=" + quote(std::string_view(params).substr(rest));
+  }
+  return {};
+}
+
 // The short form of `in` (set, if/while with an operator, a plain end), when it compiles to the
 // same bytes; empty otherwise. `loops` holds, per block open at this point as the compiler counts
 // them, whether it is a loop: a plain `end` takes its loop field from there.
@@ -321,6 +394,13 @@ std::string ShortForm(const format::Instruction& in, const std::vector<bool>& lo
           in.plain[1], in.language[0][0], form == L::call_function::kFormCallOrAbandon,
           form == L::call_function::kFormWhile, quote, [](std::string_view n) { return PlainVariableName(n); });
       if (!text.empty()) return text;
+    }
+    if ((in.fixed[at] & L::call_function::kBuiltIn) && in.plain.size() == 2 && in.plain[0].empty() &&
+        !in.language.empty() &&
+        std::all_of(in.language.begin(), in.language.end(),
+                    [&](const auto& l) { return l.size() == 1 && l[0] == in.language[0][0]; })) {
+      std::string check = CheckShortForm(in.plain[1], in.fixed[at], in.language[0][0], quote);
+      if (!check.empty()) return check;
     }
     // set NAME = "value" / += : the built-in f16 with flags 0 or 1, the same in every language.
     if (in.fixed[at] != L::call_function::kBuiltIn) return {};

@@ -4,6 +4,7 @@
 
 #include "listing.h"
 #include "program.h"
+#include "check_forms.h"
 #include "progress_total.h"
 #include "vask/format/host_params.h"
 #include "vask/format/instruction_table.h"
@@ -83,6 +84,42 @@ void CheckItemsStored(const Program& program) {
   }
 }
 
+namespace {
+
+// The size description of every `diskspace` that gives none: the components' files with the sizes
+// the packager has just filled in.
+void WriteDiskSpaceDescriptions(Program& program) {
+  std::vector<ComponentSizes> components;
+  for (const ComponentDef& def : program.components) components.push_back({def.destination, def.selector, def.letters, {}});
+  for (const ProgramInstruction& pi : program.instructions) {
+    if (pi.component < 0 || static_cast<std::size_t>(pi.component) >= components.size()) continue;
+    const format::InstructionDecl* d = format::FindInstruction(pi.insn.opcode);
+    const format::FieldDecl* size = d ? FindFieldDecl(*d, "fileSize") : nullptr;
+    if (!size || size->field.offset + size->field.width > pi.insn.fixed.size()) continue;
+    components[static_cast<std::size_t>(pi.component)].files.push_back(
+        {format::LoadLE(pi.insn.fixed.data() + size->field.offset, size->field.width)});
+  }
+  const std::string description = DiskSpaceDescription(components);
+  for (ProgramInstruction& pi : program.instructions) {
+    if (!pi.diskSpaceDescription) continue;
+    for (auto& l : pi.insn.language) {
+      // The flags and the result variable, then the description (written afresh on every encoding).
+      const std::size_t first = l[0].find('\x7F');
+      const std::size_t second = first == std::string::npos ? first : l[0].find('\x7F', first + 1);
+      if (second != std::string::npos) l[0].resize(second);
+      l[0] += '\x7F';
+      l[0] += description;
+      if (l[0].size() > format::layout::call_function::kParameterLimit - 1u)
+        throw CompileError(pi.loc, "the disk space description of the components takes " + std::to_string(l[0].size()) +
+                                       " bytes of the parameter string's " +
+                                       std::to_string(format::layout::call_function::kParameterLimit - 1u) +
+                                       ": fewer components or destinations fit");
+    }
+  }
+}
+
+}  // namespace
+
 EncodedImage EncodeProgram(Program& program, const std::vector<PayloadFacts>& facts) {
   for (auto& pi : program.instructions) {
     const format::InstructionDecl* d = format::FindInstruction(pi.insn.opcode);
@@ -132,6 +169,7 @@ EncodedImage EncodeProgram(Program& program, const std::vector<PayloadFacts>& fa
     }
   }
   if (!program.totalBytesExplicit) program.header.totalBytes = ComputeProgressTotal(program);
+  WriteDiskSpaceDescriptions(program);
 
   EncodedImage out;
   format::ByteWriter w;

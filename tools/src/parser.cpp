@@ -9,12 +9,14 @@
 #include <set>
 #include <sstream>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fnmatch.h>
 
 #include "builtins.h"
+#include "check_forms.h"
 #include "default_messages.h"
 #include "listing.h"
 #include "metafile_form.h"
@@ -1264,6 +1266,13 @@ class Parser {
     if (w == "while" && c.peek() && c.peek()->isWord("lines") && c.peek(1) && c.peek(1)->kind == TokenKind::String)
       return lineLoop(head, c);
     if (IsTextFileForm(w)) return textFileForm(head, c);
+    if (w == "if" && c.peek() && c.peek(1) && (c.peek()->isWord("system") || c.peek()->isWord("file")) &&
+        c.peek(1)->kind == TokenKind::Word)
+      return c.peek()->isWord("system") ? shortSystemCheck(head, c) : shortFileCheck(head, c);
+    if (w == "component") return declareComponent(head, c);
+    if (w == "find-file") return shortFindFile(head, c);
+    if (w == "diskspace") return shortDiskSpace(head, c);
+    if ((w == "install" || w == "install-dir" || w == "install-from") && taggedWithComponent(head, c)) return;
     if ((w == "if" || w == "while") && c.peek() && c.peek()->isWord("call")) {
       ++c.i;
       return shortCall(head, c, w == "if" ? format::layout::call_function::kFormIf : format::layout::call_function::kFormWhile);
@@ -1291,7 +1300,7 @@ class Parser {
   }
 
   static std::vector<std::string> statementNames() {
-    std::vector<std::string> names = {"set", "path-add", "edit-autoexec", "edit-config-sys", "edit-text",
+    std::vector<std::string> names = {"set", "component", "find-file", "diskspace", "path-add", "edit-autoexec", "edit-config-sys", "edit-text",
                                       "system-ini-device", "config-minimum", "install-dir", "install-list", "progman-group", "progman-item", "sound", "video", "dialogs", "wizard", "include", "define", "undef", "ifdef", "ifndef", "endif",
                                       "handler", "allow-open-blocks", "external", "codepage", "title", "message-text", "language",
                                       "language-dialog", "log-file", "font", "dialog-position", "no-log",
@@ -1425,6 +1434,232 @@ class Parser {
     for (auto& l : pi.insn.language) l[0] = params;
     pi.insn.fixed[L::call_function::kFlags.offset] = flags;
     emit(std::move(pi));
+  }
+
+  // ---- system checks, file searches, the disk space check -----------------------------------
+
+  // A built-in call of the given form with these fields.
+  void emitBuiltIn(const Token& head, std::uint8_t form, const char* function, const std::vector<std::string>& fields,
+                   bool diskSpaceDescription = false) {
+    namespace L = format::layout;
+    const InstructionDecl& d = decl(format::Op::CallFunction);
+    ProgramInstruction pi = start(d, head.loc);
+    pi.insn.plain[1] = function;
+    const std::string params = format::JoinFields(fields);
+    checkLength(head, params, L::call_function::kParameterLimit - 1u, "the parameter string");
+    for (auto& l : pi.insn.language) l[0] = params;
+    pi.insn.fixed[L::call_function::kFlags.offset] = L::call_function::kBuiltIn | form;
+    pi.diskSpaceDescription = diskSpaceDescription;
+    emit(std::move(pi));
+  }
+
+  static const Token& fieldString(Cursor& c, const char* what, bool separatorAllowed = false) {
+    const Token& t = c.take(TokenKind::String, what);
+    if (!separatorAllowed && format::ContainsSeparator(t.text))
+      throw CompileError(t.loc, std::string(what) + " cannot hold the separator byte 0x7F");
+    return t;
+  }
+
+  // The optional message of a check: text, then caption.
+  static void checkMessage(Cursor& c, std::vector<std::string>& fields) {
+    if (!c.done()) fields.push_back(fieldString(c, "the message text (a string)").text);
+    if (!c.done()) fields.push_back(fieldString(c, "the message caption (a string)").text);
+    c.expectEnd();
+  }
+
+  static std::string checkNames(const CheckName* begin, const CheckName* end) {
+    std::string out;
+    for (const CheckName* n = begin; n != end; ++n) out += (out.empty() ? "" : ", ") + std::string(n->name);
+    return out;
+  }
+
+  // if system [not] NAME ["text" ["caption"]]  /  if system [not] memory N ...: f12 of the If form.
+  void shortSystemCheck(const Token& head, Cursor& c) {
+    ++c.i;
+    bool holds = true;
+    if (c.peek() && c.peek()->isWord("not") && c.peek(1) && c.peek(1)->kind == TokenKind::Word) {
+      ++c.i;
+      holds = false;
+    }
+    const Token& n = c.take(TokenKind::Word, "a system check");
+    std::uint32_t test = 0;
+    if (n.text == "memory") {
+      test = kMemoryCheckBase + static_cast<std::uint32_t>(numberIn(c.take(TokenKind::Number, "the megabytes (1 to 12)"),
+                                                                    1, kMemoryCheckMaxMegabytes, "the megabytes"));
+    } else if (auto t = SystemCheckTest(n.text)) {
+      test = *t;
+    } else {
+      std::vector<std::string> names{"memory"};
+      for (const CheckName& k : kSystemChecks) names.push_back(k.name);
+      throw CompileError(n.loc, "unknown system check '" + n.text + "' (" +
+                                    checkNames(std::begin(kSystemChecks), std::end(kSystemChecks)) + ", memory N)" +
+                                    DidYouMean(n.text, names));
+    }
+    std::vector<std::string> fields{std::to_string(test | (holds ? kSystemCheckHolds : 0))};
+    checkMessage(c, fields);
+    emitBuiltIn(head, format::layout::call_function::kFormIf, "f12", fields);
+  }
+
+  // if file TEST "path" ["text" ["caption"]]: f19 of the If form.
+  void shortFileCheck(const Token& head, Cursor& c) {
+    ++c.i;
+    const Token& n = c.take(TokenKind::Word, "a file check");
+    const auto test = FileCheckTest(n.text);
+    if (!test) {
+      std::vector<std::string> names;
+      for (const CheckName& k : kFileChecks) names.push_back(k.name);
+      throw CompileError(n.loc, "unknown file check '" + n.text + "' (" +
+                                    checkNames(std::begin(kFileChecks), std::end(kFileChecks)) + ")" +
+                                    DidYouMean(n.text, names));
+    }
+    const Token& path = fieldString(c, "the path or module name (a string)");
+    checkLength(path, path.text, 255, "the path");
+    std::vector<std::string> fields{std::to_string(*test), path.text};
+    checkMessage(c, fields);
+    emitBuiltIn(head, format::layout::call_function::kFormIf, "f19", fields);
+  }
+
+  static std::string variableField(const Token& t) {
+    std::string name = t.text;
+    if (name.size() > 2 && name.front() == '%' && name.back() == '%') name = name.substr(1, name.size() - 2);
+    checkVariableName(t, name);
+    return name;
+  }
+
+  // find-file "NAME" into VAR [drives=fixed|network|all] [depth=N] [directory] [default="..."]
+  // [wait="..."]: f13 over the drives; with `path` [list="..."] instead, f22 over a search path.
+  void shortFindFile(const Token& head, Cursor& c) {
+    const Token& name = fieldString(c, "the file name (a string)");
+    checkLength(name, name.text, 255, "the file name");
+    const Token& into = c.take(TokenKind::Word, "'into'");
+    if (into.text != "into") throw CompileError(into.loc, "expected 'into' and the variable after the file name");
+    const std::string variable = variableField(c.take(TokenKind::Word, "the variable name"));
+    bool path = false, directory = false;
+    std::uint32_t drives = 0, depth = 0;
+    std::optional<std::string> fallback, wait, list;
+    const Token* drivesAt = nullptr;
+    const Token* depthAt = nullptr;
+    while (!c.done()) {
+      const Token& k = c.take(TokenKind::Word, "an option of find-file");
+      if (k.text == "path") path = true;
+      else if (k.text == "directory") directory = true;
+      else if (!c.takeOp("=")) throw CompileError(k.loc, "unknown option '" + k.text + "' of find-file (path, directory, drives=, depth=, default=, wait=, list=)");
+      else if (k.text == "default") fallback = fieldString(c, "the default (a string)").text;
+      else if (k.text == "wait") wait = fieldString(c, "the wait text (a string)").text;
+      else if (k.text == "list") list = fieldString(c, "the directory list (a string)").text;
+      else if (k.text == "depth") depthAt = &k, depth = static_cast<std::uint32_t>(numberIn(c.take(TokenKind::Number, "the depth"), 0, kFindMaxDepth, "the depth"));
+      else if (k.text == "drives") {
+        drivesAt = &k;
+        const Token& v = c.take(TokenKind::Word, "fixed, network or all");
+        if (v.text == "fixed") drives = 0;
+        else if (v.text == "network") drives = kFindNetworkOnly;
+        else if (v.text == "all") drives = kFindFixedAndNetwork;
+        else throw CompileError(v.loc, "drives= takes fixed, network or all");
+      } else {
+        throw CompileError(k.loc, "unknown option '" + k.text + "' of find-file (path, directory, drives=, depth=, default=, wait=, list=)");
+      }
+    }
+    if (path && (drivesAt || depthAt))
+      throw CompileError((drivesAt ? drivesAt : depthAt)->loc, "a search path search has no drives= or depth=");
+    if (!path && list) throw CompileError(head.loc, "list= belongs to a search path search (find-file ... path)");
+    std::vector<std::string> fields;
+    if (path) {
+      fields = {directory ? "1" : "0", variable, name.text, fallback.value_or(""), list.value_or("")};
+      if (wait) fields.push_back(*wait);
+      return emitBuiltIn(head, format::layout::call_function::kFormCall, "f22", fields);
+    }
+    const std::uint32_t flags = (directory ? kFindDirectoryPart : 0) | drives | (depth << kFindDepthShift);
+    fields = {std::to_string(flags), variable, name.text, fallback.value_or("")};
+    if (wait) fields.push_back(*wait);
+    emitBuiltIn(head, format::layout::call_function::kFormCall, "f13", fields);
+  }
+
+  // diskspace [result=VAR] [ignore-when-silent] [description="..."]: f23; without a description
+  // the packager writes it from the components.
+  void shortDiskSpace(const Token& head, Cursor& c) {
+    std::string result;
+    bool ignore = false;
+    std::optional<std::string> description;
+    while (!c.done()) {
+      const Token& k = c.take(TokenKind::Word, "an option of diskspace");
+      if (k.text == "ignore-when-silent") ignore = true;
+      else if (k.text == "result" && c.takeOp("=")) result = variableField(c.take(TokenKind::Word, "the result variable"));
+      else if (k.text == "description" && c.takeOp("=")) description = fieldString(c, "the size description (a string)", true).text;
+      else throw CompileError(k.loc, "unknown option '" + k.text + "' of diskspace (result=, ignore-when-silent, description=)");
+    }
+    std::vector<std::string> fields{ignore ? "1" : "0", result};
+    if (description) fields.push_back(*description);
+    else diskSpaceAt_.push_back(head.loc);
+    emitBuiltIn(head, format::layout::call_function::kFormCall, "f23", fields, !description);
+  }
+
+  // component NAME destination=VAR [selected-by=VAR letters="AB"]
+  void declareComponent(const Token& head, Cursor& c) {
+    ComponentDef def;
+    def.loc = head.loc;
+    const Token& n = c.take(TokenKind::Word, "the component's name");
+    def.name = n.text;
+    for (const ComponentDef& other : prog_.components)
+      if (other.name == def.name) throw CompileError(n.loc, "component '" + def.name + "' is already declared");
+    while (!c.done()) {
+      const Token& k = c.take(TokenKind::Word, "destination=, selected-by= or letters=");
+      if (!c.takeOp("=")) throw CompileError(k.loc, "expected '=' after '" + k.text + "'");
+      if (k.text == "destination") def.destination = variableField(c.take(TokenKind::Word, "the destination variable"));
+      else if (k.text == "selected-by") def.selector = variableField(c.take(TokenKind::Word, "the selection variable"));
+      else if (k.text == "letters") {
+        const Token& l = c.take(TokenKind::String, "the selection letters (a string)");
+        for (char ch : l.text)
+          if (!std::isalpha(static_cast<unsigned char>(ch)))
+            throw CompileError(l.loc, "selection letters are letters only (A to Z)");
+        def.letters = l.text;
+      } else {
+        throw CompileError(k.loc, "unknown option '" + k.text + "' of component (destination=, selected-by=, letters=)");
+      }
+    }
+    if (def.destination.empty()) throw CompileError(head.loc, "component '" + def.name + "' needs destination=VAR");
+    if (def.selector.empty() != def.letters.empty())
+      throw CompileError(head.loc, "component '" + def.name + "': selected-by= and letters= go together");
+    prog_.components.push_back(std::move(def));
+  }
+
+  // install ... component=NAME: the statement without the tag, its files counted for NAME.
+  bool taggedWithComponent(const Token& head, Cursor& c) {
+    for (std::size_t k = c.i; k + 2 < c.t.size(); ++k) {
+      if (!c.t[k].isWord("component") || !c.t[k + 1].isOp("=")) continue;
+      const Token& n = c.t[k + 2];
+      std::size_t index = 0;
+      while (index < prog_.components.size() && prog_.components[index].name != n.text) ++index;
+      if (index == prog_.components.size())
+        throw CompileError(n.loc, "no component '" + n.text + "' is declared (component NAME destination=VAR) before it");
+      std::vector<Token> rest(c.t.begin(), c.t.begin() + static_cast<std::ptrdiff_t>(k));
+      rest.insert(rest.end(), c.t.begin() + static_cast<std::ptrdiff_t>(k + 3), c.t.end());
+      Cursor without{rest, c.i};
+      const std::size_t first = prog_.instructions.size();
+      instructionStatement(head, without);
+      for (std::size_t i = first; i < prog_.instructions.size(); ++i)
+        if (FindFieldDecl(*format::FindInstruction(prog_.instructions[i].insn.opcode), "fileSize"))
+          prog_.instructions[i].component = static_cast<int>(index);
+      return true;
+    }
+    return false;
+  }
+
+  // Every component's variables are set by something: else its files would count for the drive of
+  // an empty variable, the Windows directory's, whatever the user chose.
+  void checkComponents() {
+    if (!diskSpaceAt_.empty() && prog_.components.empty())
+      throw CompileError(diskSpaceAt_.front(), "diskspace without components: declare 'component NAME destination=VAR' "
+                                               "and tag install statements component=NAME, or give description=");
+    const std::set<std::string> set = VariablesSet(prog_);
+    for (const ComponentDef& def : prog_.components)
+      for (const std::string* v : {&def.destination, &def.selector}) {
+        if (v->empty()) continue;
+        std::string upper = *v;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (!set.count(upper))
+          throw CompileError(def.loc, "component '" + def.name + "': nothing sets its variable " + *v +
+                                          " (set it, let a dialog page set it, or declare 'external " + *v + "')");
+      }
   }
 
   // exit failed: ends the run as abandoned (see kExitFailedFunction). exit cancelled has no
@@ -2265,6 +2500,7 @@ class Parser {
       if (dialogPosition_) h.flags |= static_cast<std::uint8_t>(*dialogPosition_) | F::kPositionDialogs;
     }
     CheckVariableUse(prog_);
+    checkComponents();
   }
 
   const ParseSettings& settings_;
@@ -2275,6 +2511,7 @@ class Parser {
   std::vector<std::pair<std::string, fs::path>> sourceStack_;  // files being read, outermost first
   TextEncoding encoding_;
   std::optional<SourceLoc> optionsLoc_;  // the last options statement
+  std::vector<SourceLoc> diskSpaceAt_;   // diskspace statements whose description the packager writes
   std::set<const Token*> hostPaths_;  // strings of the current statement that name build-machine files
   Program prog_;
   std::vector<std::string> dirStack_;

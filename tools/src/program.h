@@ -60,6 +60,18 @@ struct ProgramInstruction {
   std::set<std::string> explicitFields;  // fields the author gave; the compiler never overwrites them
   std::vector<ItemUse> items;
   bool listingRow = false;  // a row of an install-list (which names no payload file)
+  int component = -1;       // Install File tagged `component=NAME`: index into Program::components
+  bool diskSpaceDescription = false;  // `diskspace`: the packager appends the components' description
+};
+
+// `component NAME destination=VAR [selected-by=VAR letters="AB"]`: files tagged with it count for
+// the disk space check on the drive of VAR.
+struct ComponentDef {
+  std::string name;
+  std::string destination;
+  std::string selector;
+  std::string letters;
+  SourceLoc loc;
 };
 
 struct Program {
@@ -75,6 +87,7 @@ struct Program {
   // Variables set from outside the script (`external NAME`): by an extension library, a DDE
   // client or the answer file.
   std::set<std::string> externalVariables;
+  std::vector<ComponentDef> components;
   // The setup program's manifest level (execution-level directive).
   format::ExecutionLevel executionLevel = format::ExecutionLevel::kRequireAdministrator;
   Warnings warnings;

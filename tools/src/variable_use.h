@@ -2,6 +2,9 @@
 // at run time, and a destination built from it lands wherever the process stands.
 #pragma once
 
+#include <set>
+#include <string>
+
 #include "program.h"
 
 namespace vask::tools {
@@ -12,5 +15,9 @@ namespace vask::tools {
 // predefine it, and no `external NAME` declares it as set by an extension library, a DDE client
 // or the answer file. Names are compared without regard to case, as the engine's expansion does.
 void CheckVariableUse(Program& program);
+
+// The upper-case names of the variables something sets: an instruction of the script, the engine's
+// predefined ones, or an `external` declaration (dialog pages declare theirs so).
+std::set<std::string> VariablesSet(const Program& program);
 
 }  // namespace vask::tools

@@ -105,15 +105,15 @@ inline constexpr std::array kBuiltInTable = {
     BuiltInDecl{10, "f10", "install a font", builtin_decl::kF10, builtin_decl::kNotBuilt},
     BuiltInDecl{11, "f11", "the Windows system directory into a variable", builtin_decl::kF11, builtin_decl::kCarried},
     BuiltInDecl{12, "f12", "test a property of the system (use with `if call`)", builtin_decl::kF12, builtin_decl::kCarried},
-    BuiltInDecl{13, "f13", "search the drives for a file", builtin_decl::kF13, builtin_decl::kNotBuilt},
+    BuiltInDecl{13, "f13", "search the drives for a file", builtin_decl::kF13, builtin_decl::kCarried},
     BuiltInDecl{15, "f15", "read or write text at a byte offset of a file", builtin_decl::kF15, builtin_decl::kCarried},
     BuiltInDecl{16, "f16", "set a variable, with an optional operation", builtin_decl::kF16, builtin_decl::kCarried},
     BuiltInDecl{17, "f17", "an environment variable into a variable", builtin_decl::kF17, builtin_decl::kCarried},
-    BuiltInDecl{19, "f19", "test a file, directory, writability or loaded module (use with `if call`)", builtin_decl::kF19, builtin_decl::kNotBuilt},
+    BuiltInDecl{19, "f19", "test a file, directory, writability or loaded module (use with `if call`)", builtin_decl::kF19, builtin_decl::kCarried},
     BuiltInDecl{20, "f20", "set the attributes of files", builtin_decl::kF20, builtin_decl::kCarried},
     BuiltInDecl{21, "f21", "raise FILES and BUFFERS in CONFIG.SYS", builtin_decl::kF21, builtin_decl::kCarried},
-    BuiltInDecl{22, "f22", "search the directories of the search path for a file", builtin_decl::kF22, builtin_decl::kNotBuilt},
-    BuiltInDecl{23, "f23", "check free disk space for the selected components", builtin_decl::kF23, builtin_decl::kNotBuilt},
+    BuiltInDecl{22, "f22", "search the directories of the search path for a file", builtin_decl::kF22, builtin_decl::kCarried},
+    BuiltInDecl{23, "f23", "check free disk space for the selected components", builtin_decl::kF23, builtin_decl::kCarried},
     BuiltInDecl{25, "f25", "edit any text file line by line", builtin_decl::kF25, builtin_decl::kCarried},
     BuiltInDecl{27, "f27", "split a string into two variables", builtin_decl::kF27, builtin_decl::kCarried},
     BuiltInDecl{28, "f28", "close the installation archive", {}, builtin_decl::kCarried},
@@ -121,7 +121,7 @@ inline constexpr std::array kBuiltInTable = {
     BuiltInDecl{30, "f30", "install DirectX", builtin_decl::kF30, builtin_decl::kNotBuilt},
     BuiltInDecl{31, "f31", "step through a sequence of wizard dialogs (use with `while call`)", builtin_decl::kF31, builtin_decl::kNotBuilt},
     BuiltInDecl{33, "f33", "loop over the lines of a text file (use with `while call`)", builtin_decl::kF33, builtin_decl::kCarried},
-    BuiltInDecl{34, "f34", "download a file", builtin_decl::kF34, builtin_decl::kNotBuilt},
+    BuiltInDecl{34, "f34", "download a file", builtin_decl::kF34, builtin_decl::kCarried},
 };
 
 // The fields a call must give, and may give (-1: any number, the last one takes the rest).

@@ -438,7 +438,7 @@ inline constexpr std::array kInstructionTable = {
     InstructionDecl{Code(Op::CreateDirectory), "mkdir", "create directories", kNoFields, kMkdirStrings},
     InstructionDecl{Code(Op::InstallFileFromSource), "install-from", "install a file from the machine or an address", kInstallFields, kInstallSourceStrings},
     InstructionDecl{Code(Op::CustomDialog), "dialog", "show a custom dialog set", kCustomDialogFields, kCustomDialogStrings},
-    NotBuilt(InstructionDecl{Code(Op::GetSystemInformation), "sysinfo", "store system information in a variable", kSysinfoFields, kSysinfoStrings}),
+    InstructionDecl{Code(Op::GetSystemInformation), "sysinfo", "store system information in a variable", kSysinfoFields, kSysinfoStrings},
     InstructionDecl{Code(Op::GetTempFileName), "tempname", "create a temporary file and name it in a variable", kNoFields, kTempNameStrings},
     InstructionDecl{Code(Op::PlayMedia), "media", "play a sound or a video", kPlayMediaFields, kPlayMediaStrings},
     InstructionDecl{Code(Op::ExitInstallation), "exit", "end the installation", kNoFields, kNoStrings},
