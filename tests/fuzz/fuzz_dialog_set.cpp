@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> ids = {"en", "de", "fr"};
     const std::string text = vask::tools::dialogs::PrintDialogSet(
         set, "f", std::vector<std::string>(ids.begin(), ids.begin() + languages));
-    if (text.rfind("dialogs f\n", 0) != 0) __builtin_trap();
+    // The block's first line names the set; a font other than the default follows the name.
+    if (text.rfind("dialogs f", 0) != 0 || text.size() < 10 || (text[9] != '\n' && text[9] != ' ')) __builtin_trap();
   }
   if (whole && count <= 64) {
     const auto again = ds::WriteDialogSet(specs);
