@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "core/engine.h"
 #include "files/system_library.h"
 #include "sysconfig/registration_rules.h"
@@ -24,11 +26,15 @@ Fn Entry(HMODULE library, const char* name) {
 // the installer (often a download folder) and in the current directory first.
 HMODULE LoadOdbcInstaller(bool odbccp32) { return LoadSystemLibrary(odbccp32 ? "ODBCCP32.DLL" : "ODBCINST.DLL"); }
 
-// A variable's value slot as a directory buffer: the library is told the slot's true size, and the
-// text is ended inside it whatever the library wrote.
-void CallIntoSlot(char* slot, auto&& call) {
+// The ODBC installer wants a directory buffer of at least MAX_PATH bytes (it refuses a smaller
+// one), more than a variable's slot holds: it writes into a buffer of its own, and the variable
+// gets the text cut to the slot and ended inside it whatever the library wrote.
+void CallIntoVariable(char* slot, auto&& call) {
+  char directory[MAX_PATH + 1] = {};
   WORD written = 0;
-  call(slot, static_cast<WORD>(kVariableValueSlot), &written);
+  if (!call(directory, static_cast<WORD>(MAX_PATH), &written)) return;
+  directory[MAX_PATH] = 0;
+  std::strncpy(slot, directory, kVariableValueSlot - 1);
   slot[kVariableValueSlot - 1] = 0;
 }
 
@@ -48,14 +54,14 @@ void InstallOdbcDriver(bool odbccp32, const char* managerVariable, const char* d
   HMODULE library = LoadOdbcInstaller(odbccp32);
   if (!library) return;
   if (auto installManager = Entry<InstallDriverManagerFn>(library, "SQLInstallDriverManager"))
-    CallIntoSlot(manager, [&](char* s, WORD n, WORD* out) { installManager(s, n, out); });
+    CallIntoVariable(manager, [&](char* s, WORD n, WORD* out) { return installManager(s, n, out); });
   WorkBuffer::Lease work = g_engine.work.Acquire("Install ODBC Driver");
   if (work) {
     Expand(work.data(), description, work.size());
     const std::size_t length = MakeDoubleNulList(work.data(), work.size());
     auto installDriver = Entry<InstallDriverFn>(library, "SQLInstallDriver");
     if (length > 0 && installDriver)
-      CallIntoSlot(driverDirectory, [&](char* s, WORD n, WORD* out) { installDriver(nullptr, work.data(), s, n, out); });
+      CallIntoVariable(driverDirectory, [&](char* s, WORD n, WORD* out) { return installDriver(nullptr, work.data(), s, n, out); });
   }
   FreeLibrary(library);
 }

@@ -271,9 +271,11 @@ std::vector<std::string> BuildOutputs(const BuildSettings& s) {
     if (ec) throw std::runtime_error("cannot read the host program '" + stub + "': " + ec.message());
   }
   // Self-registering components need the registration program (support item 5): the project's
-  // own unless the script names another with `support self-register`.
+  // own unless the script names another with `support self-register`. A bare ScriptImage and its
+  // archive carry no support item unless the script names it (the program that runs them is told
+  // the item sizes).
   if (SupportFile& reg = program.support[kRegistrationItem - 3];
-      !reg.given && (!s.raw || !s.rawArchive.empty()) && NeedsRegistrationProgram(program)) {
+      !reg.given && !s.raw && NeedsRegistrationProgram(program)) {
     reg.path = FindRegistrationProgram(s.argv0, stub);
     if (reg.path.empty())
       throw std::runtime_error("the registration program vaskregister.exe, which the self-registering components "
