@@ -10,7 +10,7 @@ namespace vask::engine {
 using vask::format::Op;
 
 // Instruction: Install ODBC Driver (25)
-// Fields:  library (0 ODBCINST.DLL, any other ODBCCP32.DLL)
+// Fields:  library: odbcinst (ODBCINST.DLL), any other: odbccp32 (ODBCCP32.DLL)
 // Strings: managerVariable, driverVariable, driver (0x7F-separated, expanded)
 // Does:    installs the driver manager and the driver, their directories into the two variables.
 //          In a test run both variables get the system directory (SYS) and nothing is installed.
@@ -19,19 +19,21 @@ template <>
 StepResult Execute<Op::InstallOdbcDriver>(Step& step) {
   namespace odbc = vask::format::layout::install_odbc_driver;
   const bool odbccp32 = step.insn.get(odbc::kLibrary) != odbc::kLibraryOdbcinst;
-  InstallOdbcDriver(odbccp32, step.insn.plain(0), step.insn.plain(1), step.insn.plain(2));
+  InstallOdbcDriver(odbccp32, step.insn.String("managerVariable"), step.insn.String("driverVariable"),
+                    step.insn.String("driver"));
   return StepResult::Continue;
 }
 
 // Instruction: Configure ODBC Data Source (26)
-// Fields:  flags (show-dialogs, odbccp32, system)
+// Fields:  flags: show-dialogs, odbccp32, system
 // Strings: driver (as stored), attributes (0x7F-separated, expanded)
 // Does:    adds the data source (a system one with odbccp32 and system), or configures it when the
 //          add is refused. Nothing in a test run; a library that does not load ends it quietly.
 template <>
 StepResult Execute<Op::ConfigureOdbcDataSource>(Step& step) {
   namespace dsn = vask::format::layout::configure_odbc_data_source;
-  ConfigureOdbcDataSource(static_cast<std::uint8_t>(step.insn.get(dsn::kFlags)), step.insn.plain(0), step.insn.plain(1));
+  ConfigureOdbcDataSource(static_cast<std::uint8_t>(step.insn.get(dsn::kFlags)), step.insn.String("driver"),
+                          step.insn.String("attributes"));
   return StepResult::Continue;
 }
 

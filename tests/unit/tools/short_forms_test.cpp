@@ -251,6 +251,8 @@ TEST(ShortForms, TextFileFormErrors) {
   for (const auto& c : cases) {
     const std::string error = test::CompileErrorOf(c.text);
     EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+  }
+}
 
 TEST(ShortForms, RegistrationFormsExplainTheirMistakes) {
   struct Case { const char* source; const char* error; } cases[] = {
