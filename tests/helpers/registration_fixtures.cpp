@@ -7,6 +7,10 @@
 //   vaskodbcsetup.dll  an ODBC driver's setup library: ConfigDSN appends "ConfigDSN request=N
 //                      mode=M (SQLGetConfigMode) owner=0|1 driver=NAME attributes=A;B;..." to %VASK_ODBC_LOG% and refuses the
 //                      first add (request 1 or 4) of the process.
+//   vaskodbcstandin.dll  stands in for ODBCCP32.DLL: SQLInstallDriverManager and SQLInstallDriver
+//                      refuse a buffer shorter than MAX_PATH, as ODBC does, and otherwise fill it
+//                      with 259 characters ('M', 'D') and a NUL; each call appends "NAME max=N" to
+//                      %VASK_ODBC_LOG%.
 //   vaskdxsetup.dll    DirectXSetup appends "DirectXSetup owner=0|1 root=DIR flags=N cwd=DIR" to
 //                      vaskdxsetup.log beside itself and returns %VASK_DX_RESULT% (default 0).
 #include <windows.h>
@@ -85,6 +89,23 @@ extern "C" __declspec(dllexport) BOOL WINAPI ConfigDSN(HWND owner, WORD request,
     return FALSE;
   }
   return TRUE;
+}
+#elif REGISTRATION_FIXTURE == 4
+namespace {
+BOOL FillDirectory(const char* name, char fill, LPSTR path, WORD pathMax, WORD* pathOut) {
+  Append(Environment("VASK_ODBC_LOG"), std::string(name) + " max=" + std::to_string(pathMax));
+  if (pathMax < MAX_PATH || !path) return FALSE;
+  std::memset(path, fill, MAX_PATH - 1);
+  path[MAX_PATH - 1] = 0;
+  if (pathOut) *pathOut = MAX_PATH - 1;
+  return TRUE;
+}
+}  // namespace
+extern "C" __declspec(dllexport) BOOL WINAPI SQLInstallDriverManager(LPSTR path, WORD pathMax, WORD* pathOut) {
+  return FillDirectory("SQLInstallDriverManager", 'M', path, pathMax, pathOut);
+}
+extern "C" __declspec(dllexport) BOOL WINAPI SQLInstallDriver(LPCSTR, LPCSTR, LPSTR path, WORD pathMax, WORD* pathOut) {
+  return FillDirectory("SQLInstallDriver", 'D', path, pathMax, pathOut);
 }
 #elif REGISTRATION_FIXTURE == 3
 extern "C" __declspec(dllexport) INT WINAPI DirectXSetup(HWND owner, LPSTR root, DWORD flags) {

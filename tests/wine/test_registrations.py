@@ -207,6 +207,21 @@ class Odbc(RegistrationCase):
         self.assertEqual(reg_query(ODBCINST + self.driver, "Setup").lower(), (SYSTEM + "\\" + self.setup_library).lower())
 
 
+    def test_a_long_directory_stays_in_its_variable(self):
+        # A stand-in installer in place of the system's fills the MAX_PATH buffer ODBC requires.
+        system_copy = os.path.join(unix_path(SYSTEM), "odbccp32.dll")
+        kept = self.path("odbccp32.kept")
+        shutil.copy2(system_copy, kept)
+        self.addCleanup(shutil.copy2, kept, system_copy)
+        shutil.copy2(testbed_program("vaskodbcstandin.dll"), system_copy)
+        run, texts = self.run_odbc('set NEXT = "next"\n' + self.driver_statement() +
+                                   '\nmessage title="n" text="[%NEXT%]"',
+                                   env={"WINEDLLOVERRIDES": "mscoree,mshtml=;odbccp32=n"})
+        self.assertEqual(texts[0], "[next]")
+        self.assertEqual(texts[1], "[%s][%s]" % ("M" * 255, "D" * 255))
+        self.assertEqual(self.lines(self.odbc_log), ["SQLInstallDriverManager max=260", "SQLInstallDriver max=260"])
+
+
 class DirectX(RegistrationCase):
     def setUp(self):
         super().setUp()

@@ -273,6 +273,7 @@ TESTBED_PROGRAMS = {
     "vaskcomponent.dll": "tests/helpers",
     "vaskodbcsetup.dll": "tests/helpers",
     "vaskdxsetup.dll": "tests/helpers",
+    "vaskodbcstandin.dll": "tests/helpers",
     "vaskregister.exe": "host/register",
     "vaskver-1.0-0409.dll": "tests/helpers",
     "vaskver-2.0-0409.dll": "tests/helpers",
