@@ -328,3 +328,16 @@ class SelfRegistration(RegistrationCase):
         self.assertEqual(len(self.registered(self.bad)), 1)
         self.assertEqual([r.split("Self-Register: ")[0] for r in self.records()], ["", "Could not "])
         self.assertNotIn("components", self.marker()["cwd"].lower())
+
+    def test_the_registration_program_takes_a_quoted_path_with_spaces(self):
+        # The engine's command line: the program and the component, each in double quotes (Wine
+        # quotes an argument that holds spaces).
+        program = self.place("vaskregister.exe", "NPJ1234.tmp")
+        for path, code in ((self.good, 0), (self.bad, 1), (self.old, 1), (self.good + ".none", 1)):
+            with self.subTest(path=path):
+                r = run_wine([unix_path(program), path], timeout=60)
+                self.assertEqual(r.returncode, code)
+        [line] = [l for n in os.listdir(self.components) if n == "Good Component.dll.registered"
+                  for l in self.lines(os.path.join(self.components, n))]
+        self.assertIn("exe=" + program, line)
+
