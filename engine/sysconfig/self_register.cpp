@@ -15,7 +15,9 @@
 #include "log/install_log.h"
 #include "sysconfig/builtins.h"
 #include "sysconfig/registration_rules.h"
+#include "ui/busy_dialog.h"
 #include "ui/dialog_helpers.h"
+#include "ui/progress.h"
 #include "vask/format/builtin_table.h"
 
 namespace vask::engine {
@@ -105,9 +107,19 @@ void RegisterQueuedComponents() {
 
 using namespace vask::engine;
 
+namespace {
+
+// The busy dialog's operation while f29 shows it.
+void RegisterInBusyDialog(BusyOperation operation) {
+  if (operation == BusyOperation::Registration) RegisterQueuedComponents();
+}
+
+}  // namespace
+
 // f29: fields option, file path or wait text. Option "1" queues the file (in its short form) for
-// registration; any other option registers the queue now. The wait text is for the busy panel,
-// which this build does not show: the queue is registered directly. Runs in every run mode.
+// registration; any other option registers the queue now, with a wait text (outside a silent run,
+// and when something is queued) inside the busy dialog showing it, the progress display closed
+// first. Runs in every run mode.
 VASK_BUILT_IN(29) {
   char option[kVariableValueSlot], text[kPathBuffer];
   args.Copy("option", option, sizeof option);
@@ -118,6 +130,17 @@ VASK_BUILT_IN(29) {
     g_engine.install.selfRegisterQueue.emplace_back(text);
     return 0;
   }
-  RegisterQueuedComponents();
+  const auto registration = static_cast<std::uint8_t>(BusyOperation::Registration);
+  const bool silent = g_engine.host.params && g_engine.host.params->silent != 0;
+  if (g_engine.install.selfRegisterQueue.empty() || !BusyDialogWanted(registration, silent, text)) {
+    RegisterQueuedComponents();
+    return 0;
+  }
+  CloseProgress();
+  UiState& ui = g_engine.ui;
+  std::strcpy(ui.busyText, text);
+  ui.busyOperation = registration;
+  SetBusyOperationRunner(RegisterInBusyDialog);
+  RunWithBusyDialog(g_engine.host.mainWindow);
   return 0;
 }

@@ -6,7 +6,7 @@ import shutil
 import time
 import zlib
 
-from resource_ids import IDC_BOX_TEXT, IDD_MESSAGE_BOX
+from resource_ids import IDC_BOX_TEXT, IDC_BUSY_TEXT, IDD_BUSY, IDD_MESSAGE_BOX
 from vaskwine import (BackgroundRun, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control, reg_delete, reg_query,
                       run_wine, testbed_program, unix_path, windows_path)
 
@@ -340,4 +340,19 @@ class SelfRegistration(RegistrationCase):
         [line] = [l for n in os.listdir(self.components) if n == "Good Component.dll.registered"
                   for l in self.lines(os.path.join(self.components, n))]
         self.assertIn("exe=" + program, line)
+
+    def test_the_wait_text_shows_the_busy_dialog_unless_silent(self):
+        # (silent, something queued, busy dialog shown)
+        for silent, queued, shown in ((False, True, True), (True, True, False), (False, False, False)):
+            with self.subTest(silent=silent, queued=queued):
+                for n in os.listdir(self.components):
+                    if n.endswith(".registered"):
+                        os.remove(os.path.join(self.components, n))
+                run, _ = self.run_script((self.queue(self.good) if queued else "") +
+                                         'self-register-now "Registering the components"',
+                                         registration_program=True, silent=silent)
+                busy = [d for d in run.dialogs if d["template"] == IDD_BUSY]
+                self.assertEqual([control(d, IDC_BUSY_TEXT)["text"] for d in busy],
+                                 ["Registering the components"] if shown else [], run.describe())
+                self.assertEqual(len(self.registered(self.good)), 1 if queued else 0)
 
