@@ -321,6 +321,9 @@ std::string CheckShortForm(const std::string& function, std::uint8_t flags, cons
     if (!f[1].empty()) out += " result=" + f[1];
     if (f[0] == "1") out += " ignore-when-silent";
     return out + " description=" + quote(std::string_view(params).substr(rest));
+  }
+  return {};
+}
 
 std::vector<std::string> FieldsOf(const std::string& text) {
   std::vector<std::string> out(1);

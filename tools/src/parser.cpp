@@ -1289,12 +1289,12 @@ class Parser {
     if (w == "install-dir") return installDir(head, c);
     if (w == "install-list") return openListing(head, c);
     if (w == "progman-group" || w == "progman-item") return shortProgman(head, c);
-    if (w == "sound" || w == "video") return shortMedia(head, c);
     if (w == "font") return shortBuiltIn(head, c, "f10", fontFields(c));
     if (w == "directx") return shortBuiltIn(head, c, "f30", directxFields(c));
     if (w == "self-register") return shortBuiltIn(head, c, "f29", {"1", c.take(TokenKind::String, "the component's path (a string)").text});
     if (w == "self-register-now") return shortBuiltIn(head, c, "f29", selfRegisterNowFields(c));
     if ((w == "odbc-driver" || w == "odbc-source") && hasBareString(c)) return shortOdbc(head, c);
+    if (w == "sound" || w == "video") return shortMedia(head, c);
     if (w == "dialog" && c.peek() && c.peek()->kind == TokenKind::Word && !(c.peek(1) && (c.peek(1)->isOp("=") || c.peek(1)->isOp("["))))
       return shortDialog(head, c);
     const InstructionDecl* d = format::FindInstruction(std::string_view(w));
@@ -1665,6 +1665,7 @@ class Parser {
           throw CompileError(def.loc, "component '" + def.name + "': nothing sets its variable " + *v +
                                           " (set it, let a dialog page set it, or declare 'external " + *v + "')");
       }
+  }
 
   // A built-in call in the form that ignores the result, with `fields` as its parameter string.
   void shortBuiltIn(const Token& head, Cursor& c, const char* function, const std::vector<std::string>& fields) {
