@@ -13,6 +13,7 @@
 #include "instructions/install.h"
 #include "instructions/log.h"
 #include "instructions/media.h"
+#include "instructions/odbc.h"
 #include "instructions/progman.h"
 #include "instructions/registry.h"
 #include "instructions/sysinfo.h"

@@ -14,6 +14,7 @@
 #include "log/install_log.h"
 #include "modules/support_modules.h"
 #include "sysconfig/line_loop.h"
+#include "sysconfig/self_register.h"
 #include "ui/dialog_helpers.h"
 #include "ui/media.h"
 #include "ui/progress.h"
@@ -66,9 +67,12 @@ void FreeScriptMemory() {
 
 int ShutDown(bool success, std::uint32_t runOutcome) {
   vask::format::HostParams* params = g_engine.host.params;
-  // 1. A run that did not end normally says so in the log (message 1); the self-registration
-  // queue of a normal end: not built.
-  if (!success && MessagesLoaded()) LogUnsuccessfulEnd(Message(vask::format::MessageId::NotCompleted));
+  // 1. A run that did not end normally says so in the log (message 1); a normal end registers the
+  // queued self-registering components, whose records go into the log before it is delivered.
+  if (!success && MessagesLoaded())
+    LogUnsuccessfulEnd(Message(vask::format::MessageId::NotCompleted));
+  else if (success)
+    RegisterQueuedComponents();
   // A line loop left early holds its file open and a work file beside it: both go now.
   CloseLineLoops();
   // 2.

@@ -5,7 +5,7 @@
 //   vaskwindows --log FILE [--ready FILE] [--stop FILE] [--no-hung] [--until-environment] [--lifetime MS]
 //
 // The log gets one line a message: "setting=TEXT" for WM_WININICHANGE (TEXT the lParam string, or
-// "(null)"), "query-end-session" and "end-session=N" (wParam). The ready file is written once both
+// "(null)"), "font-change" for WM_FONTCHANGE, "query-end-session" and "end-session=N" (wParam). The ready file is written once both
 // windows exist (--no-hung: only the listener). The program ends after the "Environment" setting with --until-environment, at
 // WM_ENDSESSION, once the stop file exists (looked for every 100 ms), or after the lifetime
 // (default 60000 ms).
@@ -39,6 +39,9 @@ LRESULT CALLBACK ListenerProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       if (g_untilEnvironment && text && std::strcmp(text, "Environment") == 0) PostQuitMessage(0);
       return 0;
     }
+    case WM_FONTCHANGE:
+      Append(g_log, "font-change\n");
+      return 0;
     case WM_QUERYENDSESSION:
       Append(g_log, "query-end-session\n");
       return TRUE;

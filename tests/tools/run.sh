@@ -144,6 +144,19 @@ printf 'support progress "progress.dll"\nsupport hook "progress.dll"\nexit\n' > 
 "$vaskdump" "$work/support.exe" > "$work/support-dump.vsk"
 grep -q '^support hook stored=[1-9]' "$work/support-dump.vsk" || fail "the dump lacks the hook item"
 grep -q '^support progress stored=[1-9]' "$work/support-dump.vsk" || fail "the dump lacks the progress item"
+# Self-registering components bring the registration program as item 5 with option bit 17, found
+# through VASK_REGISTER here; a script's own item 5 replaces it, and without components none is added.
+printf 'REGISTER' > "$work/vaskregister.exe"
+printf 'self-register "C:\\\\A B\\\\A.OCX"\nexit\n' > "$work/register.vsk"
+VASK_REGISTER="$work/vaskregister.exe" "$vaskc" -q "$work/register.vsk" -o "$work/register.exe" --stub "$work/stub.exe" --no-engine
+"$vaskdump" "$work/register.exe" > "$work/register-dump.vsk"
+grep -q '^support self-register stored=[1-9]' "$work/register-dump.vsk" || fail "no registration program carried"
+grep -q '^options .*self-register' "$work/register-dump.vsk" || fail "the registration program's option bit is not set"
+printf 'support self-register "progress.dll"\nself-register "C:\\\\A.OCX"\nexit\n' > "$work/register2.vsk"
+VASK_REGISTER=/nonexistent "$vaskc" -q "$work/register2.vsk" -o "$work/register2.exe" --stub "$work/stub.exe" --no-engine ||
+  fail "a script's own registration program was not taken"
+VASK_REGISTER=/nonexistent "$vaskc" -q "$work/support.vsk" -o "$work/support3.exe" --stub "$work/stub.exe" --no-engine ||
+  fail "an installer without components looked for the registration program"
 "$vaskc" -q --raw "$work/support.vsk" -o "$work/support-a.img"
 "$vaskc" -q --raw "$work/support-dump.vsk" -o "$work/support-b.img"
 cmp -s "$work/support-a.img" "$work/support-b.img" || fail "the dump with support items does not compile back"

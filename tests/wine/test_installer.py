@@ -5,7 +5,7 @@ import shutil
 import subprocess
 import unittest
 
-from vaskwine import (ROOT, WineTestCase, mingw_build, native_build, not_carried_instruction, run_wine, unix_path,
+from vaskwine import (ROOT, WineTestCase, mingw_build, native_build, not_carried_statement, run_wine, unix_path,
                       windows_path, without_user_rights)
 
 
@@ -70,7 +70,7 @@ class CompiledInstaller(WineTestCase):
             ("ends normally", "exit\n", EXIT_SUCCESS, ()),
             ("runs into the end of the script", "skip\nskip\n", EXIT_SUCCESS, ()),
             # vaskc refuses it unless told to allow it
-            ("an instruction this engine does not carry", not_carried_instruction()[0] + "\n", EXIT_FAILED, ("--allow-unsupported",)),
+            ("an instruction this engine does not carry", not_carried_statement()[0] + "\n", EXIT_FAILED, ("--allow-unsupported",)),
             ("exit failed", "exit failed\n", EXIT_FAILED, ()),
         ]
         for what, script, code, options in cases:

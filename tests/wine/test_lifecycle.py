@@ -5,7 +5,7 @@ import os
 import unittest
 
 from resource_ids import IDC_BOX_TEXT, IDC_LANG_LIST, IDD_LANGUAGE, IDD_MESSAGE_BOX
-from vaskwine import (OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control, not_carried_instruction,
+from vaskwine import (OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control, not_carried_statement,
                       undefined_table_rows, unix_path)
 
 
@@ -118,10 +118,9 @@ class Interpreter(WineTestCase):
     def test_why_a_run_stopped_is_recorded(self):
         # A damaged script shows message 7; an instruction this build does not carry says so in the
         # box (and so in LastErrorText, the status file's reason). The detail tells them apart.
-        name, opcode = not_carried_instruction()
-        not_built = "The instruction %s (opcode %d) is not supported by this engine build" % (name, opcode)
+        statement, not_built = not_carried_statement()
         cases = [
-            ("not built", 'insn %s\n' % name, not_built, not_built),
+            ("not built", 'insn %s\n' % statement, not_built, not_built),
             ("damaged", "raw 01\n", "message 7", "Damaged script: undefined instruction (byte 0x01 at offset "),
             ("cut short", "raw 0c 00 41\n", "message 7", "Damaged script: instruction runs past the end of the script"),
         ]

@@ -191,8 +191,8 @@ call f15 "0" "%s" "U" "1" "2"
     def test_calls_that_cannot_be_made(self):
         cases = [
             ("missing library", 'call "nosuch.dll" "Fn"', "Unable to call a function of nosuch.dll.", None),
-            ("built-in not built", 'call f10 "x"', "The built-in function f10 is not supported by this engine build",
-             "The built-in function f10 is not supported by this engine build"),
+            ("built-in not built", 'call f31 "x"', "The built-in function f31 is not supported by this engine build",
+             "The built-in function f31 is not supported by this engine build"),
             ("engine export that is no built-in", 'call built-in function="VaskMain" parameters=""',
              "Unable to call a function of .", None),
         ]

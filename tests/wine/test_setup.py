@@ -8,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-from vaskwine import (WineTestCase, mingw_build, native_build, not_carried_instruction, reg_add, reg_delete, run_wine,
+from vaskwine import (WineTestCase, mingw_build, native_build, not_carried_statement, reg_add, reg_delete, run_wine,
                       testbed_program, unix_path, windows_path, wine_env)
 
 EXIT_SUCCESS, EXIT_FAILED = 0, 1603 & 0xFF  # Wine hands back the low 8 bits
@@ -27,7 +27,7 @@ def engine():
     return os.path.join(mingw_build(), "engine", "VASK0132.dll")
 
 
-FAILING_SCRIPT = not_carried_instruction()[0] + "\n"  # one this engine does not carry (needs --allow-unsupported)
+FAILING_SCRIPT = not_carried_statement()[0] + "\n"  # one this engine does not carry (needs --allow-unsupported)
 
 
 class SetupTestCase(WineTestCase):

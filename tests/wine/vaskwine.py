@@ -85,8 +85,24 @@ def undefined_table_rows():
 
 
 def not_carried_instruction():
-    """(keyword, opcode) of the first declared instruction that this engine build does not carry."""
-    return next((name, opcode) for name, opcode, carried in instruction_rows() if not carried)
+    """(keyword, opcode) of the first declared instruction that this engine build does not carry,
+    or None when it carries them all."""
+    return next(((name, opcode) for name, opcode, carried in instruction_rows() if not carried), None)
+
+
+def not_carried_statement():
+    """(statement, text the engine shows) of something this engine build does not carry, for runs
+    that must stop at it (vaskc compiles it only with --allow-unsupported): the first instruction
+    it does not carry, or, once it carries them all, a call of the first built-in it does not carry.
+    The statement is in the generic form, which vask-imagegen takes after `insn` too."""
+    found = not_carried_instruction()
+    if found:
+        return found[0], "The instruction %s (opcode %d) is not supported by this engine build" % found
+    out = subprocess.run([os.path.join(native_build(), "tools", "vaskc"), "--built-ins"], check=True,
+                         capture_output=True).stdout.decode()
+    name = re.search(r"^(f\d+) .*\[not carried", out, re.M).group(1)
+    return ('call flags=built-in function="%s"' % name,
+            "The built-in function %s is not supported by this engine build" % name)
 
 
 def imagegen_path():
@@ -270,6 +286,11 @@ TESTBED_PROGRAMS = {
     "vaskhold.exe": "tests/helpers",
     "vaskmarkerlib.dll": "tests/helpers",
     "vaskidle.exe": "tests/helpers",
+    "vaskcomponent.dll": "tests/helpers",
+    "vaskodbcsetup.dll": "tests/helpers",
+    "vaskdxsetup.dll": "tests/helpers",
+    "vaskodbcstandin.dll": "tests/helpers",
+    "vaskregister.exe": "host/register",
     "vaskver-1.0-0409.dll": "tests/helpers",
     "vaskver-2.0-0409.dll": "tests/helpers",
     "vaskver-1.0-0407.dll": "tests/helpers",

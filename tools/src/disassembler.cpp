@@ -325,6 +325,90 @@ std::string CheckShortForm(const std::string& function, std::uint8_t flags, cons
   return {};
 }
 
+std::vector<std::string> FieldsOf(const std::string& text) {
+  std::vector<std::string> out(1);
+  for (char ch : text) {
+    if (ch == '\x7F') out.emplace_back();
+    else out.back() += ch;
+  }
+  return out;
+}
+
+// A word of the script's lexer that reads back as itself: letters, digits, '_', '-', '.', starting
+// with a letter or '_'.
+bool PlainWord(std::string_view w) {
+  if (w.empty() || !(std::isalpha(static_cast<unsigned char>(w[0])) || w[0] == '_')) return false;
+  return std::all_of(w.begin(), w.end(), [](char ch) {
+    return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-' || ch == '.';
+  });
+}
+
+// One ODBC pair: Key=value when both read back as words, else in quotes.
+template <typename Quote>
+std::string OdbcPair(const std::string& pair, const Quote& quote) {
+  const std::size_t eq = pair.find('=');
+  if (eq != std::string::npos && PlainWord(std::string_view(pair).substr(0, eq)) &&
+      PlainWord(std::string_view(pair).substr(eq + 1)))
+    return pair;
+  return quote(pair);
+}
+
+// odbc-driver / odbc-source, when their flags are ones the short forms write.
+template <typename Quote>
+std::string OdbcShortForm(const format::Instruction& in, const Quote& quote) {
+  namespace L = format::layout;
+  if (in.fixed.size() < 2 || in.plain.size() < 2) return {};
+  const std::uint8_t byte1 = in.fixed[1];
+  std::string out;
+  std::vector<std::string> fields;
+  if (in.opcode == static_cast<std::uint8_t>(format::Op::InstallOdbcDriver)) {
+    namespace odbc = L::install_odbc_driver;
+    if (in.plain.size() != 3 || (byte1 != odbc::kLibraryOdbcinst && byte1 != odbc::kLibraryOdbccp32)) return {};
+    if (!PlainVariableName(in.plain[0]) || !PlainVariableName(in.plain[1])) return {};
+    out = std::string("odbc-driver ") + (byte1 ? "odbccp32" : "odbcinst") + " manager=" + in.plain[0] +
+          " directory=" + in.plain[1];
+    fields = FieldsOf(in.plain[2]);
+  } else {
+    namespace dsn = L::configure_odbc_data_source;
+    if (in.plain.size() != 2 || (byte1 & ~(dsn::kShowDialogs | dsn::kOdbccp32 | dsn::kSystemSource))) return {};
+    if ((byte1 & dsn::kSystemSource) && !(byte1 & dsn::kOdbccp32)) return {};
+    if (in.plain[0].find('\x7F') != std::string::npos) return {};
+    out = std::string("odbc-source ") + (byte1 & dsn::kOdbccp32 ? "odbccp32" : "odbcinst") +
+          (byte1 & dsn::kSystemSource ? " system" : "") + (byte1 & dsn::kShowDialogs ? " show-dialogs" : "");
+    fields = {in.plain[0]};
+    if (!in.plain[1].empty()) {
+      std::vector<std::string> more = FieldsOf(in.plain[1]);
+      fields.insert(fields.end(), more.begin(), more.end());
+    }
+  }
+  out += " " + quote(fields[0]);
+  for (std::size_t i = 1; i < fields.size(); ++i) out += " " + OdbcPair(fields[i], quote);
+  return out;
+}
+
+// font, directx, self-register, self-register-now: the built-ins f10, f30, f29 in the forms those
+// statements write, the same in every language.
+template <typename Quote>
+std::string RegistrationShortForm(const format::Instruction& in, const Quote& quote) {
+  if (in.plain.size() != 2 || !in.plain[0].empty() || in.language.empty()) return {};
+  for (const auto& l : in.language)
+    if (l.size() != 1 || l[0] != in.language[0][0]) return {};
+  const std::string& function = in.plain[1];
+  const std::vector<std::string> f = FieldsOf(in.language[0][0]);
+  if (function == "f10" && f.size() == 2) return "font " + quote(f[0]) + " " + quote(f[1]);
+  if (function == "f29" && f.size() == 2 && f[0] == "1") return "self-register " + quote(f[1]);
+  if (function == "f29" && f[0] == "0" && f.size() <= 2)
+    return "self-register-now" + (f.size() == 2 ? " " + quote(f[1]) : std::string());
+  if (function == "f30" && f.size() == 3) {
+    const std::string& flags = f[0];
+    char* end = nullptr;
+    const long long n = std::strtoll(flags.c_str(), &end, 10);
+    if (flags.empty() || *end || n < 0 || n > 0x7FFFFFFF || std::to_string(n) != flags) return {};
+    return "directx " + quote(f[1]) + " " + quote(f[2]) + " flags=" + flags;
+  }
+  return {};
+}
+
 // The short form of `in` (set, if/while with an operator, a plain end), when it compiles to the
 // same bytes; empty otherwise. `loops` holds, per block open at this point as the compiler counts
 // them, whether it is a loop: a plain `end` takes its loop field from there.
@@ -348,6 +432,7 @@ std::string ShortForm(const format::Instruction& in, const std::vector<bool>& lo
     return std::string(loop ? "while " : "if ") + in.plain[0] + " " + name + " " + quote(in.plain[1]) +
            (flags & L::if_while::kFirstPassUntested ? " first-pass" : "");
   }
+  if (op == format::Op::InstallOdbcDriver || op == format::Op::ConfigureOdbcDataSource) return OdbcShortForm(in, quote);
   if (op == format::Op::ProgramManagerCommand) {
     namespace pmc = L::program_manager_command;
     const std::size_t at = pmc::kFlags.offset;
@@ -402,8 +487,9 @@ std::string ShortForm(const format::Instruction& in, const std::vector<bool>& lo
       std::string check = CheckShortForm(in.plain[1], in.fixed[at], in.language[0][0], quote);
       if (!check.empty()) return check;
     }
-    // set NAME = "value" / += : the built-in f16 with flags 0 or 1, the same in every language.
     if (in.fixed[at] != L::call_function::kBuiltIn) return {};
+    if (std::string registration = RegistrationShortForm(in, quote); !registration.empty()) return registration;
+    // set NAME = "value" / += : the built-in f16 with flags 0 or 1, the same in every language.
     if (in.plain.size() != 2 || !in.plain[0].empty() || in.plain[1] != "f16" || in.language.empty()) return {};
     for (const auto& l : in.language)
       if (l.empty() || l[0] != in.language[0][0]) return {};

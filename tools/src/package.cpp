@@ -17,6 +17,10 @@
 #include <stdexcept>
 
 #include "outputs.h"
+#include "vask/format/builtin_table.h"
+#include "vask/format/host_params.h"
+#include "vask/format/layouts.h"
+#include "vask/format/opcodes.h"
 #include "vask/format/archive.h"
 #include "vask/format/archive_volumes.h"
 #include "vask/format/bytes.h"
@@ -187,6 +191,37 @@ std::string FindEngine(const std::string& given, const std::string& stub) {
   return {};
 }
 
+bool NeedsRegistrationProgram(const Program& program) {
+  namespace L = format::layout;
+  for (const auto& pi : program.instructions) {
+    const auto op = static_cast<format::Op>(pi.insn.opcode);
+    if ((op == format::Op::InstallFile || op == format::Op::InstallFileFromSource) &&
+        L::install_file::kSourceFlags.offset < pi.insn.fixed.size() &&
+        (L::install_file::kSourceFlags.get(pi.insn.fixed.data()) & L::install_file::kSelfRegister))
+      return true;
+    if (op == format::Op::CallFunction && L::call_function::kFlags.offset < pi.insn.fixed.size() &&
+        (pi.insn.fixed[L::call_function::kFlags.offset] & L::call_function::kBuiltIn) && pi.insn.plain.size() > 1) {
+      const format::BuiltInDecl* b = format::FindBuiltIn(std::string_view(pi.insn.plain[1]));
+      if (b && b->number == 29) return true;
+    }
+  }
+  return false;
+}
+
+std::string FindRegistrationProgram(const std::string& argv0, const std::string& stub) {
+  std::error_code ec;
+  std::vector<fs::path> candidates;
+  if (const char* env = std::getenv("VASK_REGISTER"); env && *env) candidates.push_back(env);
+  if (!stub.empty()) candidates.push_back(fs::absolute(stub, ec).parent_path() / "vaskregister.exe");
+  const fs::path dir = SelfDir(argv0);
+  candidates.push_back(dir / "vaskregister.exe");
+  candidates.push_back(dir.parent_path() / "share" / "vask" / "vaskregister.exe");
+  for (const auto& t : SiblingBuildTrees(dir)) candidates.push_back(t / "host" / "register" / "vaskregister.exe");
+  for (const auto& c : candidates)
+    if (fs::is_regular_file(c, ec)) return c.string();
+  return {};
+}
+
 namespace {
 
 std::string Mib(std::uint64_t bytes) {
@@ -234,6 +269,19 @@ std::vector<std::string> BuildOutputs(const BuildSettings& s) {
                                                           "' does not end in .exe, which Windows needs to run it");
     stubSize = fs::file_size(stub, ec);
     if (ec) throw std::runtime_error("cannot read the host program '" + stub + "': " + ec.message());
+  }
+  // Self-registering components need the registration program (support item 5): the project's
+  // own unless the script names another with `support self-register`. A bare ScriptImage and its
+  // archive carry no support item unless the script names it (the program that runs them is told
+  // the item sizes).
+  if (SupportFile& reg = program.support[kRegistrationItem - 3];
+      !reg.given && !s.raw && NeedsRegistrationProgram(program)) {
+    reg.path = FindRegistrationProgram(s.argv0, stub);
+    if (reg.path.empty())
+      throw std::runtime_error("the registration program vaskregister.exe, which the self-registering components "
+                               "need, was not found: set VASK_REGISTER or name one with support self-register \"file\"");
+    reg.given = true;
+    program.options |= format::options::kSelfRegister;
   }
   if (s.verbosity >= 1 || s.warningsAsErrors)
     for (const auto& w : program.warnings.list()) std::fprintf(stderr, "%s\n", w.formatted().c_str());

@@ -73,5 +73,12 @@ std::vector<std::string> Build(const BuildSettings& settings);
 // the mingw build tree beside the compiler's own build tree. Empty when none exists.
 std::string FindStub(const std::string& given, const std::string& argv0);
 std::string FindEngine(const std::string& given, const std::string& stub);
+// Whether the script queues components for self-registration (an Install File with self-register,
+// or a call of f29), which the registration program of support item 5 carries out.
+bool NeedsRegistrationProgram(const Program& program);
+inline constexpr int kRegistrationItem = 5;
+// The project's registration program: $VASK_REGISTER, beside the host program or vaskc, or in the
+// build tree beside vaskc's; empty when none is found.
+std::string FindRegistrationProgram(const std::string& argv0, const std::string& stub);
 
 }  // namespace vask::tools

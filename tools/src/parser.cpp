@@ -644,7 +644,7 @@ class Parser {
       });
     } else if (w == "log-file") {
       h.logFileName = text("the log file name", kMaxHeaderString);
-    } else if (w == "font") {
+    } else if (w == "font" && !(c.peek(1) && c.peek(1)->kind == TokenKind::String)) {
       h.fontFace = text("the font face name", kMaxHeaderString);
       keyValues(c, [&](const Token& k, Cursor& cc) {
         if (cc.done()) throw CompileError(cc.endLoc(), "expected a number");
@@ -1289,6 +1289,11 @@ class Parser {
     if (w == "install-dir") return installDir(head, c);
     if (w == "install-list") return openListing(head, c);
     if (w == "progman-group" || w == "progman-item") return shortProgman(head, c);
+    if (w == "font") return shortBuiltIn(head, c, "f10", fontFields(c));
+    if (w == "directx") return shortBuiltIn(head, c, "f30", directxFields(c));
+    if (w == "self-register") return shortBuiltIn(head, c, "f29", {"1", c.take(TokenKind::String, "the component's path (a string)").text});
+    if (w == "self-register-now") return shortBuiltIn(head, c, "f29", selfRegisterNowFields(c));
+    if ((w == "odbc-driver" || w == "odbc-source") && hasBareString(c)) return shortOdbc(head, c);
     if (w == "sound" || w == "video") return shortMedia(head, c);
     if (w == "dialog" && c.peek() && c.peek()->kind == TokenKind::Word && !(c.peek(1) && (c.peek(1)->isOp("=") || c.peek(1)->isOp("["))))
       return shortDialog(head, c);
@@ -1300,7 +1305,7 @@ class Parser {
   }
 
   static std::vector<std::string> statementNames() {
-    std::vector<std::string> names = {"set", "component", "find-file", "diskspace", "path-add", "edit-autoexec", "edit-config-sys", "edit-text",
+    std::vector<std::string> names = {"set", "directx", "self-register", "self-register-now", "component", "find-file", "diskspace", "path-add", "edit-autoexec", "edit-config-sys", "edit-text",
                                       "system-ini-device", "config-minimum", "install-dir", "install-list", "progman-group", "progman-item", "sound", "video", "dialogs", "wizard", "include", "define", "undef", "ifdef", "ifndef", "endif",
                                       "handler", "allow-open-blocks", "external", "codepage", "title", "message-text", "language",
                                       "language-dialog", "log-file", "font", "dialog-position", "no-log",
@@ -1660,6 +1665,112 @@ class Parser {
           throw CompileError(def.loc, "component '" + def.name + "': nothing sets its variable " + *v +
                                           " (set it, let a dialog page set it, or declare 'external " + *v + "')");
       }
+  }
+
+  // A built-in call in the form that ignores the result, with `fields` as its parameter string.
+  void shortBuiltIn(const Token& head, Cursor& c, const char* function, const std::vector<std::string>& fields) {
+    namespace L = format::layout;
+    c.expectEnd();
+    for (const auto& f : fields)
+      if (format::ContainsSeparator(f)) throw CompileError(head.loc, "a parameter field cannot hold the separator byte 0x7F");
+    const std::string params = format::JoinFields(fields);
+    checkLength(head, params, L::call_function::kParameterLimit - 1u, "the parameter string");
+    ProgramInstruction pi = start(decl(format::Op::CallFunction), head.loc);
+    pi.insn.plain[1] = function;
+    for (auto& l : pi.insn.language) l[0] = params;
+    pi.insn.fixed[L::call_function::kFlags.offset] = L::call_function::kBuiltIn;
+    emit(std::move(pi));
+  }
+
+  // font "FILE.TTF" "Display Name": f10; an empty display name writes no Fonts value.
+  static std::vector<std::string> fontFields(Cursor& c) {
+    const std::string file = c.take(TokenKind::String, "the font file (a string)").text;
+    return {file, c.take(TokenKind::String, "the font's display name (a string; \"\" for none)").text};
+  }
+
+  // directx "DIRECTORY" "SETUP.DLL" flags=N: f30.
+  static std::vector<std::string> directxFields(Cursor& c) {
+    const std::string directory = c.take(TokenKind::String, "the DirectX directory (a string)").text;
+    const std::string library = c.take(TokenKind::String, "the setup library's path (a string)").text;
+    const Token& key = c.take(TokenKind::Word, "flags=N");
+    if (key.text != "flags" || !c.takeOp("=")) throw CompileError(key.loc, "expected flags=N after the setup library");
+    if (c.done()) throw CompileError(c.endLoc(), "expected the flags (a number)");
+    const std::int64_t flags = numberIn(c.t[c.i++], 0, 0xFFFFFFFF, "the DirectX flags");
+    return {std::to_string(static_cast<std::int32_t>(static_cast<std::uint32_t>(flags))), directory, library};
+  }
+
+  // self-register-now ["wait text"]: f29 registers the queue now.
+  static std::vector<std::string> selfRegisterNowFields(Cursor& c) {
+    if (c.done()) return {"0"};
+    return {"0", c.take(TokenKind::String, "the wait text (a string)").text};
+  }
+
+  // Whether the statement holds a string that is no key's value: the short ODBC forms name the
+  // driver so, while the generic form gives every string as name="text".
+  static bool hasBareString(const Cursor& c) {
+    for (std::size_t k = c.i; k < c.t.size(); ++k)
+      if (c.t[k].kind == TokenKind::String && !(k > c.i && c.t[k - 1].isOp("="))) return true;
+    return false;
+  }
+
+  // odbc-driver odbccp32|odbcinst manager=VAR directory=VAR "Driver" Key=value "Key=value" ...
+  // odbc-source odbccp32|odbcinst [system] [show-dialogs] "Driver" Key=value "Key=value" ...
+  // The driver name and the pairs become the 0x7F-separated list the engine hands to ODBC.
+  void shortOdbc(const Token& head, Cursor& c) {
+    const bool driver = head.text == "odbc-driver";
+    const Token& library = c.take(TokenKind::Word, "the ODBC library: odbccp32 or odbcinst");
+    if (library.text != "odbccp32" && library.text != "odbcinst")
+      throw CompileError(library.loc, "expected the ODBC library, odbccp32 or odbcinst, found '" + library.text + "'");
+    const bool odbccp32 = library.text == "odbccp32";
+    ProgramInstruction pi = start(decl(driver ? format::Op::InstallOdbcDriver : format::Op::ConfigureOdbcDataSource), head.loc);
+    if (driver) {
+      namespace odbc = format::layout::install_odbc_driver;
+      pi.insn.fixed[odbc::kLibrary.offset] = odbccp32 ? odbc::kLibraryOdbccp32 : odbc::kLibraryOdbcinst;
+      for (const char* key : {"manager", "directory"}) {
+        const Token& k = c.take(TokenKind::Word, key);
+        if (k.text != key || !c.takeOp("="))
+          throw CompileError(k.loc, std::string("expected ") + key + "=VARIABLE (manager=, then directory=)");
+        const Token& v = c.take(TokenKind::Word, "a variable name");
+        checkVariableName(v, v.text);
+        pi.insn.plain[std::string_view(key) == "manager" ? 0 : 1] = v.text;
+      }
+    } else {
+      namespace dsn = format::layout::configure_odbc_data_source;
+      std::uint8_t flags = odbccp32 ? dsn::kOdbccp32 : 0;
+      while (c.peek() && c.peek()->kind == TokenKind::Word) {
+        const Token& f = c.t[c.i++];
+        if (f.text == "system") flags |= dsn::kSystemSource;
+        else if (f.text == "show-dialogs") flags |= dsn::kShowDialogs;
+        else throw CompileError(f.loc, "unexpected '" + f.text + "' (system, show-dialogs, then the driver name in quotes)");
+      }
+      if ((flags & dsn::kSystemSource) && !odbccp32)
+        throw CompileError(library.loc, "a system data source needs odbccp32 (odbcinst adds user data sources only)");
+      pi.insn.fixed[dsn::kFlags.offset] = flags;
+    }
+    std::vector<std::string> fields = {c.take(TokenKind::String, "the driver name (a string)").text};
+    while (!c.done()) {
+      const Token& t = c.t[c.i++];
+      if (t.kind == TokenKind::String) {
+        fields.push_back(t.text);
+      } else if (t.kind == TokenKind::Word && c.takeOp("=")) {
+        if (c.done()) throw CompileError(c.endLoc(), "expected the value after '" + t.text + "='");
+        const Token& v = c.t[c.i++];
+        if (v.kind == TokenKind::Op) throw CompileError(v.loc, "expected the value after '" + t.text + "='");
+        fields.push_back(t.text + "=" + v.text);
+      } else {
+        throw CompileError(t.loc, "unexpected '" + t.text + "' (Key=value or \"Key=value\")");
+      }
+    }
+    for (const auto& f : fields)
+      if (format::ContainsSeparator(f)) throw CompileError(head.loc, "an ODBC field cannot hold the separator byte 0x7F");
+    const std::string list = format::JoinFields(fields);
+    checkLength(head, list, format::layout::install_odbc_driver::kDriverLimit - 2u, "the ODBC list");
+    pi.insn.plain[driver ? 2 : 0] = driver ? list : fields[0];
+    if (!driver) {
+      fields.erase(fields.begin());
+      pi.insn.plain[1] = format::JoinFields(fields);
+    }
+    emit(std::move(pi));
   }
 
   // exit failed: ends the run as abandoned (see kExitFailedFunction). exit cancelled has no

@@ -71,9 +71,6 @@ TEST(CompileErrors, UsualMistakes) {
 TEST(CompileErrors, RefusesWhatTheEngineDoesNotCarryUnlessAllowed) {
   const std::string stops = ": the installation would stop there (--allow-unsupported compiles it anyway)";
   const struct { std::string text; std::string error; } cases[] = {
-      {"exit\n  odbc-driver", "t.vsk:2:3: the engine of this build does not carry the instruction 'odbc-driver'" + stops},
-      {"call f10 \"font.ttf\" \"Font\"", "t.vsk:1:1: the engine of this build does not carry the built-in function f10" + stops},
-      {"if call f30 \"0\" \"D\" \"L\"\nend", "t.vsk:1:1: the engine of this build does not carry the built-in function f30" + stops},
       {"call flags=built-in function=\"f31\"", "t.vsk:1:1: the engine of this build does not carry the built-in function f31" + stops},
       {"call f16 \"0\" \"X\" \"1\"", ""},
       {"call \"ext.dll\" f10 \"4\"", ""},

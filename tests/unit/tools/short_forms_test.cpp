@@ -41,6 +41,18 @@ TEST(ShortForms, SameBytesAsTheGenericForm) {
       {"sound stop", "media"},
       {"video \"clip.avi\" at 320,240", "media video x=320 y=240 file=\"clip.avi\""},
       {"video \"clip.avi\" at 0, 65535 loop", "media flags=video|loop x=0 y=65535 file=\"clip.avi\""},
+      {"font \"ACME.TTF\" \"Acme Sans (TrueType)\"", "call f10 \"ACME.TTF\" \"Acme Sans (TrueType)\""},
+      {"font \"ACME.TTF\" \"\"", "call built-in function=\"f10\" parameters=\"ACME.TTF\\x7F\""},
+      {"directx \"D\" \"D\\\\DSETUP.DLL\" flags=0x48", "call f30 \"72\" \"D\" \"D\\\\DSETUP.DLL\""},
+      {"self-register \"%MAINDIR%\\\\A B.OCX\"", "call f29 \"1\" \"%MAINDIR%\\\\A B.OCX\""},
+      {"self-register-now", "call f29 \"0\""},
+      {"self-register-now \"Wait...\"", "call f29 \"0\" \"Wait...\""},
+      {"odbc-driver odbccp32 manager=M directory=D \"Acme\" Driver=acme.dll \"Setup=C:\\\\a b.dll\"",
+       "odbc-driver library=1 managerVariable=\"M\" driverVariable=\"D\" driver=\"Acme\\x7FDriver=acme.dll\\x7FSetup=C:\\\\a b.dll\""},
+      {"odbc-driver odbcinst manager=M directory=D \"Acme\"", "odbc-driver library=0 managerVariable=\"M\" driverVariable=\"D\" driver=\"Acme\""},
+      {"odbc-source odbccp32 system show-dialogs \"Acme\" DSN=Acme APILevel=1",
+       "odbc-source flags=odbccp32|system|show-dialogs driver=\"Acme\" attributes=\"DSN=Acme\\x7FAPILevel=1\""},
+      {"odbc-source odbcinst \"Acme\"", "odbc-source flags=0 driver=\"Acme\" attributes=\"\""},
   };
   for (const auto& c : cases) {
     std::vector<std::uint8_t> a, b;
@@ -100,6 +112,20 @@ TEST(ShortForms, DumpUsesThemWhereTheBytesAllow) {
       {"progman group-suffix command=\"[CreateGroup(\\\"A\\\"B\\\"\"", "progman flags="},    // a quote inside
       {"progman command=\"[AddItem(\\\"A.EXE\\\",\\\"N\\\",\\\"I\\\")]\"", "progman flags=0 command="},  // a third argument
       {"progman common-group command=\"[AddItem(\\\"A\\\",\\\"N\\\")]\"", "progman flags="},
+      {"font \"A.TTF\" \"Acme\"", "font \"A.TTF\" \"Acme\""},
+      {"font \"MS Sans Serif\" size=8\nfont \"A.TTF\" \"\"", "font \"A.TTF\" \"\""},
+      {"call f10 \"A.TTF\"", "function=\"f10\" parameters=\"A.TTF\""},          // one field
+      {"directx \"D\" \"L\" flags=64", "directx \"D\" \"L\" flags=64"},
+      {"call f30 \"8\" \"D\" \"L\" \"16\"", "function=\"f30\""},  // field 4
+      {"call f30 \"08\" \"D\" \"L\"", "function=\"f30\""},          // not canonical
+      {"self-register \"A.OCX\"", "self-register \"A.OCX\""},
+      {"self-register-now \"\"", "self-register-now \"\""},
+      {"call f29 \"2\" \"x\"", "function=\"f29\""},
+      {"odbc-driver odbccp32 manager=M directory=D \"Acme\" Driver=a.dll \"Key=a b\" \"\"",
+       "odbc-driver odbccp32 manager=M directory=D \"Acme\" Driver=a.dll \"Key=a b\" \"\""},
+      {"odbc-driver library=7 managerVariable=\"M\" driverVariable=\"D\" driver=\"A\"", "odbc-driver library=7"},
+      {"odbc-source odbccp32 system \"Acme\" DSN=Acme", "odbc-source odbccp32 system \"Acme\" DSN=Acme"},
+      {"odbc-source flags=system driver=\"A\" attributes=\"\"", "odbc-source flags=system"},  // without odbccp32
       {"language en \"English\"\nlanguage de \"Deutsch\"\nprogman group-suffix command[en]=\"[CreateGroup(\\\"A\\\"\" "
        "command[de]=\"[CreateGroup(\\\"B\\\"\"", "command[l1]="},
   };
@@ -225,6 +251,23 @@ TEST(ShortForms, TextFileFormErrors) {
   for (const auto& c : cases) {
     const std::string error = test::CompileErrorOf(c.text);
     EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+  }
+}
+
+TEST(ShortForms, RegistrationFormsExplainTheirMistakes) {
+  struct Case { const char* source; const char* error; } cases[] = {
+      {"odbc-source odbcinst system \"A\"\n", "t.vsk:1:13: a system data source needs odbccp32"},
+      {"odbc-source odbc32 \"A\"\n", "t.vsk:1:13: expected the ODBC library, odbccp32 or odbcinst, found 'odbc32'"},
+      {"odbc-driver odbccp32 directory=D manager=M \"A\"\n", "t.vsk:1:22: expected manager=VARIABLE"},
+      {"odbc-driver odbccp32 manager=M directory=D \"A\" Key=\n", "t.vsk:1:"},
+      {"odbc-source odbccp32 \"A\" 5\n", "t.vsk:1:26: unexpected '5'"},
+      {"directx \"D\" \"L\"\n", "t.vsk:1:"},
+      {"self-register\n", "t.vsk:1:15: expected the component's path (a string)"},
+      {"font \"A.TTF\" \"B\" \"C\"\n", "t.vsk:1:18: unexpected 'C' at the end"},
+  };
+  for (const auto& c : cases) {
+    const std::string error = test::CompileErrorOf(c.source);
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.source << "\n" << error;
   }
 }
 

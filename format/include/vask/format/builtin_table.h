@@ -59,7 +59,7 @@ inline constexpr BuiltInField kF8[] = {
     F("option"), Sets(F("variable")), F("INI file"), F("section"), F("key"), F("default")};
 inline constexpr BuiltInField kF9[] = {
     F("mode"), Sets(F("variable")), F("key path"), F("default"), Rest(F("value name"))};
-inline constexpr BuiltInField kF10[] = {F("font file"), F("display name"), Optional(F("registry value name"))};
+inline constexpr BuiltInField kF10[] = {F("font file"), Optional(Rest(F("display name", "the Fonts value's name; empty: no value")))};
 inline constexpr BuiltInField kF11[] = {Sets(F("variable"))};
 inline constexpr BuiltInField kF12[] = {
     F("test number"), Optional(F("message text")), Optional(F("message caption"))};
@@ -102,7 +102,7 @@ inline constexpr std::array kBuiltInTable = {
     BuiltInDecl{3, "f3", "add, replace or comment out a device line in SYSTEM.INI", builtin_decl::kF3, builtin_decl::kCarried},
     BuiltInDecl{8, "f8", "read an INI value into a variable", builtin_decl::kF8, builtin_decl::kCarried},
     BuiltInDecl{9, "f9", "read a registry value into a variable", builtin_decl::kF9, builtin_decl::kCarried},
-    BuiltInDecl{10, "f10", "install a font", builtin_decl::kF10, builtin_decl::kNotBuilt},
+    BuiltInDecl{10, "f10", "install a font", builtin_decl::kF10, builtin_decl::kCarried},
     BuiltInDecl{11, "f11", "the Windows system directory into a variable", builtin_decl::kF11, builtin_decl::kCarried},
     BuiltInDecl{12, "f12", "test a property of the system (use with `if call`)", builtin_decl::kF12, builtin_decl::kCarried},
     BuiltInDecl{13, "f13", "search the drives for a file", builtin_decl::kF13, builtin_decl::kCarried},
@@ -117,8 +117,8 @@ inline constexpr std::array kBuiltInTable = {
     BuiltInDecl{25, "f25", "edit any text file line by line", builtin_decl::kF25, builtin_decl::kCarried},
     BuiltInDecl{27, "f27", "split a string into two variables", builtin_decl::kF27, builtin_decl::kCarried},
     BuiltInDecl{28, "f28", "close the installation archive", {}, builtin_decl::kCarried},
-    BuiltInDecl{29, "f29", "queue a file for self-registration, or process the queue", builtin_decl::kF29, builtin_decl::kNotBuilt},
-    BuiltInDecl{30, "f30", "install DirectX", builtin_decl::kF30, builtin_decl::kNotBuilt},
+    BuiltInDecl{29, "f29", "queue a file for self-registration, or process the queue", builtin_decl::kF29, builtin_decl::kCarried},
+    BuiltInDecl{30, "f30", "install DirectX", builtin_decl::kF30, builtin_decl::kCarried},
     BuiltInDecl{31, "f31", "step through a sequence of wizard dialogs (use with `while call`)", builtin_decl::kF31, builtin_decl::kNotBuilt},
     BuiltInDecl{33, "f33", "loop over the lines of a text file (use with `while call`)", builtin_decl::kF33, builtin_decl::kCarried},
     BuiltInDecl{34, "f34", "download a file", builtin_decl::kF34, builtin_decl::kCarried},
