@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "token_cursor.h"
 #include "vask/format/bytes.h"
 #include "vask/format/dialog_set.h"
 #include "vask/format/dialog_set_writer.h"
@@ -59,25 +60,8 @@ std::vector<std::string> SplitItems(std::string_view text) {
   return items;
 }
 
-struct Cursor {
-  const std::vector<Token>& t;
-  std::size_t i = 0;
-  bool done() const { return i >= t.size(); }
-  const Token* peek(std::size_t ahead = 0) const { return i + ahead < t.size() ? &t[i + ahead] : nullptr; }
-  SourceLoc endLoc() const {
-    SourceLoc l = t.back().loc;
-    l.column += static_cast<int>(t.back().text.size()) + 1;
-    return l;
-  }
-  const Token& take(TokenKind kind, const char* what) {
-    if (done()) throw CompileError(endLoc(), std::string("expected ") + what);
-    if (t[i].kind != kind) throw CompileError(t[i].loc, std::string("expected ") + what + ", found '" + t[i].text + "'");
-    return t[i++];
-  }
-  bool takeOp(std::string_view op) {
-    if (!done() && t[i].isOp(op)) return ++i, true;
-    return false;
-  }
+// The statement cursor with the dialog language's numbers, coordinate pairs and names.
+struct Cursor : TokenCursor {
   std::int64_t number(const char* what, std::int64_t lo, std::int64_t hi) {
     const Token& n = take(TokenKind::Number, what);
     if (n.number < lo || n.number > hi)

@@ -53,10 +53,7 @@ void DumpDialogSets(const std::string& installerPath, int codePage, std::ostream
     e.fileSize = size;
     std::vector<std::uint8_t> bytes;
     std::string error;
-    const bool ok = extract::ExpandEntry(*volumes, in, e, [&](std::span<const std::uint8_t> b) {
-      bytes.insert(bytes.end(), b.begin(), b.end());
-      return true;
-    }, nullptr, error);
+    const bool ok = extract::ExpandToMemory(*volumes, in, e, bytes, error);
     if (!ok) {
       out << "# it cannot be read: " << error << "\n";
       continue;

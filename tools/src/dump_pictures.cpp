@@ -59,10 +59,7 @@ void DumpBillboardPictures(const std::string& installerPath, std::ostream& out) 
       e.fileSize = static_cast<std::uint32_t>(size);
       std::vector<std::uint8_t> bytes;
       std::string error;
-      const bool ok = extract::ExpandEntry(*volumes, in, e, [&](std::span<const std::uint8_t> b) {
-        bytes.insert(bytes.end(), b.begin(), b.end());
-        return true;
-      }, nullptr, error);
+      const bool ok = extract::ExpandToMemory(*volumes, in, e, bytes, error);
       out << (ok ? Describe(bytes, lang.get(bb::kFlags) & bb::kMetafile) : "cannot be read: " + error) << "\n";
     }
     pos += insn.length();

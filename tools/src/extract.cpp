@@ -434,6 +434,15 @@ void MemoryBudget::Release(std::uint64_t bytes) {
   cv_.notify_all();
 }
 
+bool ExpandToMemory(VolumeReader& volumes, const Installer& installer, const Entry& entry,
+                    std::vector<std::uint8_t>& bytes, std::string& error) {
+  bytes.clear();
+  return ExpandEntry(volumes, installer, entry, [&](std::span<const std::uint8_t> b) {
+    bytes.insert(bytes.end(), b.begin(), b.end());
+    return true;
+  }, nullptr, error);
+}
+
 bool ExpandEntry(VolumeReader& volumes, const Installer& in, const Entry& e, const ByteSink& sink, MemoryBudget* budget,
                  std::string& error, const std::function<bool()>& cancelled) {
   if (e.dataEnd < e.dataStart) {

@@ -137,6 +137,10 @@ inline constexpr std::uint64_t kWholeItemLimit = 16u << 20;
 bool ExpandEntry(VolumeReader& volumes, const Installer& installer, const Entry& entry, const ByteSink& sink,
                  MemoryBudget* budget, std::string& error, const std::function<bool()>& cancelled = {});
 
+// The whole expanded item of `entry`, in memory (the pictures and dialog sets vaskdump describes).
+bool ExpandToMemory(VolumeReader& volumes, const Installer& installer, const Entry& entry,
+                    std::vector<std::uint8_t>& bytes, std::string& error);
+
 // Reads `size` bytes at logical position `position` over the volumes.
 bool ReadLogical(VolumeReader& volumes, const Installer& installer, std::uint64_t position, std::size_t size,
                  std::uint8_t* out, std::string& error);

@@ -27,6 +27,7 @@
 #include "suggest.h"
 #include "syntax.h"
 #include "text_file_forms.h"
+#include "token_cursor.h"
 #include "variable_use.h"
 #include "vask/format/archive.h"
 #include "vask/format/blocks.h"
@@ -85,16 +86,6 @@ std::string ReadTextFile(const std::string& path, const SourceLoc& from, const s
   s << in.rdbuf();
   if (in.bad()) throw CompileError(from, "cannot read " + what + " '" + path + "': " + std::strerror(errno));
   return s.str();
-}
-
-const char* KindName(TokenKind k) {
-  switch (k) {
-    case TokenKind::Word: return "a name";
-    case TokenKind::String: return "a string";
-    case TokenKind::Number: return "a number";
-    case TokenKind::Op: return "an operator";
-  }
-  return "";
 }
 
 // A header text given for all languages or for one, kept until the languages are known.
@@ -288,32 +279,7 @@ class Parser {
 
  private:
   // ---- token helpers ----------------------------------------------------------------------
-  struct Cursor {
-    const std::vector<Token>& t;
-    std::size_t i;
-    bool done() const { return i >= t.size(); }
-    const Token* peek(std::size_t ahead = 0) const { return i + ahead < t.size() ? &t[i + ahead] : nullptr; }
-    SourceLoc endLoc() const {
-      SourceLoc l = t.back().loc;
-      l.column += static_cast<int>(t.back().text.size()) + 1;
-      return l;
-    }
-    const Token& take(TokenKind kind, const char* what) {
-      if (done()) throw CompileError(endLoc(), std::string("expected ") + what);
-      const Token& x = t[i];
-      if (x.kind != kind)
-        throw CompileError(x.loc, std::string("expected ") + what + ", found " + KindName(x.kind) + " '" + x.text + "'");
-      ++i;
-      return x;
-    }
-    void expectEnd() const {
-      if (!done()) throw CompileError(t[i].loc, "unexpected '" + t[i].text + "' at the end of the statement");
-    }
-    bool takeOp(std::string_view op) {
-      if (!done() && t[i].isOp(op)) return ++i, true;
-      return false;
-    }
-  };
+  using Cursor = TokenCursor;
 
   static std::int64_t numberIn(const Token& t, std::int64_t lo, std::int64_t hi, const char* what) {
     if (t.kind != TokenKind::Number) throw CompileError(t.loc, std::string("expected a number for ") + what);

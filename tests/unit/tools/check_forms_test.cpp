@@ -57,15 +57,7 @@ TEST(CheckForms, DumpPrintsThemBack) {
       {"call f23 \"0\" \"\" \"a\" \"b\"", "diskspace description=\"a\\x7Fb\"\n"},
       {"call f23 \"0\" \"S\"", "call flags=call|built-in"},  // no description: it would be written anew
   };
-  for (const auto& c : cases) {
-    std::vector<std::uint8_t> image;
-    ASSERT_NO_THROW(image = test::CompileText(c.source)) << c.source;
-    const std::string dump = test::Dump(image);
-    EXPECT_NE(dump.find(c.printed), std::string::npos) << c.source << "\n" << dump;
-    std::vector<std::uint8_t> again;
-    ASSERT_NO_THROW(again = test::CompileText(dump)) << dump;
-    EXPECT_EQ(again, image) << c.source;
-  }
+  for (const auto& c : cases) test::ExpectDumpedAs(c.source, c.printed);
 }
 
 TEST(CheckForms, Errors) {

@@ -129,15 +129,7 @@ TEST(ShortForms, DumpUsesThemWhereTheBytesAllow) {
       {"language en \"English\"\nlanguage de \"Deutsch\"\nprogman group-suffix command[en]=\"[CreateGroup(\\\"A\\\"\" "
        "command[de]=\"[CreateGroup(\\\"B\\\"\"", "command[l1]="},
   };
-  for (const auto& c : cases) {
-    std::vector<std::uint8_t> image;
-    ASSERT_NO_THROW(image = test::CompileText(c.source)) << c.source;
-    const std::string dump = test::Dump(image);
-    EXPECT_NE(dump.find(c.printed), std::string::npos) << c.source << "\n" << dump;
-    std::vector<std::uint8_t> again;
-    ASSERT_NO_THROW(again = test::CompileText(dump)) << dump;
-    EXPECT_EQ(again, image) << c.source;
-  }
+  for (const auto& c : cases) test::ExpectDumpedAs(c.source, c.printed);
 }
 
 TEST(ShortForms, MediaFormsNeedTheirParts) {

@@ -53,4 +53,16 @@ inline format::Instruction FirstInstruction(const std::vector<std::uint8_t>& ima
   return in;
 }
 
+// Compiles `source`, checks that the dump holds `printed` (a short form, say) and that the dump
+// compiles back to the same image.
+inline void ExpectDumpedAs(const std::string& source, const std::string& printed) {
+  std::vector<std::uint8_t> image;
+  ASSERT_NO_THROW(image = CompileText(source)) << source;
+  const std::string dump = Dump(image);
+  EXPECT_NE(dump.find(printed), std::string::npos) << source << "\n" << dump;
+  std::vector<std::uint8_t> again;
+  ASSERT_NO_THROW(again = CompileText(dump)) << dump;
+  EXPECT_EQ(again, image) << source;
+}
+
 }  // namespace vask::tools::test
