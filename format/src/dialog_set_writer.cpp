@@ -52,11 +52,11 @@ std::vector<std::uint8_t> WriteTemplate(const DialogTemplate& t) {
   return w.buffer();
 }
 
-std::vector<std::uint8_t> WriteDialogSet(std::span<const DialogSpec> dialogs) {
+std::vector<std::uint8_t> WriteDialogSet(std::span<const DialogLayout> dialogs) {
   ByteWriter w;
   for (std::size_t i = 0; i < dialogs.size(); ++i) w.u32(0), w.u32(0);
   for (std::size_t n = 0; n < dialogs.size(); ++n) {
-    const DialogSpec& d = dialogs[n];
+    const DialogLayout& d = dialogs[n];
     w.patch(n * kEntrySize + kTemplateOffset.offset, static_cast<std::uint32_t>(w.size()), 4);
     w.append(WriteTemplate(d.layout));
     w.patch(n * kEntrySize + kExtraOffset.offset, static_cast<std::uint32_t>(w.size()), 4);
@@ -67,7 +67,7 @@ std::vector<std::uint8_t> WriteDialogSet(std::span<const DialogSpec> dialogs) {
     w.u8(static_cast<std::uint8_t>(d.controls.size()));
     for (std::size_t i = 0; i < d.controls.size(); ++i) w.u32(0);
     for (std::size_t i = 0; i < d.controls.size(); ++i) {
-      const ControlSpec& c = d.controls[i];
+      const ControlLayout& c = d.controls[i];
       w.patch(table + kControlOffsetsStart + kControlOffsetSize * i, static_cast<std::uint32_t>(w.size() - table), 4);
       w.u8(c.kind), w.u8(c.firstId), w.u8(c.endId), w.u8(c.byte3), w.u8(c.byte4);
       w.u32(c.helpContext);
@@ -113,8 +113,8 @@ std::vector<std::uint8_t> MetafilePictureData(std::uint8_t flags, std::span<cons
   return w.buffer();
 }
 
-DialogSpec SpecOf(const Dialog& d) {
-  DialogSpec s;
+DialogLayout LayoutOf(const Dialog& d) {
+  DialogLayout s;
   s.layout = d.layout;
   for (const auto& f : d.fonts) {
     std::array<std::uint8_t, kLogFontSize> a{};
@@ -123,7 +123,7 @@ DialogSpec SpecOf(const Dialog& d) {
   }
   for (auto t : d.titles) s.titles.emplace_back(t);
   for (const Control& c : d.controls) {
-    ControlSpec cs;
+    ControlLayout cs;
     cs.kind = c.kind, cs.firstId = c.firstId, cs.endId = c.endId, cs.byte3 = c.byte3, cs.byte4 = c.byte4;
     cs.helpContext = c.helpContext, cs.flags = c.flags;
     cs.x = c.x, cs.y = c.y, cs.width = c.width, cs.height = c.height;

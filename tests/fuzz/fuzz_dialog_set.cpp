@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> set(bytes);
   vask::format::stored_picture::CheckStoredPicture(set);
   const std::uint32_t count = ds::CountDialogs(set);
-  std::vector<ds::DialogSpec> specs;
+  std::vector<ds::DialogLayout> layouts;
   bool whole = count > 0;
   for (std::uint32_t n = 0; n < count && n < 64; ++n) {
     ds::Dialog d;
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     if (d.control(static_cast<int>(d.controls.size())) != nullptr) __builtin_trap();
-    specs.push_back(ds::SpecOf(d));
+    layouts.push_back(ds::LayoutOf(d));
   }
   if (languages > 0 && size < 4096) {
     const std::vector<std::string> ids = {"en", "de", "fr"};
@@ -43,12 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (text.rfind("dialogs f", 0) != 0 || text.size() < 10 || (text[9] != '\n' && text[9] != ' ')) __builtin_trap();
   }
   if (whole && count <= 64) {
-    const auto again = ds::WriteDialogSet(specs);
+    const auto again = ds::WriteDialogSet(layouts);
     std::string error;
     if (!ds::CheckDialogSet(again, languages, &error)) __builtin_trap();
     for (std::uint32_t n = 0; n < count; ++n) {
       ds::Dialog d;
-      if (!ds::ReadDialog(again, n, languages, d) || !(ds::SpecOf(d) == specs[n])) __builtin_trap();
+      if (!ds::ReadDialog(again, n, languages, d) || !(ds::LayoutOf(d) == layouts[n])) __builtin_trap();
     }
   }
   return 0;

@@ -201,15 +201,15 @@ dialog s
     ds::Dialog d;
     const Bytes base = DialogSet("dialogs s\n  page a size 9,9\n  end\nend\ndialog s\n");
     ds::ReadDialog(base, 0, 1, d);
-    ds::DialogSpec spec = ds::SpecOf(d);
-    ds::ControlSpec c;
+    ds::DialogLayout layout = ds::LayoutOf(d);
+    ds::ControlLayout c;
     c.byte4 = ds::kFormPicture;
     c.width = c.height = 4;
     c.pictureData = {ds::BitmapPictureData(ds::kPictureFit, pic.buffer())};
-    spec.controls.push_back(c);
+    layout.controls.push_back(c);
     c.pictureData = {ds::MetafilePictureData(0, Bytes{1, 0, 9, 0})};
-    spec.controls.push_back(c);
-    Write("dialog_set", "pictures", Cat({1}, ds::WriteDialogSet(std::vector<ds::DialogSpec>{spec})));
+    layout.controls.push_back(c);
+    Write("dialog_set", "pictures", Cat({1}, ds::WriteDialogSet(std::vector<ds::DialogLayout>{layout})));
   }
 
   Write("archive", "deflated-archive", Cat(Control(1, 0x10000, 7, 13), archive));

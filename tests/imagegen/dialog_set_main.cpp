@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   std::ifstream in(argv[1]);
   if (!in) Fail(0, std::string("cannot read ") + argv[1]);
   int languages = 1;
-  std::vector<ds::DialogSpec> dialogs;
+  std::vector<ds::DialogLayout> dialogs;
   std::string text;
   int line = 0;
   while (std::getline(in, text)) {
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (kind == "dialog") {
-      ds::DialogSpec d;
+      ds::DialogLayout d;
       d.layout.style = 0x80C800C0;  // WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT
       d.layout.cx = static_cast<std::int16_t>(num("w", 200));
       d.layout.cy = static_cast<std::int16_t>(num("h", 120));
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (dialogs.empty()) Fail(line, "a control before the first dialog");
-    ds::DialogSpec& d = dialogs.back();
+    ds::DialogLayout& d = dialogs.back();
     if (kind == "font") {
       std::array<std::uint8_t, ds::kLogFontSize> font{};
       const auto put32 = [&font](std::size_t at, long v) {
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
       d.fonts.push_back(font);
       continue;
     }
-    ds::ControlSpec c;
+    ds::ControlLayout c;
     const int id = static_cast<int>(num("id", 0));
     const int end = static_cast<int>(num("end", id + 1));
     const int x = static_cast<int>(num("x", 5)), y = static_cast<int>(num("y", 5));

@@ -89,7 +89,7 @@ using PerLanguage = std::vector<std::optional<std::string>>;
 struct Control {
   SourceLoc loc;
   std::string kindWord;
-  ds::ControlSpec spec;
+  ds::ControlLayout layout;
   std::int16_t x = 0, y = 0, cx = 0, cy = 0;
   bool placed = false;
   PerLanguage texts;
@@ -188,14 +188,14 @@ class Compiler {
       std::rotate(pages_.begin(), it, it + 1);
     }
     navigation();
-    std::vector<ds::DialogSpec> specs;
-    for (std::size_t n = 0; n < pages_.size(); ++n) specs.push_back(build(pages_[n]));
-    out.bytes = ds::WriteDialogSet(specs);
+    std::vector<ds::DialogLayout> layouts;
+    for (std::size_t n = 0; n < pages_.size(); ++n) layouts.push_back(build(pages_[n]));
+    out.bytes = ds::WriteDialogSet(layouts);
     std::string error;
     if (!ds::CheckDialogSet(out.bytes, ctx_.languages, &error))
       throw CompileError(src_.head[0].loc, "internal error: dialog set '" + out.name + "' reads back damaged: " + error);
     for (const auto& p : pages_) out.pages.push_back(p.name);
-    for (const auto& d : specs)
+    for (const auto& d : layouts)
       for (const auto& c : d.controls)
         if (c.kind != std::uint8_t(ControlKind::kText) && !c.variableField.empty())
           out.variables.emplace_back(c.variableField.substr(0, c.variableField.find(ds::kFieldSeparator)));
@@ -298,7 +298,7 @@ class Compiler {
     Control ctl;
     ctl.loc = head.loc;
     ctl.kindWord = head.text;
-    ds::ControlSpec& s = ctl.spec;
+    ds::ControlLayout& s = ctl.layout;
     const std::string& w = head.text;
     if (w == "text" || w == "picture") s.kind = std::uint8_t(ControlKind::kText);
     else if (w == "edit") s.kind = std::uint8_t(ControlKind::kEdit);
@@ -498,8 +498,8 @@ class Compiler {
       for (auto& d : ctl.pictures) d = data;
   }
 
-  ds::DialogSpec build(Page& p) {
-    ds::DialogSpec d;
+  ds::DialogLayout build(Page& p) {
+    ds::DialogLayout d;
     d.layout.style = p.style;
     d.layout.exStyle = p.exStyle;
     d.layout.x = p.x, d.layout.y = p.y, d.layout.cx = p.cx, d.layout.cy = p.cy;
@@ -510,7 +510,7 @@ class Compiler {
     std::map<int, std::size_t> owner;  // identifier -> control
     for (std::size_t i = 0; i < p.controls.size(); ++i) {
       Control& c = p.controls[i];
-      ds::ControlSpec& s = c.spec;
+      ds::ControlLayout& s = c.layout;
       const bool picture = c.kindWord == "picture";
       if (!picture) s.texts = all(c.texts, ctx_.languages);
       for (const auto& t : s.texts)
@@ -607,7 +607,7 @@ class Compiler {
 
   // The template items of a control: the styles its kind needs, in identifier order.
   static void items(const Control& c, std::vector<ds::TemplateItem>& out) {
-    const ds::ControlSpec& s = c.spec;
+    const ds::ControlLayout& s = c.layout;
     const int id = s.firstId;
     const std::uint32_t base = kChild | kVisible | kGroup;
     const std::string& w = c.kindWord;
@@ -670,9 +670,9 @@ class Compiler {
           for (const auto& p : pages_) names.push_back(p.name);
           throw CompileError(c.target->loc, "no page '" + c.target->text + "' in this dialog set");
         }
-        c.spec.byte3 = static_cast<std::uint8_t>(it->second);
-        (c.spec.byte4 == std::uint8_t(ds::ButtonAction::kNested) ? nested : go)[n].push_back(it->second);
-        if (c.spec.byte4 == std::uint8_t(ds::ButtonAction::kGoTo)) goBy[n].push_back(&c);
+        c.layout.byte3 = static_cast<std::uint8_t>(it->second);
+        (c.layout.byte4 == std::uint8_t(ds::ButtonAction::kNested) ? nested : go)[n].push_back(it->second);
+        if (c.layout.byte4 == std::uint8_t(ds::ButtonAction::kGoTo)) goBy[n].push_back(&c);
       }
     for (std::size_t n = 0; n < pages_.size(); ++n) depth(static_cast<int>(n), nested, 1, {});
     std::vector<int> state(pages_.size(), 0);

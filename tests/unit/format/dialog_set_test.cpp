@@ -46,9 +46,9 @@ DialogTemplate Template(std::vector<TemplateItem> items) {
   return t;
 }
 
-ControlSpec Strings(ControlKind kind, std::uint8_t id, std::vector<std::string> texts, std::string variable = "",
+ControlLayout Strings(ControlKind kind, std::uint8_t id, std::vector<std::string> texts, std::string variable = "",
                     std::string second = "") {
-  ControlSpec c;
+  ControlLayout c;
   c.kind = std::uint8_t(kind);
   c.firstId = id;
   c.endId = id;
@@ -60,8 +60,8 @@ ControlSpec Strings(ControlKind kind, std::uint8_t id, std::vector<std::string> 
 
 // Two languages. Dialog 0: a text, an edit, a radio group, a picture, a go-to button; dialog 1:
 // a back button.
-std::vector<DialogSpec> Sample() {
-  DialogSpec first;
+std::vector<DialogLayout> Sample() {
+  DialogLayout first;
   first.layout = Template({Item(100, 0x82, u"Hello"), Item(101, 0x81, u""), Item(110, 0x80, u"A"),
                            Item(111, 0x80, u"B"), Item(1, 0x80, u"Next")});
   std::array<std::uint8_t, kLogFontSize> font{};
@@ -69,25 +69,25 @@ std::vector<DialogSpec> Sample() {
   first.fonts.push_back(font);
   first.titles = {"Setup", "Installation"};
   first.controls.push_back(Strings(ControlKind::kText, 100, {"Hello", "Hallo"}));
-  ControlSpec edit = Strings(ControlKind::kEdit, 101, {"", ""}, "MAINDIR");
+  ControlLayout edit = Strings(ControlKind::kEdit, 101, {"", ""}, "MAINDIR");
   edit.helpContext = 3 | (200u << 16);
   edit.flags = kDestinationDirectory;
   first.controls.push_back(edit);
-  ControlSpec radio = Strings(ControlKind::kRadioGroup, 110, {"A\rB\r", "A\rB\r"}, "TYPE");
+  ControlLayout radio = Strings(ControlKind::kRadioGroup, 110, {"A\rB\r", "A\rB\r"}, "TYPE");
   radio.endId = 112;
   first.controls.push_back(radio);
-  ControlSpec picture;
+  ControlLayout picture;
   picture.kind = std::uint8_t(ControlKind::kText);
   picture.byte4 = kFormPicture;
   picture.x = 150, picture.y = 10, picture.width = 30, picture.height = 20;
   picture.pictureData = {BitmapPictureData(kPictureFit, SmallPicture()), MetafilePictureData(0, {{1, 2, 3}})};
   first.controls.push_back(picture);
-  ControlSpec next = Strings(ControlKind::kButton, 1, {"Next", "Weiter"}, "DIR", "N");
+  ControlLayout next = Strings(ControlKind::kButton, 1, {"Next", "Weiter"}, "DIR", "N");
   next.byte4 = std::uint8_t(ButtonAction::kGoTo);
   next.byte3 = 1;
   first.controls.push_back(next);
 
-  DialogSpec second;
+  DialogLayout second;
   second.layout = Template({Item(2, 0x80, u"Back")});
   second.titles = {"Two", "Zwei"};
   second.controls.push_back(Strings(ControlKind::kButton, 2, {"Back", "Zurück"}));
@@ -95,15 +95,15 @@ std::vector<DialogSpec> Sample() {
 }
 
 TEST(DialogSetReader, ReadsWhatWasWrittenAndWritesItBack) {
-  const auto specs = Sample();
-  const auto set = WriteDialogSet(specs);
+  const auto layouts = Sample();
+  const auto set = WriteDialogSet(layouts);
   std::string error;
   ASSERT_TRUE(CheckDialogSet(set, 2, &error)) << error;
   EXPECT_EQ(CountDialogs(set), 2u);
 
   Dialog d;
   ASSERT_TRUE(ReadDialog(set, 0, 2, d, &error)) << error;
-  EXPECT_EQ(d.layout, specs[0].layout);
+  EXPECT_EQ(d.layout, layouts[0].layout);
   EXPECT_EQ(d.layout.items.size(), 5u);
   EXPECT_EQ(d.layout.typeface, u"MS Sans Serif");
   ASSERT_EQ(d.fonts.size(), 1u);
@@ -131,19 +131,19 @@ TEST(DialogSetReader, ReadsWhatWasWrittenAndWritesItBack) {
   EXPECT_EQ(d.control(5), nullptr);
   EXPECT_EQ(d.control(-1), nullptr);
 
-  std::vector<DialogSpec> back;
+  std::vector<DialogLayout> back;
   for (std::uint32_t n = 0; n < 2; ++n) {
     ASSERT_TRUE(ReadDialog(set, n, 2, d));
-    back.push_back(SpecOf(d));
+    back.push_back(LayoutOf(d));
   }
-  EXPECT_EQ(back, specs);
+  EXPECT_EQ(back, layouts);
   EXPECT_EQ(WriteDialogSet(back), set);
 }
 
 TEST(DialogSetReader, EqualPicturesOfTwoLanguagesShareTheirData) {
-  auto specs = Sample();
-  specs[0].controls[3].pictureData[1] = specs[0].controls[3].pictureData[0];
-  const auto shared = WriteDialogSet(specs);
+  auto layouts = Sample();
+  layouts[0].controls[3].pictureData[1] = layouts[0].controls[3].pictureData[0];
+  const auto shared = WriteDialogSet(layouts);
   EXPECT_EQ(shared.size() + MetafilePictureData(0, {{1, 2, 3}}).size(), WriteDialogSet(Sample()).size());
   Dialog d;
   ASSERT_TRUE(ReadDialog(shared, 0, 2, d));

@@ -158,11 +158,11 @@ TEST(DialogLanguage, PrintedSetsCompileBackByteForByte) {
   // which compile back as well.
   ds::Dialog d;
   ASSERT_TRUE(ds::ReadDialog(set, 0, 2, d));
-  std::vector<ds::DialogSpec> specs = {ds::SpecOf(d)};
-  specs[0].controls[0].byte4 = 9;
-  specs[0].controls[6].byte4 = std::uint8_t(ds::ButtonAction::kNext);  // the page it opened is not in this set
-  specs[0].controls[6].byte3 = 0;
-  const auto odd = ds::WriteDialogSet(specs);
+  std::vector<ds::DialogLayout> layouts = {ds::LayoutOf(d)};
+  layouts[0].controls[0].byte4 = 9;
+  layouts[0].controls[6].byte4 = std::uint8_t(ds::ButtonAction::kNext);  // the page it opened is not in this set
+  layouts[0].controls[6].byte3 = 0;
+  const auto odd = ds::WriteDialogSet(layouts);
   const std::string bytes = dialogs::PrintDialogSet(odd, "odd", {"en", "de"});
   EXPECT_NE(bytes.find("  bytes \""), std::string::npos);
   const Program oddBack = Compile(std::string(kTwoLanguages) + bytes + "dialog odd\n");

@@ -3,7 +3,7 @@
 // followed by its pictures' data (languages whose PictureData bytes are equal share one copy).
 // Nothing is padded between parts; template items are aligned to four bytes from the template's
 // start and the template ends with its last item. A set read back (ReadDialog) and turned into
-// specs (SpecOf) writes the same bytes exactly when it was written in this arrangement.
+// layouts (LayoutOf) writes the same bytes exactly when it was written in this arrangement.
 #pragma once
 
 #include <array>
@@ -16,7 +16,7 @@
 
 namespace vask::format::dialog_set {
 
-struct ControlSpec {
+struct ControlLayout {
   std::uint8_t kind = 0;
   std::uint8_t firstId = 0;
   std::uint8_t endId = 0;
@@ -32,22 +32,22 @@ struct ControlSpec {
   std::string variableField;
   std::string secondString;
   bool isPicture() const { return kind == std::uint8_t(ControlKind::kText) && byte4 == kFormPicture; }
-  friend bool operator==(const ControlSpec&, const ControlSpec&) = default;
+  friend bool operator==(const ControlLayout&, const ControlLayout&) = default;
 };
 
-struct DialogSpec {
+struct DialogLayout {
   DialogTemplate layout;
   std::vector<std::array<std::uint8_t, kLogFontSize>> fonts;
   std::vector<std::string> titles;  // per language
-  std::vector<ControlSpec> controls;
-  friend bool operator==(const DialogSpec&, const DialogSpec&) = default;
+  std::vector<ControlLayout> controls;
+  friend bool operator==(const DialogLayout&, const DialogLayout&) = default;
 };
 
 std::vector<std::uint8_t> WriteTemplate(const DialogTemplate& t);
-std::vector<std::uint8_t> WriteDialogSet(std::span<const DialogSpec> dialogs);
+std::vector<std::uint8_t> WriteDialogSet(std::span<const DialogLayout> dialogs);
 
-// The spec of a dialog as read: texts, fields and pictures copied out of the set.
-DialogSpec SpecOf(const Dialog& d);
+// The layout of a dialog as read: texts, fields and pictures copied out of the set.
+DialogLayout LayoutOf(const Dialog& d);
 
 // A PictureData of a StoredPicture (flags without kPictureMetafile) or of metafile bits.
 std::vector<std::uint8_t> BitmapPictureData(std::uint8_t flags, std::span<const std::uint8_t> storedPicture);
