@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/procedure_lookup.h"
 #include "core/engine.h"
 
 namespace vask::engine {
@@ -21,21 +22,16 @@ struct TokenApi {
   BOOL(WINAPI* GetTokenInformation)(HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD) = nullptr;
 };
 
-template <typename Fn>
-void Find(HMODULE module, const char* name, Fn& fn) {
-  fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 TokenApi LookUp() {
   TokenApi api;
   // The engine imports advapi32, so it is loaded; nothing is loaded here.
   if (HMODULE advapi = GetModuleHandleA("advapi32.dll")) {
-    Find(advapi, "CheckTokenMembership", api.CheckTokenMembership);
-    Find(advapi, "AllocateAndInitializeSid", api.AllocateAndInitializeSid);
-    Find(advapi, "FreeSid", api.FreeSid);
-    Find(advapi, "EqualSid", api.EqualSid);
-    Find(advapi, "OpenProcessToken", api.OpenProcessToken);
-    Find(advapi, "GetTokenInformation", api.GetTokenInformation);
+    FindProcedure(advapi, "CheckTokenMembership", api.CheckTokenMembership);
+    FindProcedure(advapi, "AllocateAndInitializeSid", api.AllocateAndInitializeSid);
+    FindProcedure(advapi, "FreeSid", api.FreeSid);
+    FindProcedure(advapi, "EqualSid", api.EqualSid);
+    FindProcedure(advapi, "OpenProcessToken", api.OpenProcessToken);
+    FindProcedure(advapi, "GetTokenInformation", api.GetTokenInformation);
   }
   return api;
 }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "core/procedure_lookup.h"
+
 namespace vask::engine {
 namespace {
 
@@ -19,20 +21,15 @@ struct AccessApi {
   bool complete() const { return GetFileSecurityA && ImpersonateSelf && OpenThreadToken && AccessCheck && RevertToSelf; }
 };
 
-template <typename Fn>
-void Find(HMODULE module, const char* name, Fn& fn) {
-  fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 const AccessApi& Api() {
   static AccessApi api = [] {
     AccessApi a;
     if (HMODULE advapi = GetModuleHandleA("advapi32.dll")) {
-      Find(advapi, "GetFileSecurityA", a.GetFileSecurityA);
-      Find(advapi, "ImpersonateSelf", a.ImpersonateSelf);
-      Find(advapi, "OpenThreadToken", a.OpenThreadToken);
-      Find(advapi, "AccessCheck", a.AccessCheck);
-      Find(advapi, "RevertToSelf", a.RevertToSelf);
+      FindProcedure(advapi, "GetFileSecurityA", a.GetFileSecurityA);
+      FindProcedure(advapi, "ImpersonateSelf", a.ImpersonateSelf);
+      FindProcedure(advapi, "OpenThreadToken", a.OpenThreadToken);
+      FindProcedure(advapi, "AccessCheck", a.AccessCheck);
+      FindProcedure(advapi, "RevertToSelf", a.RevertToSelf);
     }
     return a;
   }();
