@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "core/procedure_lookup.h"
 #include "core/engine.h"
+#include "core/procedure_lookup.h"
 
 namespace vask::engine {
 namespace {
