@@ -19,6 +19,17 @@ struct DialogLevel {
   std::vector<HFONT> fonts;                                   // the DialogExtra's fonts, in order
 };
 
+// The wizard's picture: a stored picture that the wizard function reads from the archive and the
+// first page of every set paints behind its controls while the wizard runs.
+struct WizardPicture {
+  HGLOBAL memory = nullptr;  // the expanded picture; nullptr: none loaded
+  std::uint32_t size = 0;
+  std::uint32_t flags = 0;  // bit 0: fit; bit 1: a 3-D frame
+  std::int16_t x = 0;       // placement in dialog units
+  std::int16_t y = 0;
+  std::int32_t fillColour = 0;
+};
+
 struct DialogSetState {
   // The expanded set (a fixed global block) and the archive position it was read from: a later
   // Custom Dialog instruction naming the same position shows it again without reading.
@@ -28,6 +39,7 @@ struct DialogSetState {
   std::uint32_t position = 0;
 
   bool wizardMode = false;  // pages are shown in the wizard frame (set by the wizard function)
+  WizardPicture wizardPicture;
   int nestingLevel = 0;     // 0: the page the set shows; each nested page above it adds one
   DialogLevel levels[vask::format::dialog_set::kNestingLevels];
   int modelessResult = -1;  // the level-0 page in the frame: its result, -1 while it runs
