@@ -82,7 +82,15 @@ void MovePathField(HWND dialog, int id) {
 
 int ChangeDirectory(const char* path) {
   const std::string target = DirectoryChangeTarget(path, CurrentDirectory(), LookUpEntry);
-  return _chdir(target.c_str()) == 0 ? 0 : -1;
+  if (_chdir(target.c_str()) != 0) return -1;
+  // Each drive keeps its own current directory, to which choosing the drive again returns: the
+  // system finds it in the variable "=X:", which not every run-time library sets.
+  const std::string now = CurrentDirectory();
+  if (now.size() >= 2 && now[1] == ':') {
+    const char name[] = {'=', AsciiUpper(now[0]), ':', 0};
+    SetEnvironmentVariableA(name, now.c_str());
+  }
+  return 0;
 }
 
 void FillFolderList(HWND dialog, int listId, const char* defaultDirectory, std::uint16_t flags) {
