@@ -139,6 +139,26 @@ std::string DriveItemText(char letter, unsigned driveType, std::string_view name
   return text;
 }
 
+OwnerDrawnList OwnerDrawnListOf(const std::vector<ds::Control>& controls, int id) {
+  for (const ds::Control& c : controls) {
+    if (c.kind == static_cast<std::uint8_t>(ds::ControlKind::kListBox) && (c.flags & ds::kListDirectoryBrowser)) {
+      if (id == c.firstId + 1) return OwnerDrawnList::Folders;
+      if (id == c.firstId + 2) return OwnerDrawnList::Drives;
+    }
+    if (c.kind == static_cast<std::uint8_t>(ds::ControlKind::kComboBox) && (c.flags & ds::kComboDriveList) &&
+        id == c.firstId)
+      return OwnerDrawnList::Drives;
+  }
+  return OwnerDrawnList::Other;
+}
+
+int BrowserBitmapSlot(OwnerDrawnList list, unsigned type) {
+  if (list == OwnerDrawnList::Drives && type >= 2 && type <= 6) return static_cast<int>(type - 2);
+  if (list == OwnerDrawnList::Folders && type >= kSubfolderItem && type <= kCurrentFolderItem)
+    return static_cast<int>(5 + (type - kSubfolderItem));
+  return -1;
+}
+
 std::string DirectoryChangeTarget(std::string_view path, const std::string& currentDirectory, const EntryLookup& lookup) {
   char buffer[kBrowserPathLimit + 1];
   const std::size_t n = std::min(path.size(), kBrowserPathLimit);

@@ -14,6 +14,10 @@
 
 #include "files/path_forms.h"
 
+namespace vask::format::dialog_set {
+struct Control;
+}  // namespace vask::format::dialog_set
+
 namespace vask::engine {
 
 // Item types of the folder list (the high word of an item's data; they are also the numbers of
@@ -81,6 +85,16 @@ std::string StartDirectory(std::string_view rest, std::uint16_t flags);
 // drives the volume label, for network drives the network name, in lower case (`name` is ignored
 // for other drive types).
 std::string DriveItemText(char letter, unsigned driveType, std::string_view name, const LetterCase& letters);
+
+// What an owner-drawn control of a page is: a browser's folder list (its second identifier), a
+// drive list (a browser's third identifier, or a drive-list combo box), or neither.
+enum class OwnerDrawnList : unsigned char { Folders, Drives, Other };
+OwnerDrawnList OwnerDrawnListOf(const std::vector<vask::format::dialog_set::Control>& controls, int id);
+
+// The slot of an item's bitmap among the browser's bitmaps (2 to 6, then 10 to 12): drive types 2
+// to 6 in a drive list, folder item types in a folder list; -1 for any other type or list, which
+// draws no bitmap.
+int BrowserBitmapSlot(OwnerDrawnList list, unsigned type);
 
 // The path the directory change is handed: each existing component in its short form where it
 // has one, in the ANSI character set the file functions take (converting it to the OEM set would

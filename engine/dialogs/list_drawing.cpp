@@ -11,35 +11,20 @@ namespace {
 
 namespace ds = vask::format::dialog_set;
 
-enum class ListKind { Folders, Drives, Other };
-
 constexpr COLORREF kPureBlue = RGB(0, 0, 255);
 
 // What the control with identifier `id` of `dialog`'s page is.
-ListKind KindOf(HWND dialog, int id) {
+OwnerDrawnList ListOf(HWND dialog, int id) {
   const DialogSetState& s = g_engine.ui.dialogs;
-  for (int level = 0; level <= s.nestingLevel && level < ds::kNestingLevels; ++level) {
-    if (s.levels[level].window != dialog || !s.levels[level].dialog) continue;
-    for (const ds::Control& c : s.levels[level].dialog->controls) {
-      if (c.kind == static_cast<std::uint8_t>(ds::ControlKind::kListBox) && (c.flags & ds::kListDirectoryBrowser)) {
-        if (id == c.firstId + 1) return ListKind::Folders;
-        if (id == c.firstId + 2) return ListKind::Drives;
-      }
-      if (c.kind == static_cast<std::uint8_t>(ds::ControlKind::kComboBox) && (c.flags & ds::kComboDriveList) &&
-          id == c.firstId)
-        return ListKind::Drives;
-    }
-  }
-  return ListKind::Other;
+  for (int level = 0; level <= s.nestingLevel && level < ds::kNestingLevels; ++level)
+    if (s.levels[level].window == dialog && s.levels[level].dialog)
+      return OwnerDrawnListOf(s.levels[level].dialog->controls, id);
+  return OwnerDrawnList::Other;
 }
 
-// The bitmap of a drive type (2 to 6) or a folder item type (10 to 12); null for any other.
-HBITMAP BitmapOf(ListKind kind, unsigned type) {
-  const HBITMAP* bitmaps = g_engine.ui.browserBitmaps;  // 2, 3, 4, 5, 6, 10, 11, 12
-  if (kind == ListKind::Drives && type >= 2 && type <= 6) return bitmaps[type - 2];
-  if (kind == ListKind::Folders && type >= kSubfolderItem && type <= kCurrentFolderItem)
-    return bitmaps[5 + (type - kSubfolderItem)];
-  return nullptr;
+HBITMAP BitmapOf(OwnerDrawnList list, unsigned type) {
+  const int slot = BrowserBitmapSlot(list, type);
+  return slot >= 0 ? g_engine.ui.browserBitmaps[slot] : nullptr;
 }
 
 std::string ItemText(HWND control, bool combo, int item) {
@@ -98,7 +83,7 @@ void DrawTransparentIcon(HDC dc, int x, int y, HBITMAP bitmap, COLORREF keyColou
 
 BOOL DrawDialogItem(HWND dialog, const DRAWITEMSTRUCT& draw) {
   if (static_cast<int>(draw.itemID) < 0) return TRUE;  // the empty field of a combo box
-  const ListKind kind = KindOf(dialog, static_cast<int>(draw.CtlID));
+  const OwnerDrawnList kind = ListOf(dialog, static_cast<int>(draw.CtlID));
   const bool combo = draw.CtlType == ODT_COMBOBOX;
   const int item = static_cast<int>(draw.itemID);
   const DWORD data = combo ? static_cast<DWORD>(SendMessageA(draw.hwndItem, CB_GETITEMDATA, static_cast<WPARAM>(item), 0))
@@ -114,7 +99,7 @@ BOOL DrawDialogItem(HWND dialog, const DRAWITEMSTRUCT& draw) {
       oldBack = SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
     }
     const HBITMAP bitmap = BitmapOf(kind, HIWORD(data));
-    const int indent = kind == ListKind::Folders ? 4 * LOWORD(data) + 4 : 0;
+    const int indent = kind == OwnerDrawnList::Folders ? 4 * LOWORD(data) + 4 : 0;
     const int width = BitmapSize(bitmap).cx;
     ExtTextOutA(dc, r.left + width + indent + 4, r.top, ETO_CLIPPED | ETO_OPAQUE, &r, text.c_str(),
                 static_cast<UINT>(text.size()), nullptr);

@@ -168,6 +168,41 @@ TEST(DriveItems, Texts) {
   for (const Case& c : cases) EXPECT_EQ(DriveItemText(c.letter, c.type, c.name, AsciiLetterCase()), c.text) << c.letter;
 }
 
+TEST(OwnerDrawing, ListsAndBitmaps) {
+  auto record = [](ds::ControlKind kind, std::uint8_t firstId, std::uint16_t flags) {
+    ds::Control c;
+    c.kind = static_cast<std::uint8_t>(kind);
+    c.firstId = firstId;
+    c.flags = flags;
+    return c;
+  };
+  const std::vector<ds::Control> page = {
+      record(ds::ControlKind::kListBox, 110, ds::kListDirectoryBrowser),
+      record(ds::ControlKind::kComboBox, 120, ds::kComboDriveList),
+      record(ds::ControlKind::kListBox, 130, ds::kListLetters),
+      record(ds::ControlKind::kComboBox, 140, 0),
+  };
+  struct Case {
+    int id;
+    OwnerDrawnList list;
+  } lists[] = {{111, OwnerDrawnList::Folders}, {112, OwnerDrawnList::Drives}, {120, OwnerDrawnList::Drives},
+               {110, OwnerDrawnList::Other},   {113, OwnerDrawnList::Other},  {121, OwnerDrawnList::Other},
+               {130, OwnerDrawnList::Other},   {140, OwnerDrawnList::Other}};
+  for (const Case& c : lists) EXPECT_EQ(OwnerDrawnListOf(page, c.id), c.list) << c.id;
+
+  struct Slot {
+    OwnerDrawnList list;
+    unsigned type;
+    int slot;
+  } slots[] = {
+      {OwnerDrawnList::Drives, 2, 0},   {OwnerDrawnList::Drives, 6, 4},   {OwnerDrawnList::Drives, 1, -1},
+      {OwnerDrawnList::Drives, 7, -1},  {OwnerDrawnList::Drives, 10, -1}, {OwnerDrawnList::Folders, 10, 5},
+      {OwnerDrawnList::Folders, 12, 7}, {OwnerDrawnList::Folders, 3, -1}, {OwnerDrawnList::Folders, 13, -1},
+      {OwnerDrawnList::Other, 3, -1},   {OwnerDrawnList::Other, 11, -1},  {OwnerDrawnList::Drives, 0xFFFF, -1},
+  };
+  for (const Slot& c : slots) EXPECT_EQ(BrowserBitmapSlot(c.list, c.type), c.slot) << c.type;
+}
+
 TEST(DirectoryChange, ShortFormInTheAnsiCharacterSet) {
   // \xE9 is e-acute in the ANSI code page (0x82 in the OEM one).
   const std::map<std::string, FoundEntry> entries = {
