@@ -106,6 +106,11 @@ class BrowserCase(WineTestCase):
 
 class Filling(BrowserCase):
     def test_items_and_path_field_from_the_default_directory(self):
+        for personality in (None, "win95", "nt40"):
+            with self.subTest(personality=personality):
+                self.items_and_path_field(personality)
+
+    def items_and_path_field(self, personality):
         apps = self.root + "\\Apps"
         subfolders = ["alpha", "Beta", "mixedCase", "zulu"]  # sorted without case, capitals in lower case
         cases = [
@@ -123,7 +128,8 @@ class Filling(BrowserCase):
         image = self.script(pages)
         run = self.run_host(image, archive=image[:-4] + ".arc",
                             answers="".join('"Case %d" press 1\n' % n for n in range(len(cases))) +
-                                    '"Drives" select %d %d\npress 1\n' % (DRIVE_LIST, letters.index("c")))
+                                    '"Drives" select %d %d\npress 1\n' % (DRIVE_LIST, letters.index("c")),
+                            personality=personality)
         self.assertRanCleanly(run)
         shown = self.pages(run)
         self.assertEqual([p["title"] for p in shown], ["Case %d" % n for n in range(len(cases))] + ["Drives"],
@@ -151,13 +157,19 @@ class Filling(BrowserCase):
         self.assertEqual(run.outcome, OUTCOME_SUCCESS)
 
     def test_a_drive_list_starts_on_its_variables_drive(self):
-        image = self.script([("drives", "Drives", ['drives %d at 10,10 size 100,80 variable=DRV' % DRIVE_LIST])],
-                            before='set DRV = "z:\\\\"')
-        run = self.run_host(image, archive=image[:-4] + ".arc", answers='"Drives" press 1\n')
+        # Then a browser whose default names no drive goes to the drive of WIN (in lower case here).
+        image = self.script([("drives", "Drives", ['drives %d at 10,10 size 100,80 variable=DRV' % DRIVE_LIST]),
+                             ("browse", "Browse", [self.browser("Apps\\Tool")])],
+                            before='set DRV = "z:\\\\"\nset WIN = "c:\\\\windows"')
+        run = self.run_host(image, archive=image[:-4] + ".arc", answers='"Drives" press 1\n"Browse" press 1\n')
         self.assertRanCleanly(run)
-        drives = control(self.pages(run)[0], DRIVE_LIST)
+        drives_page, browse_page = self.pages(run)
+        drives = control(drives_page, DRIVE_LIST)
         self.assertEqual(drives["items"][drives["selected"][0]][:2], "z:")
-        self.assertEqual(self.variables().var("DRV"), "Z:")
+        self.assertEqual(control(browse_page, FOLDERS)["items"][0], "c:\\")
+        self.assertEqual(control(browse_page, FIELD)["text"], "C:\\Apps\\Tool")
+        v = self.variables()
+        self.assertEqual((v.var("DRV"), v.var("DIR")), ("Z:", "C:\\Apps\\Tool"))
 
     def test_the_path_field_moves_once_per_page(self):
         # The path field is moved a pixel right of the folder list and made a pixel narrower when
