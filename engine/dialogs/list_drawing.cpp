@@ -28,6 +28,9 @@ HBITMAP BitmapOf(OwnerDrawnList list, unsigned type) {
 }
 
 std::string ItemText(HWND control, bool combo, int item) {
+  // A list without strings keeps a number per item, which is no text to show.
+  const LONG style = GetWindowLongA(control, GWL_STYLE);
+  if (!(style & (combo ? CBS_HASSTRINGS : LBS_HASSTRINGS))) return {};
   const LRESULT length = SendMessageA(control, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, static_cast<WPARAM>(item), 0);
   if (length <= 0) return {};
   std::string text(static_cast<std::size_t>(length) + 1, '\0');
@@ -82,6 +85,7 @@ void DrawTransparentIcon(HDC dc, int x, int y, HBITMAP bitmap, COLORREF keyColou
 }
 
 BOOL DrawDialogItem(HWND dialog, const DRAWITEMSTRUCT& draw) {
+  if (draw.CtlType != ODT_LISTBOX && draw.CtlType != ODT_COMBOBOX) return FALSE;  // no list: not ours
   if (static_cast<int>(draw.itemID) < 0) return TRUE;  // the empty field of a combo box
   const OwnerDrawnList kind = ListOf(dialog, static_cast<int>(draw.CtlID));
   const bool combo = draw.CtlType == ODT_COMBOBOX;

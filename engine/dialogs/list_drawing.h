@@ -8,7 +8,8 @@ namespace vask::engine {
 
 // WM_DRAWITEM of a custom dialog page: draws the item. A folder list is the second control of a
 // browser, a drive list the third one or a drive-list combo box; any other owner-drawn control of
-// the page gets its text without a bitmap, as does an item whose type has none.
+// the page gets its text without a bitmap, as does an item whose type has none. FALSE for an
+// owner-drawn control that is no list or combo box.
 BOOL DrawDialogItem(HWND dialog, const DRAWITEMSTRUCT& draw);
 
 // WM_MEASUREITEM: every item is as high as the larger of the dialog font's characters and the
