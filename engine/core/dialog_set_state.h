@@ -1,5 +1,5 @@
 // State of the running custom dialog set: the loaded set, the wizard switch, and one entry per
-// nesting level (the page's window, the dialog as read, the fonts made for it). Owned by dialogs/;
+// nesting level (the page's window, the dialog as read, the fonts made for it, its browsers). Owned by dialogs/;
 // the set is freed at shutdown.
 #pragma once
 
@@ -13,10 +13,20 @@
 
 namespace vask::engine {
 
+// A directory browser of a page: its expanded default directory, which refills its folder list
+// after every change of folder, and the page window it was placed on (its path field is moved
+// once per window, however often the page's controls are filled again).
+struct BrowserDefault {
+  HWND window = nullptr;
+  std::uint8_t firstId = 0;
+  char text[kPathBuffer] = {};
+};
+
 struct DialogLevel {
   HWND window = nullptr;
   const vask::format::dialog_set::Dialog* dialog = nullptr;  // alive while the page is shown
   std::vector<HFONT> fonts;                                   // the DialogExtra's fonts, in order
+  std::vector<BrowserDefault> browsers;
 };
 
 // The wizard's picture: a stored picture that the wizard function reads from the archive and the

@@ -41,6 +41,7 @@ struct UiState {
   char pathDialogText[kPathBuffer] = {};  // also the path dialog's answer
   // The directory and drive browser's 16 x 16 bitmaps, loaded at start-up from the engine's resources.
   HBITMAP browserBitmaps[8] = {};
+  int browserItemHeight = 0;  // of every owner-drawn item, measured once per run (0: not yet)
   // Custom dialog sets (dialogs/custom_dialog.h).
   DialogSetState dialogs;
 

@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "dialogs/dialog_controls.h"
+#include "dialogs/list_drawing.h"
 #include "dialogs/page_checks.h"
 #include "dialogs/set_navigation.h"
 #include "ui/dialog_helpers.h"
@@ -309,7 +310,7 @@ void FreeDialogSet() {
 
 }  // namespace vask::engine
 
-extern "C" INT_PTR CALLBACK CustomDlg(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+extern "C" INT_PTR CALLBACK CustomDlg(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   using namespace vask::engine;
   DialogSetState& s = g_engine.ui.dialogs;
   switch (message) {
@@ -318,6 +319,10 @@ extern "C" INT_PTR CALLBACK CustomDlg(HWND dialog, UINT message, WPARAM wParam, 
       return TRUE;
     case WM_COMMAND:
       return OnCommand(dialog, wParam);
+    case WM_DRAWITEM:
+      return DrawDialogItem(dialog, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    case WM_MEASUREITEM:
+      return MeasureDialogItem(dialog, *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
     case WM_DESTROY:
       // A page destroyed with its frame counts as cancelled.
       if (LevelOf(dialog) == 0 && s.modelessResult < 0) s.modelessResult = kResultCancel;

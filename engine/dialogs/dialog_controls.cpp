@@ -7,6 +7,8 @@
 #include "core/engine.h"
 #include "dialogs/control_values.h"
 #include "dialogs/directory_rules.h"
+#include "dialogs/drive_list.h"
+#include "dialogs/folder_browser.h"
 #include "dialogs/scratch_text.h"
 #include "dialogs/set_navigation.h"
 #include "dialogs/size_expression.h"
@@ -109,9 +111,10 @@ int BoxCount(const ds::Control& c) {
   return Has(c, ds::kCheckPairedSizes) ? (span + 1) / 2 : span;
 }
 
-void InitGroupOrList(HWND dialog, const ds::Control& c, const TextBuffer& buffer) {
-  if (IsBrowser(c) || IsDriveList(c)) return;  // the directory browser's own
+void InitGroupOrList(HWND dialog, const ds::Dialog& d, const ds::Control& c, const TextBuffer& buffer) {
   const std::string value = VariableOf(c.variableName());
+  if (IsBrowser(c)) return InitBrowser(dialog, d, c);
+  if (IsDriveList(c)) return InitDriveList(dialog, c, value);  // a drop-down list: no edit part to set
   const bool groupList = (Is(c, Kind::kComboBox) && Has(c, ds::kComboProgramGroups)) ||
                          (Is(c, Kind::kListBox) && Has(c, ds::kListProgramGroups));
   std::vector<std::string> items;
@@ -226,15 +229,16 @@ void InitControls(HWND dialog, const ds::Dialog& d) {
     if (c.kind <= static_cast<std::uint8_t>(Kind::kButton))
       InitText(dialog, c, *fonts, buffer);
     else if (c.kind <= static_cast<std::uint8_t>(Kind::kListBox))
-      InitGroupOrList(dialog, c, buffer);
+      InitGroupOrList(dialog, d, c, buffer);
     if (Is(c, Kind::kEdit)) SendDlgItemMessageA(dialog, c.firstId, EM_LIMITTEXT, c.maxLength(), 0);
     UpdateSizeDisplay(dialog, c);
   }
 }
 
-PageFindings ReadControls(HWND dialog, const ds::Dialog& d, int id, int) {
+PageFindings ReadControls(HWND dialog, const ds::Dialog& d, int id, int code) {
   PageFindings found;
   for (const ds::Control& c : d.controls) {
+    if (IsBrowser(c) && BrowserCommand(dialog, d, c, id, code)) return found;
     const std::string_view name = c.variableName();
     if (name.empty()) continue;
     if (Is(c, Kind::kCheckGroup) && id >= c.firstId && id < c.endId) {

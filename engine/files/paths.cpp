@@ -9,15 +9,6 @@
 namespace vask::engine {
 namespace {
 
-bool LookUp(const std::string& path, FoundEntry& entry) {
-  FindEntry found;
-  if (FindEntryFirst(path.c_str(), 0, found) != 0) return false;
-  FindEntryEnd(found);
-  entry.longName = found.name;
-  entry.shortName = found.data.cAlternateFileName;
-  return true;
-}
-
 // The current directory as the file functions give it: already in the ANSI character set (a
 // second OEM-to-ANSI conversion would change every character outside ASCII).
 std::string CurrentDirectory() {
@@ -26,9 +17,18 @@ std::string CurrentDirectory() {
   return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
 }
 
-void Convert(char* path, PathForm form) { ConvertPathForm(path, kPathBuffer, form, CurrentDirectory(), LookUp); }
+void Convert(char* path, PathForm form) { ConvertPathForm(path, kPathBuffer, form, CurrentDirectory(), LookUpEntry); }
 
 }  // namespace
+
+bool LookUpEntry(const std::string& path, FoundEntry& entry) {
+  FindEntry found;
+  if (FindEntryFirst(path.c_str(), 0, found) != 0) return false;
+  FindEntryEnd(found);
+  entry.longName = found.name;
+  entry.shortName = found.data.cAlternateFileName;
+  return true;
+}
 
 void ShortPath(char* path) { Convert(path, PathForm::Short); }
 void LongPath(char* path) { Convert(path, PathForm::Long); }

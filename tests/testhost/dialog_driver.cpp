@@ -170,7 +170,8 @@ void Tick() {
     if (now - st.pressedAt < kSettleMs) return;
     st.pressed = false;
     st.waitingSince = now;
-    Note("still-open", dialog, st);
+    // With the controls as they are now: what the pressed command changed on the page.
+    Note("still-open", dialog, st, ", \"controls\": " + DescribeControls(dialog));
   }
   auto& answers = g_driver->config.answers;
   if (g_driver->next < answers.size() && Matches(answers[g_driver->next].selector, dialog, st)) {

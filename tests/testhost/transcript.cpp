@@ -125,7 +125,13 @@ std::string DescribeDialog(HWND dialog, std::optional<int> templateId) {
   RECT units{0, 0, 4, 8};
   if (MapDialogRect(dialog, &units))
     out += ", \"baseUnits\": [" + std::to_string(units.right) + ", " + std::to_string(units.bottom) + "]";
-  out += ", \"controls\": [";
+  out += ", \"controls\": " + DescribeControls(dialog) + "}";
+  return out;
+}
+
+std::string DescribeControls(HWND dialog) {
+  RECT r{};
+  std::string out = "[";
   bool first = true;
   for (HWND w = GetWindow(dialog, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
     if (!first) out += ", ";
@@ -149,7 +155,7 @@ std::string DescribeDialog(HWND dialog, std::optional<int> templateId) {
       out += std::string(", \"checked\": ") + (SendMessageA(w, BM_GETCHECK, 0, 0) == BST_CHECKED ? "true" : "false");
     out += "}";
   }
-  out += "]}";
+  out += "]";
   return out;
 }
 

@@ -25,6 +25,8 @@ class Transcript {
 // {"template": N|null, "title": ..., "rect": [...], "client": [...], "controls": [...]}; a wizard
 // page adds "inFrame": true.
 std::string DescribeDialog(HWND dialog, std::optional<int> templateId);
+// The "controls" array of DescribeDialog: the direct children in z-order.
+std::string DescribeControls(HWND dialog);
 
 // {"event": NAME, "template": N|null, "title": ...} plus `extra` (",\"key\": value" pairs).
 std::string DescribeEvent(const char* name, HWND dialog, std::optional<int> templateId,
