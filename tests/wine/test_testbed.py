@@ -105,6 +105,8 @@ class Demo(WineTestCase):
         self.assertEqual(shots, ["01-page.png", "02-page.png", "03-page.png", "04-page.png", "05-page.png",
                                  "06-message-box.png", "07-progress.png", "08-message-box.png"], r.stdout)
         dialogs = [d for d in parse_transcript(self.path("transcript.jsonl")) if "event" not in d]
+        # The files went where the pages said.
+        self.assertTrue(os.path.exists(os.path.join(maindir, "sample.exe")), r.stdout)
         pages = [(d["title"], d.get("inFrame", False)) for d in dialogs if d["template"] is None]
         self.assertEqual(pages, [("Vask Sample 1.2", True), ("Options", False), ("Vask Sample 1.2", True),
                                  ("Vask Sample 1.2", True), ("Vask Sample 1.2", True)], r.stdout)
