@@ -111,8 +111,12 @@ std::string DescribeDialog(HWND dialog, std::optional<int> templateId) {
   AppendTemplate(out, templateId);
   out += ", \"title\": ";
   AppendString(out, DialogTitleOf(dialog));
-  if (WizardFrameOf(dialog)) {
+  if (HWND frame = WizardFrameOf(dialog)) {
     out += ", \"inFrame\": true";
+    RECT f{};
+    GetWindowRect(frame, &f);
+    out += ", \"frameRect\": ";
+    AppendRect(out, f);
     // The test build of the engine that made the page tells its wizard state.
     HMODULE engine = reinterpret_cast<HMODULE>(GetWindowLongPtrA(dialog, GWLP_HINSTANCE));
     using StateFn = const char*(WINAPI*)();

@@ -23,7 +23,8 @@ class Transcript {
 };
 
 // {"template": N|null, "title": ..., "rect": [...], "client": [...], "controls": [...]}; a wizard
-// page adds "inFrame": true and, from a test build of the engine, "wizard": its wizard state.
+// page adds "inFrame": true, "frameRect" (the frame's window) and, from a test build of the
+// engine, "wizard": its wizard state.
 std::string DescribeDialog(HWND dialog, std::optional<int> templateId);
 
 // {"event": NAME, "template": N|null, "title": ...} plus `extra` (",\"key\": value" pairs).

@@ -114,9 +114,10 @@ class Demo(WineTestCase):
             with open(self.path(os.path.join("dialogs", name)), "rb") as f:
                 png = f.read()
             self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
-            # The capture is the dialog's window with a margin of 6 pixels around it.
-            self.assertEqual(struct.unpack(">II", png[16:24]),
-                             (width(dialog["rect"]) + 12, height(dialog["rect"]) + 12), name)
+            # The capture is the dialog's window (a wizard page's frame) with a margin of 6 pixels
+            # around it.
+            rect = dialog.get("frameRect", dialog["rect"])
+            self.assertEqual(struct.unpack(">II", png[16:24]), (width(rect) + 12, height(rect) + 12), name)
             self.assertIn(name, r.stdout)
 
 
