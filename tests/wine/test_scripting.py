@@ -5,8 +5,8 @@ import os
 import unittest
 
 from resource_ids import IDC_BOX_TEXT
-from vaskwine import BIN_DIR, OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control, not_carried_builtin,
-                      unix_path
+from vaskwine import (BIN_DIR, OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control,
+                      not_carried_builtin, unix_path)
 from vaskwine import windows_path as unix_to_windows
 
 
