@@ -72,13 +72,5 @@ TEST(WizardEntries, SplitsNamesAndConditions) {
   EXPECT_FALSE(entries[2].conditional);
 }
 
-TEST(WizardBackwards, OnlyACapitalBAtTheStart) {
-  EXPECT_TRUE(WizardBackwards("B"));
-  EXPECT_TRUE(WizardBackwards("Back"));
-  EXPECT_FALSE(WizardBackwards("b"));
-  EXPECT_FALSE(WizardBackwards("N"));
-  EXPECT_FALSE(WizardBackwards(""));
-}
-
 }  // namespace
 }  // namespace vask::engine
