@@ -15,6 +15,7 @@
 #include "modules/support_modules.h"
 #include "sysconfig/line_loop.h"
 #include "sysconfig/self_register.h"
+#include "sysconfig/wizard_sequence.h"
 #include "ui/dialog_helpers.h"
 #include "ui/media.h"
 #include "ui/progress.h"
@@ -118,9 +119,11 @@ int ShutDown(bool success, std::uint32_t runOutcome) {
   DeleteDownloadModuleFile();
   // 19.
   FreeBrowserBitmaps();
-  // 20. The script's memory, the loaded dialog set and the companion data copy.
+  // 20. The script's memory, the loaded dialog set (and a wizard's picture, when the script
+  // ended inside its sequence) and the companion data copy.
   FreeScriptMemory();
   FreeDialogSet();
+  FreeWizardPicture();
   DeletePackageFile();
   // 21. and 23. Buffers, the disk-prompt block and the MessageTable.
   FreeEngineBuffers();

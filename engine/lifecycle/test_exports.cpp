@@ -32,6 +32,27 @@ extern "C" const char* WINAPI VaskTestLastErrorDetail() { return vask::engine::L
 // Loads the download module as its first use would (no instruction of this build uses it yet), so
 // that tests can reach "t2" through HandleFtp and see "t1" at shutdown: 1 when it is loaded.
 extern "C" int WINAPI VaskTestLoadDownloadModule() { return vask::engine::LoadDownloadModule() ? 1 : 0; }
+// The wizard's state as a JSON object, which the test host adds to the transcript record of a page
+// in the frame: the wizard mode and the picture the wizard function loaded (null without one),
+// with its size from its own header and the placement given with it.
+extern "C" const char* WINAPI VaskTestWizardState() {
+  static char text[256];
+  const vask::engine::DialogSetState& s = vask::engine::g_engine.ui.dialogs;
+  const vask::engine::WizardPicture& p = s.wizardPicture;
+  if (!p.memory) {
+    std::snprintf(text, sizeof text, "{\"mode\": %d, \"picture\": null}", s.wizardMode ? 1 : 0);
+    return text;
+  }
+  const auto* bytes = static_cast<const unsigned char*>(static_cast<const void*>(p.memory));
+  const unsigned width = p.size >= 4 ? bytes[0] | bytes[1] << 8 : 0;
+  const unsigned height = p.size >= 4 ? bytes[2] | bytes[3] << 8 : 0;
+  std::snprintf(text, sizeof text,
+                "{\"mode\": %d, \"picture\": {\"bytes\": %lu, \"width\": %u, \"height\": %u, \"flags\": %lu, "
+                "\"x\": %d, \"y\": %d, \"fill\": %ld}}",
+                s.wizardMode ? 1 : 0, static_cast<unsigned long>(p.size), width, height,
+                static_cast<unsigned long>(p.flags), p.x, p.y, static_cast<long>(p.fillColour));
+  return text;
+}
 
 namespace {
 
@@ -140,6 +161,8 @@ void WriteState(const std::string& path) {
   r.Add("paintMicrosCorner", g_paintMicrosCorner);
   HWND frame = ui.wizardFrame;
   r.Add("wizardFrame", frame != nullptr && IsWindow(frame));
+  r.Add("wizardMode", ui.dialogs.wizardMode);
+  r.Add("wizardPicture", ui.dialogs.wizardPicture.memory != nullptr);
   if (frame) {
     RECT fr;
     GetWindowRect(frame, &fr);

@@ -10,6 +10,7 @@ list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/registry_tree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progman_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/registration_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wizard_rules.cpp
 )
 list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/builtins.cpp
@@ -25,6 +26,7 @@ list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/text_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/startup_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/line_loop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wizard_sequence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fonts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/odbc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/directx.cpp

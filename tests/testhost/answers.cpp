@@ -106,6 +106,8 @@ bool ParseAnswers(const std::string& text, std::vector<AnswerGroup>& out, std::s
       a.kind = ActionKind::Type;
     } else if (verb == "check" || verb == "uncheck" || verb == "press") {
       a.kind = verb == "check" ? ActionKind::Check : verb == "uncheck" ? ActionKind::Uncheck : ActionKind::Press;
+    } else if (verb == "syscommand") {
+      a.kind = ActionKind::SysCommand;
     } else if (verb == "select" || verb == "dblclick") {
       a.kind = verb == "select" ? ActionKind::Select : ActionKind::DoubleClick;
       for (std::string w = NextWord(line, pos); !w.empty() && w[0] != '#'; w = NextWord(line, pos)) {
@@ -122,7 +124,7 @@ bool ParseAnswers(const std::string& text, std::vector<AnswerGroup>& out, std::s
         !TrimmedEmpty(line.substr(pos)))
       return fail("unexpected text after '" + verb + " " + idWord + "'");
     current.actions.push_back(a);
-    if (a.kind == ActionKind::Press || a.kind == ActionKind::DoubleClick) {
+    if (a.kind == ActionKind::Press || a.kind == ActionKind::DoubleClick || a.kind == ActionKind::SysCommand) {
       current.ends = true;
       out.push_back(std::move(current));
       current = AnswerGroup{};

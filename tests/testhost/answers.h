@@ -3,8 +3,9 @@
 //   [selector] action args       one action a line; '#' starts a comment, blank lines are skipped
 //   selector:  #N (dialog template N) or "title" (exact window title)
 //   actions:   type ID TEXT | check ID | uncheck ID | select ID INDEX... | press ID | dblclick ID INDEX
+//              | syscommand CODE (WM_SYSCOMMAND to the dialog's top-level window: a wizard page's frame)
 //
-// The lines up to and including a `press` (or `dblclick`) answer one dialog. A selector on any of
+// The lines up to and including a `press` (or `dblclick`, `syscommand`) answer one dialog. A selector on any of
 // them makes that group wait for a dialog that matches it.
 #pragma once
 
@@ -14,11 +15,11 @@
 
 namespace vask::testhost {
 
-enum class ActionKind { Type, Check, Uncheck, Select, Press, DoubleClick };
+enum class ActionKind { Type, Check, Uncheck, Select, Press, DoubleClick, SysCommand };
 
 struct Action {
   ActionKind kind;
-  int id = 0;
+  int id = 0;                // a control, or the system command's code
   std::string text;          // Type
   std::vector<int> indices;  // Select, DoubleClick
   int line = 0;

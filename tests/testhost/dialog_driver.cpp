@@ -120,6 +120,11 @@ void SelectEntries(HWND dialog, HWND control, const Action& a, bool doubleClick)
 void Apply(HWND dialog, DialogState& st, const AnswerGroup& g) {
   for (const Action& a : g.actions) {
     HWND control = GetDlgItem(dialog, a.id);
+    if (a.kind == ActionKind::SysCommand) {
+      // The frame of a wizard page, the dialog itself otherwise.
+      PostMessageA(GetAncestor(dialog, GA_ROOT), WM_SYSCOMMAND, static_cast<WPARAM>(a.id), 0);
+      continue;
+    }
     if (!control && a.kind != ActionKind::Press) {
       Note("no-control", dialog, st, ", \"id\": " + std::to_string(a.id) + ", \"line\": " + std::to_string(a.line));
       continue;
@@ -143,6 +148,8 @@ void Apply(HWND dialog, DialogState& st, const AnswerGroup& g) {
         break;
       case ActionKind::Press:
         PostCommand(dialog, a.id, BN_CLICKED, control);
+        break;
+      case ActionKind::SysCommand:
         break;
     }
   }

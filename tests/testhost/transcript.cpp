@@ -111,7 +111,18 @@ std::string DescribeDialog(HWND dialog, std::optional<int> templateId) {
   AppendTemplate(out, templateId);
   out += ", \"title\": ";
   AppendString(out, DialogTitleOf(dialog));
-  if (WizardFrameOf(dialog)) out += ", \"inFrame\": true";
+  if (HWND frame = WizardFrameOf(dialog)) {
+    out += ", \"inFrame\": true";
+    RECT f{};
+    GetWindowRect(frame, &f);
+    out += ", \"frameRect\": ";
+    AppendRect(out, f);
+    // The test build of the engine that made the page tells its wizard state.
+    HMODULE engine = reinterpret_cast<HMODULE>(GetWindowLongPtrA(dialog, GWLP_HINSTANCE));
+    using StateFn = const char*(WINAPI*)();
+    auto state = reinterpret_cast<StateFn>(reinterpret_cast<void*>(GetProcAddress(engine, "VaskTestWizardState")));
+    if (const char* json = state ? state() : nullptr) out += std::string(", \"wizard\": ") + json;
+  }
   RECT r{};
   GetWindowRect(dialog, &r);
   out += ", \"rect\": ";

@@ -23,7 +23,8 @@ class Transcript {
 };
 
 // {"template": N|null, "title": ..., "rect": [...], "client": [...], "controls": [...]}; a wizard
-// page adds "inFrame": true.
+// page adds "inFrame": true, "frameRect" (the frame's window) and, from a test build of the
+// engine, "wizard": its wizard state.
 std::string DescribeDialog(HWND dialog, std::optional<int> templateId);
 // The "controls" array of DescribeDialog: the direct children in z-order.
 std::string DescribeControls(HWND dialog);

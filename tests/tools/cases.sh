@@ -47,8 +47,12 @@ printf 'title "${A40}"\n' >> doubling.vsk
 printf 'mkdir path="C:\\temp\\new"\n' > pathesc.vsk
 printf 'message text="100%% done"\n' > percent.vsk
 printf 'call f16 "0" "X"\n' > f16.vsk
-printf 'exit\ncall flags=built-in function="f31"\n' > unsupported.vsk
-printf 'while call f31 "0" "D" "C" "0" "0" "0" "0" "0" "0" "P"\nend\n' > unsupported-bi.vsk
+# The first built-in this build's engine does not carry (none once it carries them all), and the
+# wizard function, a built-in that the compiler once refused as not carried.
+notcarried=$("$vaskc" --built-ins | sed -n 's/^\(f[0-9]*\) .*\[not carried.*/\1/p' | head -n 1)
+printf 'exit\ncall flags=built-in function="%s"\n' "$notcarried" > unsupported.vsk
+printf 'while call %s "0"\nend\n' "$notcarried" > unsupported-bi.vsk
+printf 'while call f31 "0" "D" "C" "0" "0" "0" "0" "0" "0" "P"\nend\n' > wizard-bi.vsk
 printf 'language fr "Francais" code="FRA"\nexit\n' > french.vsk
 printf 'codepage 1251\nlanguage fr "Francais" code="FRA"\nexit\n' > french1251.vsk
 printf 'volume-size 400000\nexit\n' > volumes.vsk
@@ -205,10 +209,13 @@ row werror          1 "1 warning treated as errors (-Werror)"              '-out
 row werror-silenced 0 '!warning 14'                                        '+out.img' -- "${C[@]}" f16.vsk -o out.img -Werror -w 14
 row bad-w           2 "no warning number '99' for -w"                      '' -- "${C[@]}" f16.vsk -o out.img -w 99
 # what the engine of this build does not carry: refused at its place, no installer written, unless allowed
-row unsupported     1 "unsupported.vsk:2:1: the engine of this build does not carry the built-in function f31" '-out.exe' -- "${I[@]}" unsupported.vsk -o out.exe
-row unsupported-bi  1 "unsupported-bi.vsk:1:1: the engine of this build does not carry the built-in function f31" '-out.img' -- "${C[@]}" unsupported-bi.vsk -o out.img
+if [ -n "$notcarried" ]; then
+row unsupported     1 "unsupported.vsk:2:1: the engine of this build does not carry the built-in function $notcarried" '-out.exe' -- "${I[@]}" unsupported.vsk -o out.exe
+row unsupported-bi  1 "unsupported-bi.vsk:1:1: the engine of this build does not carry the built-in function $notcarried" '-out.img' -- "${C[@]}" unsupported-bi.vsk -o out.img
 row allow-unsupp    0 '!does not carry'                                     '+out.exe' -- "${I[@]}" unsupported.vsk -o out.exe --allow-unsupported
 row allow-unsupp-bi 0 ''                                                   '+out.img' -- "${C[@]}" unsupported-bi.vsk -o out.img --allow-unsupported
+fi
+row carried-bi      0 '!does not carry'                                     '+out.img' -- "${C[@]}" wizard-bi.vsk -o out.img
 # stock translations: French by its code, unless the code page cannot write it
 row french          0 ''                                                   '+out.img' -- "${C[@]}" french.vsk -o out.img
 "$vaskdump" --raw out.img | grep 'message-text 35 "&Oui"' >/dev/null || { echo "FAIL french: no &Oui" >&2; failures=$((failures + 1)); }

@@ -401,8 +401,9 @@ class CompiledSets(DialogCase):
 
 
 class Wizard(DialogCase):
-    """Wizard mode, turned on through the test engine's VaskTestScreen until the wizard function
-    is built: the page is a child of the frame, its go-to buttons open their target above it."""
+    """Wizard mode, turned on through the test engine's VaskTestScreen around one set (the wizard
+    function's sequences are in test_wizard.py): the page is a child of the frame, its go-to
+    buttons open their target above it."""
 
     def screen(self, command):
         return 'call "%s" VaskTestScreen "%s"' % (quoted(BIN_DIR + "\\" + ENGINE_DLL), command)

@@ -69,10 +69,12 @@ class CompiledInstaller(WineTestCase):
             # (what, script, exit code, vaskc's options)
             ("ends normally", "exit\n", EXIT_SUCCESS, ()),
             ("runs into the end of the script", "skip\nskip\n", EXIT_SUCCESS, ()),
-            # vaskc refuses it unless told to allow it
-            ("an instruction this engine does not carry", not_carried_statement()[0] + "\n", EXIT_FAILED, ("--allow-unsupported",)),
             ("exit failed", "exit failed\n", EXIT_FAILED, ()),
         ]
+        not_carried = not_carried_statement()
+        if not_carried:  # vaskc refuses it unless told to allow it
+            cases.append(("something this engine does not carry", not_carried[0] + "\n", EXIT_FAILED,
+                          ("--allow-unsupported",)))
         for what, script, code, options in cases:
             with self.subTest(what):
                 path = self.write("s.vsk", script)

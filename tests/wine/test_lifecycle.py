@@ -118,12 +118,13 @@ class Interpreter(WineTestCase):
     def test_why_a_run_stopped_is_recorded(self):
         # A damaged script shows message 7; an instruction this build does not carry says so in the
         # box (and so in LastErrorText, the status file's reason). The detail tells them apart.
-        statement, not_built = not_carried_statement()
         cases = [
-            ("not built", 'insn %s\n' % statement, not_built, not_built),
             ("damaged", "raw 01\n", "message 7", "Damaged script: undefined instruction (byte 0x01 at offset "),
             ("cut short", "raw 0c 00 41\n", "message 7", "Damaged script: instruction runs past the end of the script"),
         ]
+        if not_carried_statement():  # only while this build leaves something out
+            statement, not_built = not_carried_statement()
+            cases.append(("not built", 'insn %s\n' % statement, not_built, not_built))
         status = "vask-%s.sts" % os.path.basename(self.work)
         status_path = unix_path("C:\\windows\\" + status)
         header = 'header languages=1 status-file="%s" status-template="%%7%%"\n' % status

@@ -5,7 +5,8 @@ import os
 import unittest
 
 from resource_ids import IDC_BOX_TEXT
-from vaskwine import BIN_DIR, OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control, unix_path
+from vaskwine import (BIN_DIR, OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control,
+                      not_carried_builtin, unix_path)
 from vaskwine import windows_path as unix_to_windows
 
 
@@ -191,11 +192,13 @@ call f15 "0" "%s" "U" "1" "2"
     def test_calls_that_cannot_be_made(self):
         cases = [
             ("missing library", 'call "nosuch.dll" "Fn"', "Unable to call a function of nosuch.dll.", None),
-            ("built-in not built", 'call f31 "x"', "The built-in function f31 is not supported by this engine build",
-             "The built-in function f31 is not supported by this engine build"),
             ("engine export that is no built-in", 'call built-in function="VaskMain" parameters=""',
              "Unable to call a function of .", None),
         ]
+        not_built = not_carried_builtin()
+        if not_built:  # only while this build leaves a built-in out
+            refused = "The built-in function %s is not supported by this engine build" % not_built
+            cases.append(("built-in not built", 'call %s "x"' % not_built, refused, refused))
         for name, line, text, detail in cases:
             with self.subTest(name):
                 run = self.run_script(line + '\nmessage title="r" text="after"', allow_unsupported=True)

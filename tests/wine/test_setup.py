@@ -8,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-from vaskwine import (WineTestCase, mingw_build, native_build, not_carried_statement, reg_add, reg_delete, run_wine,
+from vaskwine import (WineTestCase, mingw_build, native_build, reg_add, reg_delete, run_wine,
                       testbed_program, unix_path, windows_path, wine_env)
 
 EXIT_SUCCESS, EXIT_FAILED = 0, 1603 & 0xFF  # Wine hands back the low 8 bits
@@ -27,7 +27,7 @@ def engine():
     return os.path.join(mingw_build(), "engine", "VASK0132.dll")
 
 
-FAILING_SCRIPT = not_carried_statement()[0] + "\n"  # one this engine does not carry (needs --allow-unsupported)
+FAILING_SCRIPT = "exit failed\n"  # the script ends the run as failed
 
 
 class SetupTestCase(WineTestCase):
@@ -62,7 +62,7 @@ class OneFile(SetupTestCase):
             f.write(b"MZ" + bytes(4000))
         cases = [
             ("ends normally", "exit\n", [], None, EXIT_SUCCESS),
-            ("the script fails", FAILING_SCRIPT, ["--allow-unsupported"], None, EXIT_FAILED),
+            ("the script fails", FAILING_SCRIPT, [], None, EXIT_FAILED),
             ("the engine does not load", "exit\n", [], bad_dll, EXIT_FAILED),
             ("volumes", "volume-size 3000000\nexit\n", [], None, EXIT_SUCCESS),
         ]

@@ -92,7 +92,7 @@ class Demo(WineTestCase):
                         "-o", self.path("setup.img"), "--archive", self.path("setup.arc")], check=True, timeout=60)
         shutil.copy2(testhost_path(), self.path("vasktesthost.exe"))
         shutil.copy2(os.path.join(mingw_build(), "engine", "VASK0132.dll"), self.path("VASK0132.dll"))
-        self.write("answers.txt", "#%d press 1\n#%d press 1\n" % (IDD_MESSAGE_BOX, IDD_MESSAGE_BOX))
+        shutil.copy2(os.path.join(ROOT, "examples", "sample", "answers.txt"), self.path("answers.txt"))
         maindir = unix_path("C:\\Program Files\\Vask Sample")
         self.addCleanup(shutil.rmtree, maindir, True)
         self.addCleanup(reg_delete, "HKLM\\Software\\Vask Examples")
@@ -100,15 +100,24 @@ class Demo(WineTestCase):
                            capture_output=True, text=True, timeout=200)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
         shots = sorted(os.listdir(self.path("dialogs")))
-        self.assertEqual(shots, ["01-message-box.png", "02-progress.png", "03-message-box.png"], r.stdout)
+        # The wizard's pages (the destination, its options above it, the last page, the destination
+        # again after Back and the last page again), then the engine's dialogs.
+        self.assertEqual(shots, ["01-page.png", "02-page.png", "03-page.png", "04-page.png", "05-page.png",
+                                 "06-message-box.png", "07-progress.png", "08-message-box.png"], r.stdout)
         dialogs = [d for d in parse_transcript(self.path("transcript.jsonl")) if "event" not in d]
+        # The files went where the pages said.
+        self.assertTrue(os.path.exists(os.path.join(maindir, "sample.exe")), r.stdout)
+        pages = [(d["title"], d.get("inFrame", False)) for d in dialogs if d["template"] is None]
+        self.assertEqual(pages, [("Vask Sample 1.2", True), ("Options", False), ("Vask Sample 1.2", True),
+                                 ("Vask Sample 1.2", True), ("Vask Sample 1.2", True)], r.stdout)
         for name, dialog in zip(shots, dialogs):
             with open(self.path(os.path.join("dialogs", name)), "rb") as f:
                 png = f.read()
             self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
-            # The capture is the dialog's window with a margin of 6 pixels around it.
-            self.assertEqual(struct.unpack(">II", png[16:24]),
-                             (width(dialog["rect"]) + 12, height(dialog["rect"]) + 12), name)
+            # The capture is the dialog's window (a wizard page's frame) with a margin of 6 pixels
+            # around it.
+            rect = dialog.get("frameRect", dialog["rect"])
+            self.assertEqual(struct.unpack(">II", png[16:24]), (width(rect) + 12, height(rect) + 12), name)
             self.assertIn(name, r.stdout)
 
 

@@ -90,17 +90,27 @@ def not_carried_instruction():
     return next(((name, opcode) for name, opcode, carried in instruction_rows() if not carried), None)
 
 
+def not_carried_builtin():
+    """The export name of the first built-in function this engine build does not carry, or None
+    when it carries them all."""
+    out = subprocess.run([os.path.join(native_build(), "tools", "vaskc"), "--built-ins"], check=True,
+                         capture_output=True).stdout.decode()
+    found = re.search(r"^(f\d+) .*\[not carried", out, re.M)
+    return found.group(1) if found else None
+
+
 def not_carried_statement():
     """(statement, text the engine shows) of something this engine build does not carry, for runs
     that must stop at it (vaskc compiles it only with --allow-unsupported): the first instruction
-    it does not carry, or, once it carries them all, a call of the first built-in it does not carry.
-    The statement is in the generic form, which vask-imagegen takes after `insn` too."""
+    it does not carry, or, once it carries them all, a call of the first built-in it does not carry;
+    None once it carries everything. The statement is in the generic form, which vask-imagegen
+    takes after `insn` too."""
     found = not_carried_instruction()
     if found:
         return found[0], "The instruction %s (opcode %d) is not supported by this engine build" % found
-    out = subprocess.run([os.path.join(native_build(), "tools", "vaskc"), "--built-ins"], check=True,
-                         capture_output=True).stdout.decode()
-    name = re.search(r"^(f\d+) .*\[not carried", out, re.M).group(1)
+    name = not_carried_builtin()
+    if not name:
+        return None
     return ('call flags=built-in function="%s"' % name,
             "The built-in function %s is not supported by this engine build" % name)
 

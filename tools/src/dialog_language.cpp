@@ -575,6 +575,11 @@ class Compiler {
         if (!c.variable.empty()) throw CompileError(c.loc, "a button's variable is the one it sets (set VAR=\"value\")");
         field = c.setVariable;
         second = c.setValue;
+      } else if (s.kind == std::uint8_t(ControlKind::kButton) && !ctx_.directionVariable.empty() && c.variable.empty() &&
+                 (s.byte4 == std::uint8_t(ds::ButtonAction::kBack) || s.byte4 == std::uint8_t(ds::ButtonAction::kNext))) {
+        // In a wizard, Back and Next say the direction the wizard function steps in next.
+        field = ctx_.directionVariable;
+        second = s.byte4 == std::uint8_t(ds::ButtonAction::kBack) ? "B" : "N";
       }
       if (s.kind == std::uint8_t(ControlKind::kEdit) && c.second) second = *c.second;
       s.variableField = c.field ? *c.field : field;

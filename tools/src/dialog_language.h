@@ -30,6 +30,9 @@ struct DialogContext {
   Warnings* warnings = nullptr;
   // A wizard's page: this page of the block becomes dialog 0, the others follow in their order.
   std::string firstPage;
+  // A wizard's direction variable: its back and next buttons that set no variable of their own
+  // set it to "B" and "N", which the wizard function reads to step backwards or forwards.
+  std::string directionVariable;
 };
 
 struct CompiledSet {

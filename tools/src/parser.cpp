@@ -2315,6 +2315,7 @@ class Parser {
       if (!owner) throw CompileError(name.loc, "no page '" + name.text + "' in the dialog sets defined before the wizard");
       dialogs::DialogContext ctx = dialogContext();
       ctx.firstPage = name.text;
+      ctx.directionVariable = direction.text;
       ctx.warnings = nullptr;  // the block itself was warned about
       dialogs::CompiledSet set = dialogs::CompileDialogSet(owner->source, ctx);
       prog_.payloads.push_back({"wizard page '" + name.text + "'", PayloadKind::Generated, name.loc, std::move(set.bytes)});

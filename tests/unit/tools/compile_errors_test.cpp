@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "test_util.h"
+#include "vask/format/builtin_table.h"
 #include "vask/format/instruction_table.h"
 
 namespace vask::tools {
@@ -71,7 +72,6 @@ TEST(CompileErrors, UsualMistakes) {
 TEST(CompileErrors, RefusesWhatTheEngineDoesNotCarryUnlessAllowed) {
   const std::string stops = ": the installation would stop there (--allow-unsupported compiles it anyway)";
   const struct { std::string text; std::string error; } cases[] = {
-      {"call flags=built-in function=\"f31\"", "t.vsk:1:1: the engine of this build does not carry the built-in function f31" + stops},
       {"call f16 \"0\" \"X\" \"1\"", ""},
       {"call \"ext.dll\" f10 \"4\"", ""},
       {"call flags=built-in function=\"%NAME%\"", ""},
@@ -87,6 +87,20 @@ TEST(CompileErrors, RefusesWhatTheEngineDoesNotCarryUnlessAllowed) {
     }
     EXPECT_EQ(error, c.error) << c.text;
     EXPECT_NO_THROW(ParseProgramText("t.vsk", c.text, allow)) << c.text;
+  }
+  // Every built-in the table marks not carried is refused by name, and only those.
+  for (const format::BuiltInDecl& b : format::kBuiltInTable) {
+    const std::string text = "call flags=built-in function=\"" + std::string(b.name) + "\"";
+    std::string error;
+    try {
+      ParseProgramText("t.vsk", text, {});
+    } catch (const CompileError& e) {
+      error = e.formatted();
+    }
+    EXPECT_EQ(error, b.carried ? "" : "t.vsk:1:1: the engine of this build does not carry the built-in function " +
+                                          std::string(b.name) + stops)
+        << b.name;
+    EXPECT_NO_THROW(ParseProgramText("t.vsk", text, allow)) << b.name;
   }
   // Every instruction the table marks not carried, in its bare generic form.
   for (const format::InstructionDecl& d : format::AllInstructions()) {

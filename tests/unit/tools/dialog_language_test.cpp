@@ -351,5 +351,49 @@ end
             std::string::npos);
 }
 
+// In a wizard, back and next buttons that set nothing of their own set the direction variable;
+// the same block shown outside the wizard leaves them as written.
+TEST(DialogLanguage, WizardBackAndNextSayTheDirection) {
+  Program p = Compile(R"(dialogs setup
+  page one "One" size 200,100
+    button 1 at 10,80 size 30,14 "Next" next
+    button 2 at 50,80 size 30,14 "Back" back
+    button 3 at 90,80 size 30,14 "Own" next set OWN="x"
+    button 4 at 130,80 size 30,14 "Cancel" cancel
+    button 5 at 170,80 size 30,14 "More" goto=two
+  end
+  page two "Two" size 200,100
+    button 1 at 10,80 size 30,14 "Back" back
+  end
+end
+dialog setup
+wizard WAY CUR
+  page one
+end
+)");
+  struct Case {
+    std::size_t control;
+    const char* variable;  // in the wizard's set
+    const char* value;
+  };
+  const Case cases[] = {{0, "WAY", "N"}, {1, "WAY", "B"}, {2, "OWN", "x"}, {3, "", ""}, {4, "", ""}};
+  const auto setOf = [&](std::size_t instruction) {
+    return p.payloads[p.instructions.at(instruction).items.at(0).payload].bytes;
+  };
+  const auto plainBytes = setOf(0), wizardBytes = setOf(2);  // dialog, while call f31, dialog, end
+  ds::Dialog plain, wizard, nested;
+  ASSERT_TRUE(ds::ReadDialog(plainBytes, 0, 1, plain));
+  ASSERT_TRUE(ds::ReadDialog(wizardBytes, 0, 1, wizard));
+  ASSERT_TRUE(ds::ReadDialog(wizardBytes, 1, 1, nested));
+  for (const Case& c : cases) {
+    EXPECT_EQ(wizard.controls.at(c.control).variableField, c.variable) << c.control;
+    EXPECT_EQ(wizard.controls.at(c.control).secondString, c.value) << c.control;
+    EXPECT_EQ(plain.controls.at(c.control).variableField, c.control == 2 ? "OWN" : "") << c.control;
+  }
+  // The block's other pages, opened from the wizard's page, say it too.
+  EXPECT_EQ(nested.controls.at(0).variableField, "WAY");
+  EXPECT_EQ(nested.controls.at(0).secondString, "B");
+}
+
 }  // namespace
 }  // namespace vask::tools

@@ -119,7 +119,7 @@ inline constexpr std::array kBuiltInTable = {
     BuiltInDecl{28, "f28", "close the installation archive", {}, builtin_decl::kCarried},
     BuiltInDecl{29, "f29", "queue a file for self-registration, or process the queue", builtin_decl::kF29, builtin_decl::kCarried},
     BuiltInDecl{30, "f30", "install DirectX", builtin_decl::kF30, builtin_decl::kCarried},
-    BuiltInDecl{31, "f31", "step through a sequence of wizard dialogs (use with `while call`)", builtin_decl::kF31, builtin_decl::kNotBuilt},
+    BuiltInDecl{31, "f31", "step through a sequence of wizard dialogs (use with `while call`)", builtin_decl::kF31, builtin_decl::kCarried},
     BuiltInDecl{33, "f33", "loop over the lines of a text file (use with `while call`)", builtin_decl::kF33, builtin_decl::kCarried},
     BuiltInDecl{34, "f34", "download a file", builtin_decl::kF34, builtin_decl::kCarried},
 };
