@@ -186,7 +186,7 @@ InstallStep PlaceFileVersioned(InstallJob& job) {
   char tempName[kVersionBuffer];
   // The version installer may also remove the copy it found elsewhere.
   if (!existingCopy.empty() && !SameNoCase(existingCopy.c_str(), d)) JournalFileBefore(existingCopy.c_str());
-  JournalFileReplace(d, job.workFile);
+  JournalFileReplace(d, job.workFile, job.finalExisted);
   do {
     const DWORD flags = inWinSys ? 0 : VIFF_DONTDELETEOLD;
     result = VersionInstall(win32new, flags, r.c_str(), n.c_str(), q.c_str(), e.c_str(), c.c_str(), tempName);

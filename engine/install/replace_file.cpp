@@ -252,7 +252,7 @@ InstallStep PlaceFilePlain(InstallJob& job) {
     std::strcpy(job.workFile, copy);
   }
   bool replaced = false;
-  JournalFileReplace(d, job.workFile);
+  JournalFileReplace(d, job.workFile, job.finalExisted);
   do {
     replaced = ReplaceInOneStep(job.workFile, d, job.finalExisted);
   } while (!replaced && AskFileInUse(d, true));

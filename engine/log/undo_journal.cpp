@@ -199,9 +199,9 @@ void CloseUndoJournal(bool keep) {
 
 bool UndoJournalOpen() { return Open(); }
 
-void JournalFileReplace(const char* destination, const char* content) {
+void JournalFileReplace(const char* destination, const char* content, bool destinationExists) {
   if (!Open()) return;
-  Note(uj::FileBefore{Text(destination), StateOf(destination)});
+  Note(uj::FileBefore{Text(destination), destinationExists ? StateOf(destination) : uj::FileState{}});
   Note(uj::FileAfter{Text(destination), StateOf(content)});
   Flush();
 }

@@ -32,8 +32,9 @@ void CloseUndoJournal(bool keep);
 bool UndoJournalOpen();
 
 // Before `destination` is replaced by the content of `content` (installed, or queued for the
-// restart): the destination's state and the content's.
-void JournalFileReplace(const char* destination, const char* content);
+// restart): the destination's state and the content's. `destinationExists` false: the caller
+// found it missing a moment ago, and it is not asked again.
+void JournalFileReplace(const char* destination, const char* content, bool destinationExists = true);
 // Before `path` is changed or removed otherwise: its state.
 void JournalFileBefore(const char* path);
 // Before `pending` is queued to replace `target` at restart.
