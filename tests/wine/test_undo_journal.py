@@ -218,3 +218,42 @@ class KilledRun(JournalCase):
         self.assertEqual(self.read("x.dll"), b"old")
         # Its temporary log is beside it, under the same name.
         self.assertTrue(glob.glob(re.sub(r"\.VSU$", ".*", path)))
+
+
+class Sections(JournalCase):
+    def test_each_run_appends_its_section_tied_to_its_part_of_the_log(self):
+        log_file = self.path("INSTALL.LOG")
+        with open(log_file, "wb") as f:
+            f.write(b"EARLIER TEXT\r\n")  # another's, before the runs: the ties count it
+        header = 'log-file "%s"' % windows_path(log_file).replace("\\", "\\\\")
+        for text in ("first", "second"):
+            run = self.run_script('log-text text="%s\\r\\n"' % text, header=header)
+            self.assertEqual(run.log_path.lower(), windows_path(log_file).lower())
+        with open(log_file, "rb") as f:
+            log = f.read()
+        journal = read_journal(self.path("INSTALL.VSU"))
+        self.assertEqual(journal["ending"], "whole", journal)
+        ties = [s["tie"] for s in journal["sections"]]
+        self.assertEqual(len(ties), 2)
+        self.assertEqual(ties[0]["offset"], len(b"EARLIER TEXT\r\n"))
+        self.assertEqual(ties[1]["offset"], ties[0]["offset"] + ties[0]["length"])
+        self.assertEqual(ties[1]["offset"] + ties[1]["length"], len(log))
+        for tie, text in zip(ties, (b"first\r\n", b"second\r\n")):
+            part = log[tie["offset"]:tie["offset"] + tie["length"]]
+            self.assertIn(text, part)
+            self.assertEqual(tie["sha256"], hashlib.sha256(part).hexdigest())
+
+    def test_a_log_kept_undelivered_keeps_its_journal_beside_it(self):
+        with open(self.path("BLOCKED"), "wb") as f:
+            f.write(b"a file where the log's directory would be")
+        final = windows_path(self.path("BLOCKED")) + "\\INSTALL.LOG"
+        run = self.run_script("registry root=current-user valueType=string key='%s' valueName=\"V\" data=\"x\""
+                              % self.key, header='log-file "%s"' % final.replace("\\", "\\\\"))
+        kept = unix_path(run.log_path)
+        self.assertTrue(re.fullmatch(r"NPG.*\.tmp", os.path.basename(kept), re.I), run.describe())
+        side = re.sub(r"\.tmp$", ".VSU", kept, flags=re.I)
+        self.addCleanup(lambda: [os.remove(p) for p in (kept, side) if os.path.exists(p)])
+        self.assertIn("it is kept as", run.failure_reason)
+        [section] = read_journal(side)["sections"]
+        self.assertIsNone(section["tie"])
+        self.assertEqual([(e["kind"], e["name"]) for e in section["entries"]], [("RegistryValue", "V")])
