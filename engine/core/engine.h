@@ -34,6 +34,7 @@ struct Engine {
   FileLayerState files;
   InstallState install;
   LogState log;
+  JournalState journal;
   ModuleState modules;
   CompletionState completion;
 };

@@ -3,6 +3,10 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "core/host_state.h"
 
 namespace vask::engine {
@@ -21,6 +25,20 @@ struct LogState {
   DWORD startLength = 0;
   DWORD contentLength = 0;
   bool contentMeasured = false;
+  // The last log closed: the final file it was delivered to, or the temporary log kept when it
+  // could not be; "" when none was closed or it was discarded.
+  char deliveredPath[kPathBuffer] = {};
+};
+
+// The undo journal beside the open log (log/undo_journal.h): one handle, the entries not written
+// out yet, and the uninstall entry that gets the seal.
+struct JournalState {
+  HANDLE handle = INVALID_HANDLE_VALUE;  // the run's journal beside the temporary log
+  char path[kPathBuffer] = {};
+  std::vector<std::uint8_t> pending;     // entries noted, written out before the change is made
+  std::vector<std::uint8_t> piece;       // a read buffer for file checksums
+  std::uint32_t sealRoot = 0;            // the uninstall entry's predefined key; 0: none
+  std::string sealKey;
 };
 
 }  // namespace vask::engine

@@ -13,6 +13,7 @@
 #include "files/temp_names.h"
 #include "install/replace_file.h"
 #include "log/install_log.h"
+#include "log/undo_journal.h"
 #include "variables/variables.h"
 #include "vask/format/instruction_table.h"
 
@@ -183,6 +184,9 @@ InstallStep PlaceFileVersioned(InstallJob& job) {
 
   DWORD result = 0;
   char tempName[kVersionBuffer];
+  // The version installer may also remove the copy it found elsewhere.
+  if (!existingCopy.empty() && !SameNoCase(existingCopy.c_str(), d)) JournalFileBefore(existingCopy.c_str());
+  JournalFileReplace(d, job.workFile, job.finalExisted);
   do {
     const DWORD flags = inWinSys ? 0 : VIFF_DONTDELETEOLD;
     result = VersionInstall(win32new, flags, r.c_str(), n.c_str(), q.c_str(), e.c_str(), c.c_str(), tempName);

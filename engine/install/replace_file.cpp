@@ -19,6 +19,7 @@
 #include "install/downloads.h"
 #include "install/install_rules.h"
 #include "log/install_log.h"
+#include "log/undo_journal.h"
 #include "sysconfig/registry_access.h"
 #include "sysconfig/registry_forms.h"
 #include "ui/message_box.h"
@@ -178,6 +179,11 @@ RestartSchedule ReplaceAtRestart(bool versioned, bool fromSource, const char* so
 
   bool recorded = false;
   const Platform& platform = g_engine.host.platform;
+  using Method = vask::format::undo_journal::RestartMethod;
+  JournalRestartQueued(from, destination,
+                       platform.windowsNT            ? Method::MoveFileDelayed
+                       : platform.windows95Family    ? Method::WininitRename
+                                                     : Method::SetupBatch);
   if (platform.windowsNT) {
     recorded = MoveFileExA(fromShort, destination, MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) != 0;
   } else if (platform.windows95Family) {
@@ -246,6 +252,7 @@ InstallStep PlaceFilePlain(InstallJob& job) {
     std::strcpy(job.workFile, copy);
   }
   bool replaced = false;
+  JournalFileReplace(d, job.workFile, job.finalExisted);
   do {
     replaced = ReplaceInOneStep(job.workFile, d, job.finalExisted);
   } while (!replaced && AskFileInUse(d, true));
@@ -268,9 +275,10 @@ void RaiseSharedCount(const char* path, bool existed) {
   char text[kPathBuffer] = {};
   char type = '0';
   std::uint32_t count = 0;
-  if (ReadRegistryValue(kLocalMachine, kSharedKey, text, name, type, sizeof text, true))
-    count = SharedCountFromText(text);
+  const bool counted = ReadRegistryValue(kLocalMachine, kSharedKey, text, name, type, sizeof text, true);
+  if (counted) count = SharedCountFromText(text);
   const std::uint32_t next = RaisedSharedCount(count, existed);
+  JournalSharedCount(name, counted, count, next);
   WriteRegistryValue(kLocalMachine, kSharedKey, name, kRegistryTypeNumber, &next, sizeof next, false);
 }
 

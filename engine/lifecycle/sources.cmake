@@ -12,4 +12,5 @@ list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/shut_down.cpp
   ${CMAKE_CURRENT_LIST_DIR}/completion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extraction.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run_outcome.cpp
 )

@@ -17,8 +17,10 @@
 #include "files/temp_names.h"
 #include "log/log_records.h"
 #include "log/run_texts.h"
+#include "log/undo_journal.h"
 #include "variables/variables.h"
 #include "vask/format/script_header.h"
+#include "vask/format/sha256.h"
 
 namespace vask::engine {
 namespace {
@@ -95,6 +97,31 @@ bool Deliver(const char* finalPath) {
   return result == CopyResult::Copied;
 }
 
+// The length of `path` (0 when it is missing).
+std::uint64_t LengthOf(const char* path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return 0;
+  return std::uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+}
+
+// The temporary log's length and SHA-256: what its delivery appends to the final log.
+bool MeasureTempLog(std::uint64_t& length, fmt::Sha256Digest& digest) {
+  const HANDLE file = CreateFileA(Log().tempPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  fmt::Sha256 hash;
+  length = 0;
+  char piece[16 * 1024];
+  DWORD got = 0;
+  bool ok = true;
+  while ((ok = ReadFile(file, piece, sizeof piece, &got, nullptr) != FALSE) && got > 0) {
+    hash.update(piece, got);
+    length += got;
+  }
+  CloseHandle(file);
+  digest = hash.finish();
+  return ok;
+}
+
 }  // namespace
 
 void StartInstallLog() {
@@ -110,6 +137,7 @@ void OpenInstallLog(const char* tempPath) {
   std::snprintf(log.tempPath, sizeof log.tempPath, "%s", tempPath);
   log.handle = FileOpen(tempPath, FileMode::Write, true);
   if (!Open()) return;
+  OpenUndoJournal(tempPath);
   Put(StartRecord(LocalNow(), g_engine.script.header.windowTitle, g_engine.host.hostPath));
   char mif[kPathBuffer];
   Expand(mif, StatusField(fmt::kStatusMifName), sizeof mif);
@@ -134,11 +162,26 @@ void CloseInstallLog() {
   else
     Expand(finalPath, log.targetPath, sizeof finalPath);
   bool keep = false;
-  if (finalPath[0] != 0 && g_engine.host.runMode != RunMode::Test && !log.paused && !NothingToDeliver(finalPath) &&
-      !Deliver(finalPath)) {
-    keep = true;  // the temporary file is now the only copy of the records
-    NoteUndelivered(finalPath);
+  log.deliveredPath[0] = 0;
+  if (finalPath[0] != 0 && g_engine.host.runMode != RunMode::Test && !log.paused && !NothingToDeliver(finalPath)) {
+    // Where the run's records will stand in the final log, for the journal's tie.
+    const std::uint64_t offset = LengthOf(finalPath);
+    std::uint64_t length = 0;
+    fmt::Sha256Digest digest{};
+    const bool measured = MeasureTempLog(length, digest);
+    if (Deliver(finalPath)) {
+      std::strcpy(log.deliveredPath, finalPath);
+      if (measured)
+        DeliverUndoJournal(finalPath, offset, length, digest);
+      else
+        CloseUndoJournal(true);
+    } else {
+      keep = true;  // the temporary file is now the only copy of the records
+      NoteUndelivered(finalPath);
+      std::strcpy(log.deliveredPath, log.tempPath);
+    }
   }
+  CloseUndoJournal(keep);
   if (!keep) DeleteFileA(log.tempPath);
   log.tempPath[0] = 0;
 }
@@ -155,6 +198,8 @@ void LogUnsuccessfulEnd(const char* text) {
 void LogMadeDir(const char* path) { PutWritable(MadeDirRecord(Text(path))); }
 
 bool LogWritable() { return Open() && !Log().paused; }
+
+const char* DeliveredLogPath() { return Log().deliveredPath; }
 
 void* OpenLogHandle() { return Log().handle; }
 

@@ -23,6 +23,10 @@ void OpenInstallLog(const char* tempPath);
 // LastErrorText then names both files.
 void CloseInstallLog();
 
+// The last log closed: the final file it was delivered to, or the temporary log kept when it could
+// not be; "" when no log was closed or it was discarded.
+const char* DeliveredLogPath();
+
 // `text` and CR LF (the text as it stands).
 void LogWriteLine(const char* text);
 // The last record of a run that did not end normally (message 1 and CR LF).

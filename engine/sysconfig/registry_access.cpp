@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/messages.h"
+#include "log/undo_journal.h"
 #include "sysconfig/registry_forms.h"
 #include "sysconfig/registry_tree.h"
 
@@ -80,6 +81,53 @@ void DeleteKeyPath(HKEY root, const std::string& path) {
   RegCloseKey(parent);
 }
 
+std::uint32_t HandleValue(HKEY root) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(root)); }
+
+// The outermost key of root\path that is missing ("" when the key is there): what writing a value
+// into it creates.
+std::string FirstMissingKey(HKEY root, const std::string& path) {
+  HKEY key;
+  if (OpenKeyPath(root, path, KEY_QUERY_VALUE, false, key) == ERROR_SUCCESS) {
+    RegCloseKey(key);
+    return {};
+  }
+  std::size_t end = 0;
+  for (;;) {
+    end = path.find('\\', end + 1);
+    const std::string prefix = path.substr(0, end);
+    if (end == std::string::npos || OpenKeyPath(root, prefix, KEY_QUERY_VALUE, false, key) != ERROR_SUCCESS)
+      return prefix;
+    RegCloseKey(key);
+  }
+}
+
+// Notes the value as it is, its data and type whole, before it is set.
+void JournalValueBefore(HKEY root, const char* keyPath, const char* valueName) {
+  if (!UndoJournalOpen()) return;
+  const std::string created = FirstMissingKey(root, keyPath);
+  bool existed = false;
+  DWORD type = 0;
+  std::vector<std::uint8_t> data;
+  HKEY key;
+  if (created.empty() && OpenKeyPath(root, keyPath, KEY_QUERY_VALUE, false, key) == ERROR_SUCCESS) {
+    DWORD size = 0;
+    LONG result = RegQueryValueExA(key, valueName, nullptr, &type, nullptr, &size);
+    // A value that grows between the two calls is asked for again.
+    while (result == ERROR_SUCCESS || result == ERROR_MORE_DATA) {
+      data.resize(size);
+      result = RegQueryValueExA(key, valueName, nullptr, &type, data.data(), &size);
+      if (result == ERROR_SUCCESS) {
+        data.resize(size);
+        existed = true;
+        break;
+      }
+    }
+    RegCloseKey(key);
+  }
+  JournalRegistryValue(HandleValue(root), keyPath, valueName, created.c_str(), existed, existed ? type : 0,
+                       data.data(), data.size());
+}
+
 class SystemRegistry final : public RegistryTreeAccess {
  public:
   explicit SystemRegistry(HKEY root) : root_(root) {}
@@ -120,6 +168,7 @@ bool WriteRegistryValue(unsigned root, const char* keyPath, const char* valueNam
                         std::uint32_t count, bool report) {
   LONG result = ERROR_INVALID_PARAMETER;
   if (RegistryRootKnown(root) && typeIndex < kRegistryTypes) {
+    JournalValueBefore(kRoots[root], keyPath, valueName);
     HKEY key;
     result = OpenKeyPath(kRoots[root], keyPath, KEY_SET_VALUE | KEY_CREATE_SUB_KEY, true, key);
     if (result == ERROR_SUCCESS) {
@@ -146,6 +195,12 @@ bool WriteRegistryValue(unsigned root, const char* keyPath, const char* valueNam
 
 bool DeleteRegistryTree(const char* keyPath, unsigned root) {
   if (!RegistryRootKnown(root)) return false;
+  if (UndoJournalOpen()) {
+    HKEY key;
+    const bool existed = OpenKeyPath(kRoots[root], keyPath, KEY_QUERY_VALUE, false, key) == ERROR_SUCCESS;
+    if (existed) RegCloseKey(key);
+    JournalRegistryKeyRemoved(HandleValue(kRoots[root]), keyPath, existed);
+  }
   SystemRegistry registry(kRoots[root]);
   return DeleteRegistryTree(registry, keyPath);
 }

@@ -10,6 +10,7 @@
 
 #include "core/engine.h"
 #include "log/install_log.h"
+#include "log/undo_journal.h"
 #include "core/messages.h"
 #include "sysconfig/builtins.h"
 #include "sysconfig/text_file_rules.h"
@@ -44,6 +45,7 @@ std::uint32_t BufferBusy() {
 bool PutInPlace(const char* path, const char* workPath, bool existed, bool noBackup) {
   if (existed) return ReplaceWithBackup(path, workPath, noBackup);
   if (std::strcmp(path, workPath) == 0) return true;  // written under its own name
+  JournalFileReplace(path, workPath, false);
   if (MoveFileA(workPath, path)) return true;
   DeleteFileA(workPath);
   return false;

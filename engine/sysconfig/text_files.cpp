@@ -9,6 +9,7 @@
 #include "files/temp_names.h"
 #include "core/engine.h"
 #include "log/install_log.h"
+#include "log/undo_journal.h"
 #include "core/messages.h"
 #include "core/errors.h"
 #include "core/message_format.h"
@@ -99,6 +100,7 @@ bool LocateBootFile(const char* name, BootFile& out) {
 }
 
 bool ReplaceWithBackup(const char* oldPath, const char* workPath, bool noBackup) {
+  JournalFileReplace(oldPath, workPath);
   if (noBackup) {
     if (ReplaceInOneStep(workPath, oldPath, true)) return true;
     DeleteFileA(workPath);

@@ -16,6 +16,7 @@
 #include "vask/format/dialog_set.h"
 #include "vask/format/dialog_set_writer.h"
 #include "vask/format/script_header.h"
+#include "vask/format/undo_journal.h"
 #include "vask/format/version_info.h"
 
 namespace {
@@ -298,6 +299,26 @@ dialog s
     Write("install_log", "two-installations",
           bytes(start + e::FileRecord(false, "C:\\A") + "Custom text\r\n" + "Installation cancelled.\r\n" + start +
                 e::VersionRefusalRecord(false)));
+  }
+
+  // Side files: two runs' sections, the first tied to its log, the second cut in its last entry.
+  {
+    namespace uj = fmt::undo_journal;
+    Bytes journal;
+    uj::AppendJournalEntry(journal, uj::RunStart{1, "C:\\SETUP.EXE", "Widget"});
+    uj::AppendJournalEntry(journal, uj::FileBefore{"C:\\APP\\A.DLL", {true, 5, 0xCBF43926, 7, 0x20}});
+    uj::AppendJournalEntry(journal, uj::FileAfter{"C:\\APP\\A.DLL", {true, 9, 1, 8, 0x20}});
+    uj::AppendJournalEntry(journal, uj::RestartQueued{"C:\\APP\\~NPH0001.TMP", "C:\\APP\\A.DLL",
+                                                      uj::RestartMethod::WininitRename});
+    uj::AppendJournalEntry(journal, uj::SharedCount{"C:\\WIN\\S.DLL", true, 1, 2});
+    uj::AppendJournalEntry(journal, uj::RegistryValue{0x80000002, "Software\\Acme", "V", "", true, 3, Bytes(200, 7)});
+    uj::AppendJournalEntry(journal, uj::RegistryKeyRemoved{0x80000001, "Software\\Old", true});
+    uj::AppendJournalEntry(journal, uj::IniValue{"C:\\WIN\\A.INI", "S", "K", true, true, true, "old"});
+    uj::AppendJournalEntry(journal, uj::IniSection{"C:\\WIN\\A.INI", "T", true, true, std::string("a=1\0", 4)});
+    uj::AppendJournalEntry(journal, uj::LogTie{0, 100, {}});
+    uj::AppendJournalEntry(journal, uj::RunStart{2, "C:\\SETUP.EXE", "Widget 2"});
+    uj::AppendJournalEntry(journal, uj::FileBefore{"C:\\APP\\B.DLL", {}});
+    Write("undo_journal", "two-sections-cut", Bytes(journal.begin(), journal.end() - 3));
   }
   return 0;
 }

@@ -185,7 +185,7 @@ std::string EngineLastError(const std::string& enginePath, const char* exportNam
 }
 
 bool WriteResult(const std::string& path, const vask::host::RunResult& r, const std::string& lastError,
-                 const std::string& lastErrorDetail) {
+                 const std::string& lastErrorDetail, const std::string& logPath, const std::string& failureReason) {
   if (path.empty()) return true;
   std::ofstream out(path, std::ios::binary);
   out << "started=" << (r.started ? 1 : 0) << "\n"
@@ -196,7 +196,9 @@ bool WriteResult(const std::string& path, const vask::host::RunResult& r, const 
       << "restartProgram=" << r.restartProgram << "\n"
       << "restartArguments=" << r.restartArguments << "\n"
       << "lastError=" << lastError << "\n"
-      << "lastErrorDetail=" << lastErrorDetail << "\n";
+      << "lastErrorDetail=" << lastErrorDetail << "\n"
+      << "logPath=" << logPath << "\n"
+      << "failureReason=" << failureReason << "\n";
   // What this process was told about Windows: lets tests check the version personalities.
   OSVERSIONINFOA v{};
   v.dwOSVersionInfoSize = sizeof v;
@@ -260,7 +262,11 @@ int main(int argc, char** argv) {
   const std::string lastError = result.started ? EngineLastError(req.enginePath, "VaskTestLastErrorText") : std::string();
   const std::string lastErrorDetail =
       result.started ? EngineLastError(req.enginePath, "VaskTestLastErrorDetail") : std::string();
-  if (!WriteResult(o.result, result, lastError, lastErrorDetail)) std::fprintf(stderr, "vasktesthost: cannot write %s\n", o.result.c_str());
+  // What the setup program asks the engine for (its exports beside the test build's).
+  const std::string logPath = result.started ? EngineLastError(req.enginePath, "VaskLogPath") : std::string();
+  const std::string failureReason =
+      result.started ? EngineLastError(req.enginePath, "VaskFailureReason") : std::string();
+  if (!WriteResult(o.result, result, lastError, lastErrorDetail, logPath, failureReason)) std::fprintf(stderr, "vasktesthost: cannot write %s\n", o.result.c_str());
   if (!result.started) {
     std::fprintf(stderr, "vasktesthost: %s\n", result.error.c_str());
     return kExitNotStarted;

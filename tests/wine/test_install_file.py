@@ -438,7 +438,7 @@ class Versions(InstallCase):
                 shutil.copy(testbed_program("vaskver-2.0-0409.dll"), p)
                 run = self.run_script('install "payload/v.dll" to "%%DEST%%\\\\%s" version-checked' % name)
                 self.assertEqual(self.result_of(run), "", run.describe())
-                self.assertEqual(sorted(n for n in os.listdir(self.dest) if n != "INSTALL.LOG"), [name])
+                self.assertEqual(sorted(n for n in os.listdir(self.dest) if n not in ("INSTALL.LOG", "INSTALL.VSU")), [name])
                 with open(testbed_program("vaskver-2.0-0409.dll"), "rb") as f:
                     self.assertEqual(self.read(name), f.read())
                 self.assertEqual(self.log(), b"File %s: %s\\%s\r\n"
@@ -477,7 +477,7 @@ class Wildcards(InstallCase):
                     for d in ds:
                         found_dirs.add(d if rel == "." else rel + "/" + d)
                     for f in fs:
-                        if f != "INSTALL.LOG":
+                        if f not in ("INSTALL.LOG", "INSTALL.VSU"):  # the log and its undo journal
                             found_files[f if rel == "." else rel + "/" + f] = open(os.path.join(root, f), "rb").read()
                 self.assertEqual(found_files, files)
                 self.assertEqual(found_dirs, dirs)

@@ -8,8 +8,9 @@ names, sizes, contents and last-write times, apart from what either tool documen
   below. The payload's times are whole seconds, half of them odd;
 - the installation log: Vask writes INSTALL.LOG beside the first installed file when the script
   names no log file (docs/install-log.md), here beside the first file in byte order of the
-  relative paths; NSIS writes no log, and no uninstaller unless its script asks (this one does
-  not). Anything else extra in either tree is a fault.
+  relative paths, and its undo journal INSTALL.VSU beside it (docs/undo-journal.md); NSIS writes
+  no log, and no uninstaller unless its script asks (this one does not). Anything else extra in
+  either tree is a fault.
 """
 import hashlib
 import os
@@ -125,8 +126,9 @@ class PeerTree(WineTestCase):
         nsis, nsis_dirs = tree(nsis_dir)
         self.assertEqual(len(source), len(payload_table()))
         log = os.path.dirname(min(source, key=lambda rel: rel.encode())) + "/INSTALL.LOG"
-        self.assertIn(log, vask)
-        del vask[log]
+        for written in (log, log[:-len(".LOG")] + ".VSU"):
+            self.assertIn(written, vask)
+            del vask[written]
         # Names (files and directories), sizes and contents: the same in all three.
         self.assertEqual(sorted(vask), sorted(source))
         self.assertEqual(sorted(nsis), sorted(source))

@@ -462,6 +462,16 @@ class Run:
         """The English detail of the engine's last reported error ("" when it gave none)."""
         return self.result.get("lastErrorDetail", "")
 
+    @property
+    def log_path(self):
+        """VaskLogPath after the run: the delivered log, or the temporary log kept ("" none)."""
+        return self.result.get("logPath", "")
+
+    @property
+    def failure_reason(self):
+        """VaskFailureReason after the run: the error's detail, else LastErrorText."""
+        return self.result.get("failureReason", "")
+
     def describe(self):
         return "exit %s, result %s\ntranscript:\n%s\nstderr: %s" % (
             self.exit_code, self.result, "\n".join(json.dumps(e) for e in self.transcript),
