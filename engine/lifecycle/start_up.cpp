@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <new>
+#include <span>
+#include <string>
 
 #include "archive/archive_reader.h"
 #include "core/engine.h"
@@ -20,7 +22,9 @@
 #include "ui/screen_settings.h"
 #include "ui/wizard_frame.h"
 #include "variables/dde_server.h"
+#include "vask/format/dialog_set.h"
 #include "vask/format/instruction_table.h"
+#include "vask/format/script_header.h"
 
 namespace vask::engine {
 namespace {
@@ -75,7 +79,22 @@ bool ReadPromptDialog() {
                   static_cast<unsigned long>(p->promptDialogSize));
     return false;
   }
-  ReadArchiveItemToMemory(g_engine.host.promptDialog, p->promptDialogSize, p->promptDialogStoredSize);
+  if (!ReadArchiveItemToMemory(g_engine.host.promptDialog, p->promptDialogSize, p->promptDialogStoredSize))
+    return true;
+  // The prompt shows its page 0 amid an installation: a set that the parser refuses is a damaged
+  // installer now, not a prompt that fails when a volume is missing. Its texts are per language
+  // of the script; a header that cannot be read is reported by its own step.
+  fmt::ScriptHeader header;
+  if (!fmt::ParseScriptHeader(g_engine.script.image, g_engine.script.length, header)) return true;
+  const std::span<const std::uint8_t> set(static_cast<const std::uint8_t*>(g_engine.host.promptDialog),
+                                          p->promptDialogSize);
+  fmt::dialog_set::Dialog page;
+  std::string error;
+  if (!fmt::dialog_set::CheckDialogSet(set, header.languageCount, &error) ||
+      !fmt::dialog_set::ReadDialog(set, 0, header.languageCount, page, &error)) {
+    ReportFailure(Problem::Internal, "Damaged disk-prompt dialog set: %s", error.c_str());
+    return false;
+  }
   return true;
 }
 

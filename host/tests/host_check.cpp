@@ -11,7 +11,7 @@
 
 #include "../setup/command_line.h"
 #include "../setup/engine_copy.h"
-#include "../setup/installer_file.h"
+#include "vask/host/installer_file.h"
 #include "pe_fixture.h"
 #include "vask/format/archive.h"
 #include "vask/format/archive_writer.h"
