@@ -577,16 +577,23 @@ class WineTestCase(unittest.TestCase):
 
     def run_host(self, image, answers=None, cmdline=None, options=0, exit_handler=None, abort_handler=None,
                  silent=False, screen=None, personality=None, archive=None, idle_cancel=1000,
-                 timeout=30, extra=(), cwd=None, env=None):
+                 timeout=30, extra=(), cwd=None, env=None, installer=None, host=None):
         """Runs the test host on `image` (an Image or a path) and returns a Run; `cwd` (a Unix
-        path) is its current directory, `env` variables added to its environment."""
+        path) is its current directory, `env` variables added to its environment. With
+        `installer` (a compiled installer's Unix path; `image` is then None) the host opens it as
+        the setup program opens its own file; `host` (a Unix path) is a copy of the test host to
+        run instead of the one in BIN_DIR, with the engine of BIN_DIR."""
         tag = "run%d" % len(os.listdir(self.work))
         transcript = self.path(tag + ".jsonl")
         result = self.path(tag + ".result")
-        args = [os.path.join(unix_path(BIN_DIR), host_exe_name(personality)),
-                "--script", windows_path(image.path if isinstance(image, Image) else image),
+        program = host or os.path.join(unix_path(BIN_DIR), host_exe_name(personality))
+        source = (["--installer", windows_path(installer)] if installer else
+                  ["--script", windows_path(image.path if isinstance(image, Image) else image)])
+        args = [program] + source + [
                 "--transcript", windows_path(transcript), "--result", windows_path(result),
                 "--timeout", str(timeout)]
+        if host:
+            args += ["--engine", BIN_DIR + "\\" + ENGINE_DLL]
         if answers is not None:
             args += ["--answers", windows_path(self.write(tag + ".answers", answers))]
         if cmdline is not None:
