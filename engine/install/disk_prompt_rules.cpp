@@ -32,6 +32,11 @@ bool VolumeReachesPosition(std::uint64_t fileSize, std::uint32_t position, std::
   return position >= base && fileSize > std::uint64_t(position - base);
 }
 
+bool CheckPromptSet(std::span<const std::uint8_t> set, int languages, std::string* error) {
+  ds::Dialog page;
+  return ds::CheckDialogSet(set, languages, error) && ds::ReadDialog(set, 0, languages, page, error);
+}
+
 bool GaveUpAtPrompt(int result, std::span<const ds::Control> controls) {
   if (result == ds::kResultCancel || result < 0) return true;
   if (std::size_t(result) >= controls.size()) return false;

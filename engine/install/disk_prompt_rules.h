@@ -41,6 +41,11 @@ std::string VolumePath(std::string_view directory, std::string_view fileName, st
 // the volume: it counts as not found.
 bool VolumeReachesPosition(std::uint64_t fileSize, std::uint32_t position, std::uint32_t base);
 
+// Whether a prompt item can serve: the whole set reads for `languages` languages and has a dialog
+// 0. False with the first fault in `error`. Start-up checks the item with it, so that a damaged
+// set is a damaged installer before anything is installed.
+bool CheckPromptSet(std::span<const std::uint8_t> set, int languages, std::string* error);
+
 // Whether the prompt's result means the user gave up: Cancel (ResultCancel), a negative result (no
 // dialog could be shown), or the index of a control of the prompt's table whose ButtonAction is
 // cancel. A result past the table's count names no control: the user did not give up.

@@ -12,6 +12,7 @@
 #include "ui/billboards.h"
 #include "core/errors.h"
 #include "core/variable_table.h"
+#include "install/disk_prompt_rules.h"
 #include "lifecycle/command_line.h"
 #include "lifecycle/completion.h"
 #include "lifecycle/extraction.h"
@@ -22,7 +23,6 @@
 #include "ui/screen_settings.h"
 #include "ui/wizard_frame.h"
 #include "variables/dde_server.h"
-#include "vask/format/dialog_set.h"
 #include "vask/format/instruction_table.h"
 #include "vask/format/script_header.h"
 
@@ -88,10 +88,8 @@ bool ReadPromptDialog() {
   if (!fmt::ParseScriptHeader(g_engine.script.image, g_engine.script.length, header)) return true;
   const std::span<const std::uint8_t> set(static_cast<const std::uint8_t*>(g_engine.host.promptDialog),
                                           p->promptDialogSize);
-  fmt::dialog_set::Dialog page;
   std::string error;
-  if (!fmt::dialog_set::CheckDialogSet(set, header.languageCount, &error) ||
-      !fmt::dialog_set::ReadDialog(set, 0, header.languageCount, page, &error)) {
+  if (!CheckPromptSet(set, header.languageCount, &error)) {
     ReportFailure(Problem::Internal, "Damaged disk-prompt dialog set: %s", error.c_str());
     return false;
   }
