@@ -294,6 +294,24 @@ void CheckReadsIntoFilesAndMemory() {
     CloseHandle(AsHandle(g_params.archiveFile));
   }
 
+  g_case = "a volume layout with the first-volume offset at the volume size";
+  {
+    const format::VolumeLayout kept = g_layout;
+    g_layout = format::VolumeLayout{1000, 1000};  // volume 1 empty, every base wrapping
+    HANDLE archive = OpenRead(f.path);
+    std::uint32_t pos = f.dataBase + f.ranges[0].start;
+    Seek(archive, pos);
+    Reset(archive, pos, f.dataEnd);
+    HANDLE dest = CreateOut(TempFile("out.bin"));
+    host::ReadItem(archive, dest, f.ranges[0].end - f.ranges[0].start, nullptr);
+    CloseHandle(dest);
+    CHECK(g_params.ioError == 2);  // refused, not read as one volume
+    CHECK(g_prompts == 0);
+    CHECK(ReadAll(TempFile("out.bin")).empty());
+    CloseHandle(archive);
+    g_layout = kept;
+  }
+
   g_case = "corrupt stored data";
   {
     std::vector<std::uint8_t> stored = format::CompressItem(Pattern(100000, 9), 9);
