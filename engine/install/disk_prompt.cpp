@@ -8,6 +8,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "core/engine.h"
 #include "core/errors.h"
@@ -99,14 +100,18 @@ struct KeptDialogState {
   int nestingLevel;
   int modelessResult;
   char dialogTitle[kPathBuffer];
+  char failure[kPathBuffer];
+  DialogLevel level0;  // the prompt shows at level 0
 };
 
 // Shows page 0 of the built-in prompt set; its result, and in `gaveUp` whether the user gave up.
 int ShowPrompt(bool& gaveUp, std::string& failure) {
   DialogSetState& s = g_engine.ui.dialogs;
   KeptDialogState kept{s.memory, s.set, s.size, s.position, s.wizardMode, s.wizardPicture, s.nestingLevel,
-                       s.modelessResult, {}};
+                       s.modelessResult, {}, {}, std::move(s.levels[0])};
   std::memcpy(kept.dialogTitle, s.dialogTitle, sizeof kept.dialogTitle);
+  std::memcpy(kept.failure, s.failure, sizeof kept.failure);
+  s.levels[0] = DialogLevel{};
   const fmt::HostParams& p = *g_engine.host.params;
   auto* prompt = static_cast<std::uint8_t*>(g_engine.host.promptDialog);
   const std::uint32_t promptSize = prompt ? p.promptDialogSize : 0;
@@ -134,6 +139,8 @@ int ShowPrompt(bool& gaveUp, std::string& failure) {
   s.nestingLevel = kept.nestingLevel;
   s.modelessResult = kept.modelessResult;
   std::memcpy(s.dialogTitle, kept.dialogTitle, sizeof s.dialogTitle);
+  std::memcpy(s.failure, kept.failure, sizeof s.failure);
+  s.levels[0] = std::move(kept.level0);
   return r;
 }
 
@@ -161,7 +168,7 @@ extern "C" int WINAPI DiskPrompt(int atEnd, int nextVolume) {
   fmt::HostParams& p = *params;
   const fmt::VolumeLayout layout = Layout();
   const bool open = p.archiveFile != fmt::kNoArchiveFile;
-  switch (DecidePromptStart(open, atEnd != 0, nextVolume != 0, layout)) {
+  switch (DecidePromptStart(MessagesLoaded(), open, atEnd != 0, nextVolume != 0, layout)) {
     case PromptStart::ReadPastEnd:
       p.cancelRequested = kReadPastEnd;
       p.ioError = fmt::kIoReadFailed;

@@ -5,7 +5,9 @@ namespace vask::engine {
 namespace fmt = vask::format;
 namespace ds = vask::format::dialog_set;
 
-PromptStart DecidePromptStart(bool volumeOpen, bool atEnd, bool nextVolume, const fmt::VolumeLayout& layout) {
+PromptStart DecidePromptStart(bool headerRead, bool volumeOpen, bool atEnd, bool nextVolume,
+                              const fmt::VolumeLayout& layout) {
+  if (!headerRead) return PromptStart::KeepCurrent;
   if (!volumeOpen) return PromptStart::Look;
   if (atEnd && !layout.MultiVolume()) return PromptStart::ReadPastEnd;
   if (layout.MultiVolume() && nextVolume) return PromptStart::CloseAndLook;

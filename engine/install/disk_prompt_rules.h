@@ -21,7 +21,11 @@ enum class PromptStart : std::uint8_t {
   CloseAndLook,  // the open volume is closed, the one holding the position looked for
   Look,          // no volume is open: the one holding the position is looked for
 };
-PromptStart DecidePromptStart(bool volumeOpen, bool atEnd, bool nextVolume, const vask::format::VolumeLayout& layout);
+// Before the script's header is read (start-up reads the support items and the prompt item from
+// volume 1) neither the volume layout nor the source directory is known: nothing is opened and
+// the read fails as it would without the export.
+PromptStart DecidePromptStart(bool headerRead, bool volumeOpen, bool atEnd, bool nextVolume,
+                              const vask::format::VolumeLayout& layout);
 
 // The volume that holds a position: its number, its volumeBase and its file's name.
 struct WantedVolume {

@@ -9,6 +9,7 @@ base prefix, copies it for each worker and sets the environment read here:
   VASK_MINGW_BUILD    mingw build directory (vasktesthost.exe, VASK0132.dll)
 """
 
+import functools
 import json
 import os
 import re
@@ -113,6 +114,22 @@ def not_carried_statement():
         return None
     return ('call flags=built-in function="%s"' % name,
             "The built-in function %s is not supported by this engine build" % name)
+
+
+@functools.lru_cache(maxsize=None)
+def prompt_dialog_set():
+    """A small dialog set of one language that the engine's start-up check takes as a disk-prompt
+    item (page 0 shows DISK_NUMBER, OK goes on), for raw archives that carry one."""
+    with tempfile.TemporaryDirectory() as tmp:
+        source, target = os.path.join(tmp, "prompt.txt"), os.path.join(tmp, "prompt.dlg")
+        with open(source, "w") as f:
+            f.write('dialog title="Disk" w=160 h=50\n'
+                    'text id=10 text="Disk %DISK_NUMBER%" w=140\n'
+                    'button id=1 text="OK" action=1 y=30\n')
+        subprocess.run([os.path.join(native_build(), "tests", "imagegen", "vask-dialogset"), source, target],
+                       check=True, capture_output=True, timeout=30)
+        with open(target, "rb") as f:
+            return f.read()
 
 
 def imagegen_path():

@@ -15,23 +15,26 @@ TEST(DiskPromptRules, WhatACallAsksFor) {
   const fmt::VolumeLayout one{0, 0};
   const fmt::VolumeLayout several{1457664, 30000};
   struct Case {
-    bool open, atEnd, next;
+    bool header, open, atEnd, next;
     fmt::VolumeLayout layout;
     PromptStart expected;
   };
   const Case cases[] = {
-      {true, true, true, one, PromptStart::ReadPastEnd},
-      {true, true, false, one, PromptStart::ReadPastEnd},
-      {true, false, true, one, PromptStart::KeepCurrent},
-      {true, true, true, several, PromptStart::CloseAndLook},
-      {true, false, true, several, PromptStart::CloseAndLook},
-      {true, true, false, several, PromptStart::KeepCurrent},
-      {false, false, false, one, PromptStart::Look},
-      {false, true, true, several, PromptStart::Look},
+      {true, true, true, true, one, PromptStart::ReadPastEnd},
+      {true, true, true, false, one, PromptStart::ReadPastEnd},
+      {true, true, false, true, one, PromptStart::KeepCurrent},
+      {true, true, true, true, several, PromptStart::CloseAndLook},
+      {true, true, false, true, several, PromptStart::CloseAndLook},
+      {true, true, true, false, several, PromptStart::KeepCurrent},
+      {true, false, false, false, one, PromptStart::Look},
+      {true, false, true, true, several, PromptStart::Look},
+      // Start-up, before the header: nothing to look for yet.
+      {false, false, false, false, one, PromptStart::KeepCurrent},
+      {false, true, true, true, one, PromptStart::KeepCurrent},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(DecidePromptStart(c.open, c.atEnd, c.next, c.layout), c.expected)
-        << c.open << c.atEnd << c.next << " V=" << c.layout.volumeSize;
+    EXPECT_EQ(DecidePromptStart(c.header, c.open, c.atEnd, c.next, c.layout), c.expected)
+        << c.header << c.open << c.atEnd << c.next << " V=" << c.layout.volumeSize;
 }
 
 TEST(DiskPromptRules, TheVolumeOfAPositionAndWhereItIsLookedFor) {
