@@ -3,6 +3,7 @@
 #include "prompt_set.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -78,7 +79,8 @@ TEST(PromptSet, TheScriptChoosesThePromptItem) {
 }
 
 TEST(PromptSet, PagesAreStoredBeforeTheFilesUnlessAskedOtherwise) {
-  const fs::path dir = fs::temp_directory_path() / "vask-prompt-set-test";
+  // Of this process: other checkouts may run the same test at the same time.
+  const fs::path dir = fs::temp_directory_path() / ("vask-prompt-set-test-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / "f.txt") << std::string(5000, 'f');
