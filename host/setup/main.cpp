@@ -10,7 +10,7 @@
 
 #include "command_line.h"
 #include "engine_copy.h"
-#include "installer_file.h"
+#include "vask/host/installer_file.h"
 #include "security_api.h"
 #include "vask/format/host_params.h"
 #include "vask/host/host_core.h"

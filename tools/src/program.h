@@ -92,6 +92,8 @@ struct Program {
   format::ExecutionLevel executionLevel = format::ExecutionLevel::kRequireAdministrator;
   Warnings warnings;
   std::vector<std::string> sources;  // the script and the files it includes, as absolute paths
+  // The disk-prompt item (a dialog set whose page 0 asks for a volume); empty: none.
+  std::vector<std::uint8_t> promptDialog;
 };
 
 struct ParseSettings {
