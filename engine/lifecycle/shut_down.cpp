@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/variable_table.h"
 #include "dialogs/custom_dialog.h"
+#include "dialogs/dialog_pictures.h"
 #include "files/temp_files.h"
 #include "install/downloads.h"
 #include "lifecycle/completion.h"
@@ -18,6 +19,7 @@
 #include "sysconfig/wizard_sequence.h"
 #include "ui/dialog_helpers.h"
 #include "ui/media.h"
+#include "ui/picture_palette.h"
 #include "ui/progress.h"
 #include "ui/screen_settings.h"
 #include "ui/update_screen.h"
@@ -109,9 +111,11 @@ int ShutDown(bool success, std::uint32_t runOutcome) {
   // 17.
   ReleaseSupportModules();
   // 18. The video library (its windows went with the main window) and the billboards, every slot
-  // freed with the painter's palettes; the work context's palette is the host's to see until now.
+  // freed with the painter's palettes, the palettes of the dialogs' pictures and the screen's; the
+  // work context's palette is the host's to see until now.
   ReleaseMediaLibraries();
   FreeBillboardTable();
+  ReleasePicturePalettes();
   if (params->palette) {
     DeleteObject(reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(params->palette)));
     params->palette = 0;
