@@ -9,12 +9,13 @@ import glob
 import json
 import os
 import struct
+import subprocess
 import time
 
 import screenshot
 from test_billboards import GREEN, RED, YELLOW, bmp8, inside, outside, solid
 from test_screen import ScreenCase, escaped, parse_states
-from vaskwine import BIN_DIR, ENGINE_DLL, OUTCOME_SUCCESS, windows_path
+from vaskwine import BIN_DIR, ENGINE_DLL, OUTCOME_SUCCESS, native_build, windows_path
 
 ENGINE = BIN_DIR + "\\" + ENGINE_DLL
 BLUE = (0, 0, 200)
@@ -31,19 +32,34 @@ def stored_picture(bmp):
     return struct.pack("<HHIh", width, abs(height), offset - 14, colours) + bmp[14:]
 
 
-def metafile_box(colour):
-    """A placeable metafile filling its bounding box of 1000 x 500 units with `colour`."""
-    def record(function, *params):
-        return struct.pack("<IH", 3 + len(params), function) + struct.pack("<%dH" % len(params), *(p & 0xFFFF for p in params))
+def record(function, *params):
+    """A metafile record."""
+    return struct.pack("<IH", 3 + len(params), function) + struct.pack("<%dH" % len(params), *(p & 0xFFFF for p in params))
+
+
+def metafile_header(records):
+    return struct.pack("<HHHIHIH", 1, 9, 0x300, (18 + len(records)) // 2, 2, 8, 0)
+
+
+def metafile_box(colour, placeable=True, window=None):
+    """A metafile filling its logical area of 1000 x 500 units with `colour`: placeable (that area
+    its bounding box), or with `window`'s extent (width, height) put first."""
     r, g, b = colour
-    records = (record(0x02FC, 0, r | g << 8, b, 0)  # CREATEBRUSHINDIRECT solid
+    records = b""
+    if window:
+        records += record(0x020B, 0, 0) + record(0x020C, window[1], window[0])  # SETWINDOWORG, SETWINDOWEXT
+    records += (record(0x02FC, 0, r | g << 8, b, 0)  # CREATEBRUSHINDIRECT solid
                + record(0x012D, 0)                   # SELECTOBJECT
                + record(0x02FA, 5, 0, 0, 0, 0)       # CREATEPENINDIRECT PS_NULL
                + record(0x012D, 1)
                + record(0x041B, 501, 1001, 0, 0)     # RECTANGLE (a null pen draws one short)
                + record(0x0000))
-    header = struct.pack("<HHHIHIH", 1, 9, 0x300, (18 + len(records)) // 2, 2, 8, 0)
-    return struct.pack("<IHhhhhHIH", 0x9AC6CDD7, 0, 0, 0, 1000, 500, 1000, 0, 0) + header + records
+    placeable_header = struct.pack("<IHhhhhHIH", 0x9AC6CDD7, 0, 0, 0, 1000, 500, 1000, 0, 0) if placeable else b""
+    return placeable_header + metafile_header(records) + records
+
+
+def escaped_bytes(data):
+    return "".join("\\x%02x" % c for c in data)
 
 
 def offset(rect, dx, dy):
@@ -193,3 +209,36 @@ class DialogPictures(ScreenCase):
         # Outside the frame the page's own ground.
         self.assertPixels(shot, [(right + ox + 3, mid_y), (mid_x, bottom + oy + 3)], GREEN, absent=True)
         self.assertPixels(shot, [(right + ox + 3, mid_y), (mid_x, bottom + oy + 3)], RED, absent=True)
+
+    def test_metafiles_whose_records_leave_their_bits_draw_nothing(self):
+        # A set of another tool: metafile bits stored as they are. Beside a good one (its window
+        # extent fills a control of 40 x 20 units: 1000 x 25 / 40 by 500 x 25 / 20), red boxes
+        # whose last record claims more bytes than the bits hold, or that have no end record: the
+        # system would play what comes before the fault.
+        bx, by = self.base_units()
+        good = metafile_box(GREEN, placeable=False, window=(625, 625))
+        red = metafile_box(RED, placeable=False, window=(625, 625))
+        body = red[18:-6]  # its records without the end record: a whole red box
+        past = metafile_header(body) + body[:-14] + struct.pack("<IH", 0x7FFFFFFF, 0x041B) + body[-8:]
+        unended = metafile_header(body) + body
+        description = ('dialog title="Damaged" w=200 h=120\n'
+                       'picture x=4 y=4 w=40 h=20 metafile="%s"\n'
+                       'picture x=50 y=4 w=40 h=20 metafile="%s"\n'
+                       'picture x=4 y=30 w=40 h=20 metafile="%s"\n'
+                       'button id=1 text="Next" action=1 x=140 y=100 w=50 h=14\n'
+                       % (escaped_bytes(past), escaped_bytes(unended), escaped_bytes(good)))
+        source = self.write("damaged.txt", description)
+        r = subprocess.run([os.path.join(native_build(), "tests", "imagegen", "vask-dialogset"), source,
+                            self.path("damaged.dlg")], capture_output=True, timeout=30)
+        self.assertEqual(r.returncode, 0, r.stderr.decode(errors="replace"))
+        box = (bx * 4 // 4, by * 30 // 8, bx * 4 // 4 + bx * 40 // 4, by * 30 // 8 + by * 20 // 8)
+
+        def ready(shot, origin):
+            return shot.pixel(origin[0] + box[0] + 5, origin[1] + box[1] + 5) == GREEN
+        shot, (ox, oy) = self.capture_page('language en "English"\ndialog set="damaged.dlg"\nexit\n', "Damaged",
+                                           "damaged-metafiles", ready)
+        self.assertPixels(shot, inside(offset(box, ox, oy), inset=3), GREEN)
+        for x in (4, 50):  # the damaged ones drew nothing
+            area = (bx * x // 4, by * 4 // 8, bx * x // 4 + bx * 40 // 4, by * 4 // 8 + by * 20 // 8)
+            self.assertPixels(shot, inside(offset(area, ox, oy)), RED, absent=True)
+
