@@ -170,10 +170,4 @@ BOOL AnswerPalette(HWND page, UINT message, WPARAM wParam) {
   return static_cast<BOOL>(changed);
 }
 
-void FreeWizardPicture() {
-  WizardPicture& w = g_engine.ui.dialogs.wizardPicture;
-  if (w.memory) GlobalFree(w.memory);
-  w = WizardPicture{};
-}
-
 }  // namespace vask::engine

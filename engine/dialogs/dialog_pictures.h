@@ -33,7 +33,4 @@ BOOL EraseWithWizardPicture(HWND page, HDC dc, bool levelZero);
 // for a change the page caused itself).
 BOOL AnswerPalette(HWND page, UINT message, WPARAM wParam);
 
-// Shutdown: the wizard picture's memory (the wizard function loads it).
-void FreeWizardPicture();
-
 }  // namespace vask::engine

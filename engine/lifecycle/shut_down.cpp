@@ -7,7 +7,6 @@
 #include "core/messages.h"
 #include "core/variable_table.h"
 #include "dialogs/custom_dialog.h"
-#include "dialogs/dialog_pictures.h"
 #include "files/temp_files.h"
 #include "install/downloads.h"
 #include "lifecycle/completion.h"

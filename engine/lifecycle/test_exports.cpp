@@ -10,10 +10,10 @@
 
 #include "core/engine.h"
 #include "core/errors.h"
-#include "dialogs/dialog_pictures.h"
 #include "modules/support_modules.h"
 #include "resources/resource_ids.h"
 #include "sysconfig/progman.h"
+#include "sysconfig/wizard_sequence.h"
 #include "ui/busy_dialog.h"
 #include "ui/dialog_helpers.h"
 #include "ui/file_progress.h"
