@@ -1,7 +1,7 @@
 """Pictures in custom dialogs, read back from captures of the X screen: picture controls placed,
 stretched, fitted, snapped to their own size and a metafile, on a page vaskc compiled, and the
-wizard picture behind the frame's page with its fill and frame (set up through the test engine's
-VaskTestScreen until the wizard function loads it).
+wizard picture behind the frame's page with its fill and frame (loaded by the wizard function
+from a wizard block, and by the test engine's VaskTestScreen as the wizard function leaves it).
 
 Pictures are placed by the system's dialog base units (GetDialogBaseUnits), which the test engine
 reports; the test host answers each page only after a delay (--answer-delay), while the test looks."""
@@ -175,21 +175,33 @@ class DialogPictures(ScreenCase):
             self.assertPixels(shot, outside(offset(box, ox, oy), gap=3), GREEN, absent=True)
 
     def test_wizard_picture_with_frame_and_fill(self):
+        # A red 100 x 80 picture at 4,8 dialog units with fit and frame on a green fill: loaded by
+        # the test engine as the wizard function leaves it, and by the wizard function itself
+        # from a wizard block.
         bx, by = self.base_units()
+        self.payload("side.bmp", solid(100, 80, RED))
         picture = self.path("side.pic")
         with open(picture, "wb") as f:
             f.write(stored_picture(solid(100, 80, RED)))
-        fill = 0x00FF00  # COLORREF: green
-        setup = ('call "%s" VaskTestScreen "wizard-mode=1"\n' % escaped(ENGINE) +
-                 'call "%s" VaskTestScreen "wizard-picture=%d,4,8,%d,%s"\n' % (
-                     escaped(ENGINE), FIT | FRAME, fill, escaped(windows_path(picture))))
-        script = ('language en "English"\n' + setup +
-                  'dialogs wiz\n'
-                  '  page one "Wizard" size 200,120\n'
-                  '    button 1 at 140,100 size 50,14 "Next" next\n'
-                  '  end\n'
-                  'end\n'
-                  'dialog wiz\nexit\n')
+        pages = ('dialogs wiz\n'
+                 '  page one "Wizard" size 200,120\n'
+                 '    button 1 at 140,100 size 50,14 "Next" next\n'
+                 '  end\n'
+                 'end\n')
+        loaded = ('language en "English"\n'
+                  'call "%s" VaskTestScreen "wizard-mode=1"\n' % escaped(ENGINE) +
+                  'call "%s" VaskTestScreen "wizard-picture=%d,4,8,%d,%s"\n' % (
+                      escaped(ENGINE), FIT | FRAME, 0x00FF00, escaped(windows_path(picture))) +
+                  pages + 'dialog wiz\nexit\n')
+        wizard = ('language en "English"\n' + pages +
+                  'wizard DIR CUR picture="payload/side.bmp" at 4,8 fit frame fill=0x00FF00\n'
+                  '  page one\n'
+                  'end\nexit\n')
+        for name, script in (("test-engine", loaded), ("wizard-block", wizard)):
+            with self.subTest(loaded_by=name):
+                self.wizard_picture(script, name, bx, by)
+
+    def wizard_picture(self, script, label, bx, by):
         left, top = bx * 4 // 4, by * 8 // 8
         off_x, off_y = (bx * 100 // 8 - 100) // 2, (by * 80 // 16 - 80) // 2
         right, bottom = 2 * off_x + left + 100, 2 * off_y + top + 80
@@ -197,7 +209,7 @@ class DialogPictures(ScreenCase):
 
         def ready(shot, origin):
             return shot.pixel(origin[0] + red[0] + 50, origin[1] + red[1] + 40) == RED
-        shot, (ox, oy) = self.capture_page(script, "Wizard", "wizard", ready)
+        shot, (ox, oy) = self.capture_page(script, "Wizard", "wizard-" + label, ready)
         self.assertPixels(shot, inside(offset(red, ox, oy), inset=3), RED)
         mid_x, mid_y = (left + right) // 2 + ox, (top + bottom) // 2 + oy
         self.assertPixels(shot, [(right + ox, mid_y), (mid_x, bottom + oy)], WHITE)
