@@ -136,8 +136,11 @@ std::optional<TieTable> ReadTieTable(std::string_view in) {
 }
 
 std::string TieTableFileName(std::string_view tableBytes) {
+  // The CRC of the bytes before the table's own CRC: that of the whole table, its own CRC
+  // included, is the same for every table (CRC-32's residue).
+  const std::size_t body = tableBytes.size() >= 4 ? tableBytes.size() - 4 : tableBytes.size();
   char name[16];
-  std::snprintf(name, sizeof name, "%08X", static_cast<unsigned>(Crc32(tableBytes.data(), tableBytes.size())));
+  std::snprintf(name, sizeof name, "%08X", static_cast<unsigned>(Crc32(tableBytes.data(), body)));
   return std::string(name) + std::string(kTieTableExtension);
 }
 

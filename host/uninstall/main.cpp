@@ -220,7 +220,24 @@ class Uninstall {
     installation_ = undo::LoadInstallation(source);
     if (!installation_.refusal.empty()) return Refuse(installation_.refusal);
     Note("Sections of this installation: " + std::to_string(installation_.sections.size()));
-    othersInLog_ = undo::SplitSections(log).size() > installation_.sections.size();
+    // Other installations' sections keep the log: those whose entry is still there, and any that
+    // names no entry (whose it is cannot be told). A section of an entry removed before is none.
+    for (const undo::LogSection& section : undo::SplitSections(log)) {
+      bool ours = false;
+      for (const undo::PlanSection& s : installation_.sections) ours = ours || s.log.offset == section.offset;
+      if (ours) continue;
+      const std::vector<undo::EntryName> entries = undo::EntriesWritten(section);
+      bool present = entries.empty();
+      for (const undo::EntryName& e : entries) {
+        HKEY k;
+        HKEY root = e.root == undo::kRootCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+        if (RegOpenKeyExA(root, (std::string(undo::kUninstallKeyParent) + e.key).c_str(), 0, KEY_READ, &k) == ERROR_SUCCESS) {
+          RegCloseKey(k);
+          present = true;
+        }
+      }
+      othersInLog_ = othersInLog_ || present;
+    }
 
     if (!switches_.silent &&
         MessageBoxA(nullptr, ("Remove " + displayName_ + " and all of its parts?").c_str(), "Uninstall",
@@ -255,7 +272,7 @@ class Uninstall {
         continue;
       }
       // The program itself and the directories it lies in go last, after it has ended.
-      if (a.kind == undo::ActionKind::DeleteFile && undo::EqualNoCase(a.path, self_)) continue;
+      if (undo::EqualNoCase(a.path, self_)) continue;
       if (a.kind == undo::ActionKind::RemoveEmptyDirectory && undo::IsSameOrBelow(directory_, a.path)) {
         lastDirectories_.push_back(a.path);
         continue;

@@ -4,6 +4,7 @@ tie table) run silently as a deployment tool runs an entry's QuietUninstallStrin
 files (with hashes) and the registry keys involved compared before the installation and after
 the removal, and after a restart (`wineboot -r`). Also: a file changed since, a file held open,
 a DLL shared by two products, forged records, and damaged or forged side files."""
+import glob
 import hashlib
 import json
 import os
@@ -63,10 +64,10 @@ class UninstallCase(WineTestCase):
     def win(self, *parts):
         return windows_path(os.path.join(self.root, *parts))
 
-    def product(self, name, files, shared=(), extra="", root="local-machine", elsewhere=()):
+    def product(self, name, files, shared=(), extra="", root="local-machine", elsewhere=(), directory=None):
         """Compiles and runs an installation of `files` ({name: bytes}) into target\\<name>, with
         `shared` files counted into target\\common, the entry, the uninstaller and the tie table."""
-        maindir = self.win(name)
+        maindir = self.win(directory or name)
         payload = {}
         for f, data in files.items():
             payload[f] = self.payload("%s/%s" % (name, f), data)
@@ -121,6 +122,16 @@ class UninstallCase(WineTestCase):
         """The program's own file and directory go just after it ended: wait for that, bounded."""
         for _ in range(200):
             if not os.path.exists(path):
+                return True
+            time.sleep(0.05)
+        return False
+
+    def wait_batch_done(self):
+        """The batch file that removes the program ends by deleting itself: wait for that, bounded."""
+        drive = unix_path("C:\\")
+        for _ in range(200):
+            if not glob.glob(os.path.join(drive, "users", "*", "Temp", "VSU*.BAT")) + \
+                   glob.glob(os.path.join(drive, "windows", "temp", "VSU*.BAT")):
                 return True
             time.sleep(0.05)
         return False
@@ -212,11 +223,11 @@ class Removal(UninstallCase):
         self.assertEqual((result["outcome"], result["restartNeeded"], result["queuedForRestart"]),
                          ("success", True, [maindir + r"\app.exe"]), result)
         hold.wait(30)
-        self.assertTrue(self.wait_gone(unix_path(maindir + r"\UNINSTALL.EXE")))
+        self.assertTrue(self.wait_gone(unix_path(maindir + r"\UNINSTALL.EXE")) and self.wait_batch_done())
         self.assertEqual(os.listdir(unix_path(maindir)), ["app.exe"])
         pending = reg_query(r"HKLM\SYSTEM\CurrentControlSet\Control\Session Manager", "PendingFileRenameOperations")
         run_wine(["wineboot", "-r"], timeout=60)
-        self.assertFalse(os.path.exists(unix_path(maindir)), (pending, os.path.exists(app)))
+        self.assertFalse(os.path.exists(unix_path(maindir)), (pending, os.path.exists(unix_path(maindir)) and os.listdir(unix_path(maindir))))
 
     def test_a_dll_shared_by_two_products_goes_with_the_last(self):
         # The first product makes the shared file's directory; removed last, it takes it along.
@@ -238,6 +249,24 @@ class Removal(UninstallCase):
         self.assertTrue(self.wait_gone(unix_path(one)) and self.wait_gone(unix_path(two)))
         self.assertEqual(self.snapshot()[0], before[0])
 
+
+    def test_two_installations_in_one_directory_each_go_with_their_own_entry(self):
+        before = self.snapshot()
+        maindir = self.product("one", {"a.txt": b"a"}, directory="both")
+        first_key = self.key
+        self.key = first_key + "b"
+        self.addCleanup(reg_delete, r"HKLM\%s\%s" % (UNINSTALL, self.key))
+        self.product("two", {"b.txt": b"b"}, directory="both")
+        code, result = self.uninstall(maindir, key=first_key)
+        self.assertEqual(code, EXIT_DONE, result["logText"])
+        # The log and the program stay for the other installation, which then removes the rest.
+        self.assertEqual(sorted(f for f in os.listdir(unix_path(maindir)) if not f.endswith(".VST")),
+                         ["INSTALL.LOG", "INSTALL.VSU", "UNINSTALL.EXE", "b.txt"])
+        code, result = self.uninstall(maindir)
+        self.assertEqual((code, result["kept"]), (EXIT_DONE, []), result["logText"])
+        self.assertTrue(self.wait_gone(unix_path(maindir)))
+        self.key = first_key
+        self.assertEqual(self.snapshot()[0], before[0])
 
     def test_a_run_killed_after_lowering_a_count_does_not_lower_it_again(self):
         one = self.product("one", {"a.txt": b"a"}, shared=("common.dll",))

@@ -26,6 +26,23 @@ std::vector<LogSection> SplitSections(std::string_view logBytes) {
   return sections;
 }
 
+std::vector<EntryName> EntriesWritten(const LogSection& section) {
+  std::vector<EntryName> out;
+  for (const log::Record& rec : section.records) {
+    const auto* r = std::get_if<log::RegistryValue>(&rec);
+    if (!r || r->key.size() <= kUninstallKeyParent.size() ||
+        !EqualNoCase(std::string_view(r->key).substr(0, kUninstallKeyParent.size()), kUninstallKeyParent))
+      continue;
+    std::string key = r->key.substr(kUninstallKeyParent.size());
+    key = key.substr(0, key.find('\\'));
+    EntryName e{r->root, key};
+    bool seen = false;
+    for (const EntryName& o : out) seen = seen || (o.root == e.root && EqualNoCase(o.key, e.key));
+    if (!seen && !key.empty()) out.push_back(std::move(e));
+  }
+  return out;
+}
+
 bool WritesEntry(const LogSection& section, const std::vector<RecordTie>& ties, std::string_view key, std::uint32_t root) {
   const std::string entryKey = std::string(kUninstallKeyParent) + std::string(key);
   for (std::size_t i = 0; i < section.records.size() && i < ties.size(); ++i)

@@ -26,6 +26,14 @@ LogSection SectionAt(std::string_view logBytes, std::size_t offset, std::size_t 
 inline constexpr std::string_view kUninstallKeyParent = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 inline constexpr std::uint32_t kRootCurrentUser = 1, kRootLocalMachine = 2;
 
+struct EntryName {
+  std::uint32_t root = 0;
+  std::string key;
+  bool operator==(const EntryName&) const = default;
+};
+// The uninstall entries a section's registry records write (tied or not), each once.
+std::vector<EntryName> EntriesWritten(const LogSection& section);
+
 // Whether a section holds a tied record that writes the entry `key` under the root (1 or 2).
 bool WritesEntry(const LogSection& section, const std::vector<RecordTie>& ties, std::string_view key, std::uint32_t root);
 

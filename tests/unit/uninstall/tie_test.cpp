@@ -80,6 +80,10 @@ TEST(TieTable, WrittenAndReadBackWhole) {
   const std::string bytes = format::WriteTieTable(fixture::Table());
   EXPECT_EQ(format::ReadTieTable(bytes), fixture::Table());
   EXPECT_EQ(format::TieTableFileName(bytes).size(), 12u);
+  // Each table its own name.
+  format::TieTable other = fixture::Table();
+  other.entries.pop_back();
+  EXPECT_NE(format::TieTableFileName(format::WriteTieTable(other)), format::TieTableFileName(bytes));
   EXPECT_FALSE(format::ReadTieTable(bytes.substr(0, bytes.size() - 1)));  // cut
   std::string changed = bytes;
   changed[20] ^= 1;

@@ -146,6 +146,14 @@ TEST(UndoPlan, SectionsOfTheEntryNewestFirstOthersLeftAlone) {
                             "delete " + kTablePath, "delete C:\\A\\app.exe", "delete " + kTablePath}));
 }
 
+TEST(UndoPlan, TheEntriesASectionWrites) {
+  const LogSection s = SectionAt(fixture::Start() + fixture::EntryRecord() + fixture::EntryRecord() +
+                                     "RegDB Key: Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other\\Sub\r\n"
+                                     "RegDB Val: x\r\nRegDB Root: 1\r\nRegDB Key: Software\\Acme\r\nRegDB Val: x\r\n",
+                                 0, std::string::npos);
+  EXPECT_EQ(EntriesWritten(s), (std::vector<EntryName>{{kRootLocalMachine, "Acme"}, {kRootCurrentUser, "Other"}}));
+}
+
 TEST(UndoPlan, LoggedPreviousValues) {
   struct Case {
     std::uint32_t type;

@@ -53,7 +53,8 @@ std::string WriteTieTable(const TieTable& table);
 // nullopt for anything but a whole, undamaged table.
 std::optional<TieTable> ReadTieTable(std::string_view bytes);
 
-// "0123ABCD.VST": the name the table's bytes are installed under.
+// "0123ABCD.VST": the name the table's bytes are installed under, the CRC-32 of its bytes before
+// the CRC it ends with (the value those last four bytes hold).
 std::string TieTableFileName(std::string_view tableBytes);
 
 }  // namespace vask::format
