@@ -19,6 +19,17 @@ std::uint32_t Get(std::string_view in, std::size_t pos, int width) {
   return v;
 }
 
+bool EndsWithNoCase(std::string_view text, std::string_view end) {
+  if (text.size() < end.size()) return false;
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    char a = text[text.size() - end.size() + i], b = end[i];
+    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
+    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<TieTable> TieTableOf(const std::uint8_t* image, std::size_t size) {
@@ -41,6 +52,10 @@ std::optional<TieTable> TieTableOf(const std::uint8_t* image, std::size_t size) 
         e.a = view.bytes()[1];
         e.b = view.bytes()[2];
         e.strings = {view.String("destination")};
+        // The instruction that installs the table itself names it by the table's CRC; leaving it
+        // out lets the compiler name the file after building the table. The uninstaller knows a
+        // section's table file by that name.
+        if (EndsWithNoCase(e.strings[0], kTieTableExtension)) e.opcode = 0xFF;
         break;
       case Op::ProgramManagerCommand:
         for (int language = 0; language < languages; ++language) {

@@ -1,6 +1,5 @@
 #include "pattern.h"
 
-#include <algorithm>
 #include <cstddef>
 
 namespace vask::undo {
@@ -61,29 +60,6 @@ bool WholeMatch(const std::vector<int>& tokens, std::string_view text) {
   return p == tokens.size();
 }
 
-// Whether some expansion begins with `text` followed by a backslash (paths only: short texts).
-bool LiesAbove(const std::vector<int>& tokens, std::string_view text) {
-  // reach[p]: the first t characters can be produced by tokens[0..p).
-  std::vector<char> reach(tokens.size() + 1, 0), next(tokens.size() + 1, 0);
-  reach[0] = 1;
-  for (std::size_t p = 0; p < tokens.size(); ++p)
-    if (reach[p] && tokens[p] == -1) reach[p + 1] = 1;
-  for (char c : text) {
-    std::fill(next.begin(), next.end(), 0);
-    for (std::size_t p = 0; p < tokens.size(); ++p) {
-      if (!reach[p]) continue;
-      if (tokens[p] == -1) next[p] = 1;  // the wildcard takes the character and may take more
-      else if (tokens[p] == static_cast<unsigned char>(Up(c))) next[p + 1] = 1;
-    }
-    for (std::size_t p = 0; p < tokens.size(); ++p)
-      if (next[p] && tokens[p] == -1) next[p + 1] = 1;
-    reach.swap(next);
-  }
-  for (std::size_t p = 0; p < tokens.size(); ++p)
-    if (reach[p] && (tokens[p] == -1 || tokens[p] == '\\')) return true;
-  return false;
-}
-
 }  // namespace
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
@@ -101,11 +77,6 @@ std::string UpperAscii(std::string_view text) {
 
 bool PatternMatches(std::string_view pattern, std::string_view text, const Bindings& bound) {
   return WholeMatch(Tokens(pattern, bound), text);
-}
-
-bool PatternMatchesOrLiesBelow(std::string_view pattern, std::string_view text, const Bindings& bound) {
-  const std::vector<int> tokens = Tokens(pattern, bound);
-  return WholeMatch(tokens, text) || LiesAbove(tokens, text);
 }
 
 }  // namespace vask::undo

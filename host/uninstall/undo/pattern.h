@@ -20,10 +20,6 @@ using Bindings = std::vector<std::pair<std::string, std::string>>;
 // Whether `text` is one expansion of `pattern`.
 bool PatternMatches(std::string_view pattern, std::string_view text, const Bindings& bound = {});
 
-// Whether `text` names `pattern`'s expansion or a directory above it: some expansion of the
-// pattern equals `text`, or begins with `text` and a backslash.
-bool PatternMatchesOrLiesBelow(std::string_view pattern, std::string_view text, const Bindings& bound = {});
-
 bool EqualNoCase(std::string_view a, std::string_view b);
 std::string UpperAscii(std::string_view text);
 

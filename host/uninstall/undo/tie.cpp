@@ -27,6 +27,11 @@ std::string_view Parent(std::string_view path) {
   return cut == std::string_view::npos ? std::string_view{} : path.substr(0, cut);
 }
 
+bool IsSameOrAbove(std::string_view dir, std::string_view path) {
+  return path.size() >= dir.size() && EqualNoCase(path.substr(0, dir.size()), dir) &&
+         (path.size() == dir.size() || path[dir.size()] == '\\');
+}
+
 // Whether an Install File instruction could have put a file at `path`.
 bool InstallsAt(const TieEntry& e, std::string_view path, const Bindings& bound) {
   if (!Is(e, Op::InstallFile) && !Is(e, Op::InstallFileFromSource)) return false;
@@ -210,9 +215,15 @@ std::vector<RecordTie> TieRecords(const std::vector<log::Record>& records, const
         below = path.size() > d->path.size() && EqualNoCase(path.substr(0, d->path.size()), d->path) &&
                 path[d->path.size()] == '\\';
       }
-      ties[i].tied = below || Any(tables, [&](const TieEntry& e) {
-                       return Is(e, Op::CreateDirectory) && PatternMatchesOrLiesBelow(Parent(Str(e, 0)), d->path, bound);
-                     });
+      // Or a directory of a Create Directory instruction: the Made Dir of its whole path, or of
+      // one above that (created first), in the same section.
+      for (std::size_t k = 0; k < records.size() && !below; ++k) {
+        const auto* whole = std::get_if<log::MadeDir>(&records[k]);
+        below = whole && IsSameOrAbove(d->path, whole->path) && Any(tables, [&](const TieEntry& e) {
+                  return Is(e, Op::CreateDirectory) && PatternMatches(Parent(Str(e, 0)), whole->path, bound);
+                });
+      }
+      ties[i].tied = below;
     } else if (const auto* s = std::get_if<log::SelfRegister>(&rec)) {
       for (std::size_t k = 0; k < records.size() && !ties[i].tied; ++k)
         if (const auto* f = std::get_if<log::FileInstalled>(&records[k]))

@@ -34,26 +34,6 @@ TEST(Pattern, WholeTexts) {
   for (const Case& c : cases) EXPECT_EQ(PatternMatches(c.pattern, c.text, kBound), c.matches) << c.pattern << " ~ " << c.text;
 }
 
-TEST(Pattern, DirectoriesAbove) {
-  struct Case {
-    const char* pattern;
-    const char* text;
-    bool matches;
-  } cases[] = {
-      {"C:\\APP\\BIN\\X.DLL", "C:\\APP", true},
-      {"C:\\APP\\BIN\\X.DLL", "C:\\APP\\BIN", true},
-      {"C:\\APP\\BIN\\X.DLL", "C:\\AP", false},  // not at a backslash
-      {"C:\\APP\\BIN\\X.DLL", "C:\\APP\\BIN\\X.DLL", true},
-      {"C:\\APP\\BIN\\X.DLL", "C:\\APP\\BIN\\X.DLL\\Y", false},
-      {"%MAINDIR%\\data", "C:\\Program Files\\Acme", true},
-      {"%MAINDIR%", "C:\\Program Files\\Acme", true},
-      {"%SYS%\\x", "C:\\WINDOWS", true},
-      {"%SYS%\\x", "C:\\Other", false},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(PatternMatchesOrLiesBelow(c.pattern, c.text, kBound), c.matches) << c.pattern << " ~ " << c.text;
-}
-
 TEST(Pattern, LongTextsNeedNoTableOfTheirSize) {
   const std::string data(30000, 'a');
   EXPECT_TRUE(PatternMatches("%A%a%B%a%C%", data));

@@ -44,6 +44,9 @@ inline constexpr std::string_view kTieTableMagic{"VASKTIE\x01", 8};
 inline constexpr std::string_view kTieTableExtension = ".VST";
 
 // The table of a whole ScriptImage (header and instructions); nullopt when the image is malformed.
+// An Install File whose destination ends in ".VST" (the one that installs the table) is left out,
+// so that the compiler can build the table, name its file and then write that name into the
+// instruction.
 std::optional<TieTable> TieTableOf(const std::uint8_t* image, std::size_t size);
 
 std::string WriteTieTable(const TieTable& table);
