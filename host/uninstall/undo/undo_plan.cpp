@@ -1,5 +1,7 @@
 #include "undo_plan.h"
 
+#include <type_traits>
+
 namespace vask::undo {
 namespace {
 
@@ -91,6 +93,33 @@ std::vector<FileFacts> InstalledContents(const std::vector<PlanSection>& section
       for (const auto& f : s.facts->files)
         if (f.after.exists && EqualNoCase(f.path, path)) out.push_back(f.after);
   return out;
+}
+
+// What a record names, for the uninstaller's log.
+std::string Subject(const log::Record& rec) {
+  return std::visit(
+      [](const auto& r) -> std::string {
+        using T = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<T, log::FileInstalled> || std::is_same_v<T, log::MadeDir> ||
+                      std::is_same_v<T, log::Backup> || std::is_same_v<T, log::SelfRegister> ||
+                      std::is_same_v<T, log::AddDevice>)
+          return r.path;
+        else if constexpr (std::is_same_v<T, log::RegistryValue>)
+          return r.key + "\\" + r.name;
+        else if constexpr (std::is_same_v<T, log::RemoveKey>)
+          return r.key;
+        else if constexpr (std::is_same_v<T, log::IniEntry>)
+          return r.file + " [" + r.section + "] " + r.item;
+        else if constexpr (std::is_same_v<T, log::IconGroup>)
+          return r.name;
+        else if constexpr (std::is_same_v<T, log::IconItem>)
+          return r.name;
+        else if constexpr (std::is_same_v<T, log::FileEdit>)
+          return r.edited;
+        else
+          return "a record";
+      },
+      rec);
 }
 
 }  // namespace
@@ -185,7 +214,7 @@ std::vector<Action> PlanUndo(const std::vector<PlanSection>& sections, std::stri
                               !std::holds_alternative<log::InUse>(rec);
       if (!actionable) continue;
       if (!tie.tied) {
-        report(i, "record " + std::to_string(i), "not written by an instruction of the installation: left alone", false);
+        report(i, Subject(rec), "not written by an instruction of the installation: left alone", false);
         continue;
       }
       if (const auto* f = std::get_if<log::FileInstalled>(&rec)) {

@@ -35,7 +35,8 @@ inline std::string Start(const char* title = "Acme") {
 }
 
 inline std::string EntryRecord() {
-  return "RegDB Key: Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Acme\r\nRegDB Val: Acme\r\nRegDB Root: 2\r\n";
+  return "RegDB Key: Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Acme\r\nRegDB Val: Acme\r\nRegDB Name: DisplayName\r\n"
+         "RegDB Root: 2\r\n";
 }
 
 }  // namespace vask::undo::fixture
