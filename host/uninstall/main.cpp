@@ -321,6 +321,9 @@ class Uninstall {
     if (dirs.empty() || !undo::EqualNoCase(dirs.front(), directory_)) dirs.insert(dirs.begin(), directory_);
     for (const std::string& d : dirs) text += "rmdir \"" + (nineFive ? ShortPath(d) : d) + "\"" + (nineFive ? "" : " >nul 2>&1") + "\r\n";
     text += "del \"" + batch + "\"" + (nineFive ? "" : " >nul 2>&1") + "\r\n";
+    // A file still in use keeps its directories until the restart removes it: they go then too.
+    if (restartNeeded_ && !nineFive)
+      for (const std::string& d : dirs) MoveFileExA(d.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     if (!WriteFileBytes(batch, text, false)) return;
     char shell[MAX_PATH + 1];
     const DWORD n = GetEnvironmentVariableA("COMSPEC", shell, MAX_PATH);

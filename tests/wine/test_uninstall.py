@@ -1,0 +1,316 @@
+"""The uninstaller from outside: an installation made by the engine from a compiled script, then
+vaskuninstall.exe (installed by the script as UNINSTALL.EXE beside INSTALL.LOG, with the script's
+tie table) run silently as a deployment tool runs an entry's QuietUninstallString; the prefix's
+files (with hashes) and the registry keys involved compared before the installation and after
+the removal, and after a restart (`wineboot -r`). Also: a file changed since, a file held open,
+a DLL shared by two products, forged records, and damaged or forged side files."""
+import hashlib
+import json
+import os
+import shutil
+import struct
+import subprocess
+import time
+import zlib
+
+from vaskwine import (OUTCOME_SUCCESS, PAYLOAD_STAMP, WineTestCase, mingw_build, native_build, reg_add, reg_delete, reg_query,
+                      run_wine, testbed_program, unix_path, windows_path, wine_env)
+
+UNINSTALL = r"Software\Microsoft\Windows\CurrentVersion\Uninstall"
+SHARED = r"HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs"
+PRODUCT_KEY = r"Software\VaskUninstallTest"
+# Wine hands back the low 8 bits of an exit code.
+EXIT_DONE, EXIT_FAILED, EXIT_RESTART = 0, 1603 & 0xFF, 3010 & 0xFF
+
+
+def uninstaller():
+    return os.path.join(mingw_build(), "host", "uninstall", "vaskuninstall.exe")
+
+
+def quoted(path):
+    return '"%s"' % path.replace("\\", "\\\\")
+
+
+def journal_entry(kind, payload):
+    header = struct.pack("<HHI", kind, 0, len(payload))
+    header += struct.pack("<I", zlib.crc32(header))
+    body = header + payload
+    return body + struct.pack("<I", zlib.crc32(body))
+
+
+def text(s):
+    b = s.encode("latin-1")
+    return struct.pack("<I", len(b)) + b
+
+
+def side_file(log):
+    """A side file of one run that ties the whole log to it (the engine's journal with no entries
+    between its start and its tie)."""
+    start = journal_entry(1, b"VASKUNDO" + struct.pack("<IQ", 1, 0) + text(r"C:\SETUP.EXE") + text("Widget"))
+    tie = journal_entry(10, struct.pack("<QQ", 0, len(log)) + hashlib.sha256(log).digest())
+    return start + tie
+
+
+class UninstallCase(WineTestCase):
+    def setUp(self):
+        super().setUp()
+        self.key = "VaskUninstallTest%d" % os.getpid()
+        self.addCleanup(reg_delete, r"HKLM\%s\%s" % (UNINSTALL, self.key))
+        self.addCleanup(reg_delete, r"HKLM\%s" % PRODUCT_KEY)
+        self.root = self.path("target")
+        os.makedirs(self.root)
+
+    def win(self, *parts):
+        return windows_path(os.path.join(self.root, *parts))
+
+    def product(self, name, files, shared=(), extra=""):
+        """Compiles and runs an installation of `files` ({name: bytes}) into target\\<name>, with
+        `shared` files counted into target\\common, the entry, the uninstaller and the tie table."""
+        maindir = self.win(name)
+        payload = {}
+        for f, data in files.items():
+            payload[f] = self.payload("%s/%s" % (name, f), data)
+        for f in shared:
+            payload["shared/" + f] = self.payload("%s/shared/%s" % (name, f), b"shared " + f.encode())
+        shutil.copy2(uninstaller(), self.path("payload/%s/UNINSTALL.EXE" % name))
+
+        def script(table=None):
+            lines = ['language en "English"', 'title "Widget Setup"', "set MAINDIR = %s" % quoted(maindir),
+                     'install "payload/%s/UNINSTALL.EXE" to "%%MAINDIR%%\\\\UNINSTALL.EXE"' % name]
+            lines += ['install "%s" to "%%MAINDIR%%\\\\%s"' % (payload[f], f) for f in files]
+            lines += ['install "%s" to %s shared' % (payload["shared/" + f], quoted(self.win("common", f))) for f in shared]
+            lines += ["registry root=local-machine valueType=string key='%s\\%s' valueName=\"DisplayName\" data=\"Widget %s\""
+                      % (UNINSTALL, self.key, name),
+                      "registry root=local-machine valueType=string key='%s\\%s' valueName=\"UninstallString\" "
+                      "data='\"%%MAINDIR%%\\UNINSTALL.EXE\" /KEY=%s'" % (UNINSTALL, self.key, self.key)]
+            if table:
+                lines.append('install "payload/%s/%s" to "%%MAINDIR%%\\\\%s"' % (name, table, table))
+            return "\n".join(lines) + "\n" + extra + "\nexit\n"
+
+        # The tie table leaves out the instruction that installs it: compile, take the table's
+        # name, then compile with that instruction.
+        first = self.compile(script(), name=name + "-first")
+        out = subprocess.run([os.path.join(native_build(), "tests", "imagegen", "vask-tietable"), first,
+                              self.path("payload/" + name)], capture_output=True, check=True, timeout=30)
+        table = out.stdout.decode().strip()
+        os.utime(self.path("payload/%s/%s" % (name, table)), (PAYLOAD_STAMP, PAYLOAD_STAMP))
+        run = self.run_host(self.compile(script(table), name=name), archive=self.path(name + ".arc"), timeout=60)
+        self.assertRanCleanly(run)
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+        return maindir
+
+    def uninstall(self, maindir, *switches, key=None):
+        result = self.path("result%d.json" % len(os.listdir(self.work)))
+        log = result[:-5] + ".log"
+        r = run_wine([unix_path(maindir + r"\UNINSTALL.EXE"), "/KEY=" + (key or self.key), "/S",
+                      "/LOG=" + windows_path(log), "/RESULT=" + windows_path(result)] + list(switches), timeout=60)
+        with open(result, "rb") as f:
+            data = json.loads(f.read().decode("utf-8"))
+        with open(log, "rb") as f:
+            data["logText"] = f.read().decode("latin-1")
+        return r.returncode, data
+
+    def wait_gone(self, path):
+        """The program's own file and directory go just after it ended: wait for that, bounded."""
+        for _ in range(200):
+            if not os.path.exists(path):
+                return True
+            time.sleep(0.05)
+        return False
+
+    def snapshot(self):
+        """The target tree's files with their hashes and the registry keys the installations touch."""
+        files = {}
+        for base, dirs, names in os.walk(self.root):
+            rel = os.path.relpath(base, self.root)
+            files[rel + "/"] = "dir"
+            for n in names:
+                with open(os.path.join(base, n), "rb") as f:
+                    files[os.path.join(rel, n)] = hashlib.sha256(f.read()).hexdigest()
+        reg = {}
+        for key in (r"HKLM\%s" % PRODUCT_KEY, r"HKLM\%s\%s" % (UNINSTALL, self.key), SHARED):
+            out = self.path("export.reg")
+            if os.path.exists(out):
+                os.remove(out)
+            run_wine(["reg", "export", key, windows_path(out), "/y"])
+            lines = []
+            if os.path.exists(out):
+                with open(out, "rb") as f:
+                    lines = [l for l in f.read().decode("utf-16", errors="replace").splitlines()
+                             if l.strip() and self.root.lower() not in l.lower().replace("\\\\", "/")]
+                # SharedDLLs holds every test's counts: only those of this test's files.
+                lines = [l for l in lines if key != SHARED or "target" not in l]
+            reg[key] = sorted(lines)
+        return files, reg
+
+
+class Removal(UninstallCase):
+    def test_an_installation_goes_and_leaves_the_prefix_as_it_was(self):
+        reg_add(r"HKLM\%s" % PRODUCT_KEY, "Path", "before")
+        ini = self.win("widget.ini")
+        with open(unix_path(ini), "w", newline="") as f:
+            f.write("[Main]\r\nDir=before\r\n")
+        before = self.snapshot()
+        extra = ("registry root=local-machine valueType=string key='%s' valueName=\"Path\" data=\"%%MAINDIR%%\"\n"
+                 "ini file=%s section=\"Main\" entries=\"Dir=%%MAINDIR%%\"\n" % (PRODUCT_KEY, quoted(ini)))
+        maindir = self.product("one", {"app.exe": b"app", "readme.txt": b"readme"}, extra=extra)
+        self.assertEqual(reg_query(r"HKLM\%s" % PRODUCT_KEY, "Path"), maindir)
+        code, result = self.uninstall(maindir)
+        self.assertEqual(code, EXIT_DONE, result["logText"])
+        self.assertEqual((result["outcome"], result["exitCode"], result["restartNeeded"], result["failed"]),
+                         ("success", 0, False, []), result)
+        self.assertEqual(result["installLog"], maindir + r"\INSTALL.LOG")
+        self.assertTrue(self.wait_gone(unix_path(maindir)))
+        self.assertEqual(self.snapshot(), before)
+        run_wine(["wineboot", "-r"], timeout=60)
+        self.assertEqual(self.snapshot(), before)
+
+    def test_a_file_changed_since_is_kept_and_reported_with_a_side_file(self):
+        maindir = self.product("one", {"app.exe": b"app", "notes.txt": b"notes"})
+        reg_add(r"HKLM\%s\%s" % (UNINSTALL, self.key), "VaskSeal", "")  # placeholder, replaced below
+        log = open(unix_path(maindir + r"\INSTALL.LOG"), "rb").read()
+        # Without the engine's journal in this build, the test writes a side file that knows the
+        # installed contents of both files.
+        entries = b""
+        for name, data in (("app.exe", b"app"), ("notes.txt", b"notes")):
+            path = text(maindir + "\\" + name)
+            entries += journal_entry(2, path + struct.pack("<BQIQI", 0, 0, 0, 0, 0))
+            entries += journal_entry(3, path + struct.pack("<BQIQI", 1, len(data), zlib.crc32(data), 0, 0))
+        start = journal_entry(1, b"VASKUNDO" + struct.pack("<IQ", 1, 0) + text(r"C:\SETUP.EXE") + text("Widget"))
+        tie = journal_entry(10, struct.pack("<QQ", 0, len(log)) + hashlib.sha256(log).digest())
+        journal = start + entries + tie
+        with open(unix_path(maindir + r"\INSTALL.VSU"), "wb") as f:
+            f.write(journal)
+        reg_add(r"HKLM\%s\%s" % (UNINSTALL, self.key), "VaskSeal", hashlib.sha256(journal).hexdigest())
+        with open(unix_path(maindir + r"\notes.txt"), "wb") as f:
+            f.write(b"the user's own notes")
+        code, result = self.uninstall(maindir)
+        self.assertEqual(code, EXIT_DONE, result["logText"])
+        self.assertEqual(result["kept"], [{"path": maindir + r"\notes.txt", "reason": "changed since it was installed"}])
+        self.assertFalse(os.path.exists(unix_path(maindir + r"\app.exe")))
+        self.assertTrue(self.wait_gone(unix_path(maindir + r"\UNINSTALL.EXE")))
+        self.assertEqual(sorted(os.listdir(unix_path(maindir))), ["notes.txt"])
+        self.assertIsNone(reg_query(r"HKLM\%s\%s" % (UNINSTALL, self.key), "DisplayName"))
+
+    def test_a_file_held_open_is_queued_and_gone_after_the_restart(self):
+        maindir = self.product("one", {"app.exe": b"app"})
+        app = unix_path(maindir + r"\app.exe")
+        # vaskhold marks the file it holds beside it; its release file lies outside the installation.
+        release = self.path("app.release")
+        hold = subprocess.Popen(["wine", testbed_program("vaskhold.exe"), windows_path(app), windows_path(release)],
+                                env=wine_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(hold.wait, 30)
+        self.addCleanup(lambda: open(release, "w").close())
+        for _ in range(400):
+            if os.path.exists(app + ".held"):
+                break
+            time.sleep(0.05)
+        os.remove(app + ".held")
+        code, result = self.uninstall(maindir)
+        open(release, "w").close()
+        self.assertEqual(code, EXIT_RESTART, result["logText"])
+        self.assertEqual((result["outcome"], result["restartNeeded"], result["queuedForRestart"]),
+                         ("success", True, [maindir + r"\app.exe"]), result)
+        hold.wait(30)
+        self.assertTrue(self.wait_gone(unix_path(maindir + r"\UNINSTALL.EXE")))
+        self.assertEqual(os.listdir(unix_path(maindir)), ["app.exe"])
+        run_wine(["wineboot", "-r"], timeout=60)
+        self.assertFalse(os.path.exists(unix_path(maindir)))
+
+    def test_a_dll_shared_by_two_products_goes_with_the_last(self):
+        # The first product makes the shared file's directory; removed last, it takes it along.
+        before = self.snapshot()
+        one = self.product("one", {"a.txt": b"a"}, shared=("common.dll",))
+        first_key = self.key
+        self.key = first_key + "b"
+        self.addCleanup(reg_delete, r"HKLM\%s\%s" % (UNINSTALL, self.key))
+        two = self.product("two", {"b.txt": b"b"}, shared=("common.dll",))
+        dll = self.win("common", "common.dll")
+        self.assertEqual(reg_query(SHARED, dll), "0x2")
+        code, result = self.uninstall(two)
+        self.assertEqual(code, EXIT_DONE, result["logText"])
+        self.assertEqual(reg_query(SHARED, dll), "0x1")
+        self.assertTrue(os.path.exists(unix_path(dll)))
+        code, result = self.uninstall(one, key=first_key)
+        self.assertEqual(code, EXIT_DONE, result["logText"])
+        self.assertIsNone(reg_query(SHARED, dll))
+        self.assertTrue(self.wait_gone(unix_path(one)) and self.wait_gone(unix_path(two)))
+        self.assertEqual(self.snapshot()[0], before[0])
+
+
+class Refusals(UninstallCase):
+    def test_a_raw_line_naming_another_file_is_left_alone(self):
+        victim = self.win("victim.txt")
+        with open(unix_path(victim), "wb") as f:
+            f.write(b"not the installation's")
+        maindir = self.product("one", {"app.exe": b"app"},
+                               extra='log-text text="File Copy: %s\\r\\n"\n' % victim.replace("\\", "\\\\"))
+        self.assertIn(("File Copy: " + victim).encode(), open(unix_path(maindir + r"\INSTALL.LOG"), "rb").read())
+        code, result = self.uninstall(maindir)
+        self.assertEqual(code, EXIT_DONE, result["logText"])
+        self.assertTrue(os.path.exists(unix_path(victim)))
+        self.assertIn("not written by an instruction of the installation", result["logText"])
+        self.assertFalse(os.path.exists(unix_path(maindir + r"\app.exe")))
+
+    def damaged(self, damage):
+        """Installs, seals a side file, applies `damage` (maindir, log bytes, journal bytes), and
+        returns the uninstaller's exit code and result, with the files checked unchanged."""
+        maindir = self.product("one", {"app.exe": b"app"})
+        log_path = unix_path(maindir + r"\INSTALL.LOG")
+        log = open(log_path, "rb").read()
+        journal = side_file(log)
+        with open(unix_path(maindir + r"\INSTALL.VSU"), "wb") as f:
+            f.write(journal)
+        reg_add(r"HKLM\%s\%s" % (UNINSTALL, self.key), "VaskSeal", hashlib.sha256(journal).hexdigest())
+        damage(maindir, log, journal)
+        files_before = sorted(os.listdir(unix_path(maindir)))
+        code, result = self.uninstall(maindir)
+        self.assertEqual(sorted(os.listdir(unix_path(maindir))), files_before)
+        self.assertEqual(reg_query(r"HKLM\%s\%s" % (UNINSTALL, self.key), "DisplayName"), "Widget one")
+        return code, result
+
+    def test_damaged_and_forged_installations_are_refused_whole(self):
+        def inserted(maindir, log, journal):
+            with open(unix_path(maindir + r"\INSTALL.LOG"), "wb") as f:
+                f.write(log.replace(b"File Copy:", b"File Copy: " + self.win("victim.txt").encode() + b"\r\nFile Copy:", 1))
+
+        def cut(maindir, log, journal):
+            with open(unix_path(maindir + r"\INSTALL.LOG"), "wb") as f:
+                f.write(log[:-10])
+
+        def changed(maindir, log, journal):
+            with open(unix_path(maindir + r"\INSTALL.VSU"), "wb") as f:
+                f.write(journal[:-1] + bytes([journal[-1] ^ 1]))
+
+        def deleted(maindir, log, journal):
+            os.remove(unix_path(maindir + r"\INSTALL.VSU"))
+
+        for damage, error in ((inserted, "a section of the log differs from its digest"),
+                              (cut, "a section of the log is missing (the log was cut)"),
+                              (changed, "the side file differs from its seal"),
+                              (deleted, "the side file is missing")):
+            with self.subTest(damage.__name__):
+                code, result = self.damaged(damage)
+                self.assertEqual(code, EXIT_FAILED, result["logText"])
+                self.assertEqual((result["outcome"], result["exitCode"], result["error"]), ("failed", 1603, error))
+                shutil.rmtree(self.root)
+                os.makedirs(self.root)
+                reg_delete(r"HKLM\%s\%s" % (UNINSTALL, self.key))
+
+    def test_a_sealed_side_file_that_ties_the_log_lets_it_go(self):
+        maindir = self.product("one", {"app.exe": b"app"})
+        log = open(unix_path(maindir + r"\INSTALL.LOG"), "rb").read()
+        journal = side_file(log)
+        with open(unix_path(maindir + r"\INSTALL.VSU"), "wb") as f:
+            f.write(journal)
+        reg_add(r"HKLM\%s\%s" % (UNINSTALL, self.key), "VaskSeal", hashlib.sha256(journal).hexdigest())
+        code, result = self.uninstall(maindir)
+        self.assertEqual(code, EXIT_DONE, result["logText"])
+        self.assertTrue(self.wait_gone(unix_path(maindir)))
+
+    def test_no_entry_is_a_failure_with_its_result(self):
+        maindir = self.product("one", {"app.exe": b"app"})
+        code, result = self.uninstall(maindir, key="NoSuchEntry")
+        self.assertEqual(code, EXIT_FAILED)
+        self.assertEqual((result["outcome"], result["error"]), ("failed", "there is no entry NoSuchEntry"))
+        self.assertTrue(os.path.exists(unix_path(maindir + r"\app.exe")))
