@@ -151,10 +151,18 @@ class Removal(UninstallCase):
         with open(unix_path(ini), "w", newline="") as f:
             f.write("[Main]\r\nDir=before\r\n")
         before = self.snapshot()
+        new_ini = self.win("fresh.ini")
         extra = ("registry root=local-machine valueType=string key='%s' valueName=\"Path\" data=\"%%MAINDIR%%\"\n"
-                 "ini file=%s section=\"Main\" entries=\"Dir=%%MAINDIR%%\"\n" % (PRODUCT_KEY, quoted(ini)))
+                 "registry root=local-machine valueType=number key='%s' valueName=\"Runs\" data=\"7\"\n"
+                 "registry root=local-machine valueType=multi-string key='%s\\New\\Deeper' valueName=\"List\" "
+                 "data=\"one\\x7Ftwo\"\n"
+                 "ini file=%s section=\"Main\" entries=\"Dir=%%MAINDIR%%\\r\\nAdded=yes\"\n"
+                 "ini file=%s section=\"Other\" entries=\"Fresh=1\"\n"
+                 "ini file=%s section=\"Made\" entries=\"Here=1\"\n"
+                 % (PRODUCT_KEY, PRODUCT_KEY, PRODUCT_KEY, quoted(ini), quoted(ini), quoted(new_ini)))
         maindir = self.product("one", {"app.exe": b"app", "readme.txt": b"readme"}, extra=extra)
         self.assertEqual(reg_query(r"HKLM\%s" % PRODUCT_KEY, "Path"), maindir)
+        self.assertTrue(os.path.exists(unix_path(maindir + r"\INSTALL.VSU")))
         code, result = self.uninstall(maindir)
         self.assertEqual(code, EXIT_DONE, result["logText"])
         self.assertEqual((result["outcome"], result["exitCode"], result["restartNeeded"], result["failed"]),
@@ -165,23 +173,8 @@ class Removal(UninstallCase):
         run_wine(["wineboot", "-r"], timeout=60)
         self.assertEqual(self.snapshot(), before)
 
-    def test_a_file_changed_since_is_kept_and_reported_with_a_side_file(self):
+    def test_a_file_changed_since_is_kept_and_reported(self):
         maindir = self.product("one", {"app.exe": b"app", "notes.txt": b"notes"})
-        reg_add(r"HKLM\%s\%s" % (UNINSTALL, self.key), "VaskSeal", "")  # placeholder, replaced below
-        log = open(unix_path(maindir + r"\INSTALL.LOG"), "rb").read()
-        # Without the engine's journal in this build, the test writes a side file that knows the
-        # installed contents of both files.
-        entries = b""
-        for name, data in (("app.exe", b"app"), ("notes.txt", b"notes")):
-            path = text(maindir + "\\" + name)
-            entries += journal_entry(2, path + struct.pack("<BQIQI", 0, 0, 0, 0, 0))
-            entries += journal_entry(3, path + struct.pack("<BQIQI", 1, len(data), zlib.crc32(data), 0, 0))
-        start = journal_entry(1, b"VASKUNDO" + struct.pack("<IQ", 1, 0) + text(r"C:\SETUP.EXE") + text("Widget"))
-        tie = journal_entry(10, struct.pack("<QQ", 0, len(log)) + hashlib.sha256(log).digest())
-        journal = start + entries + tie
-        with open(unix_path(maindir + r"\INSTALL.VSU"), "wb") as f:
-            f.write(journal)
-        reg_add(r"HKLM\%s\%s" % (UNINSTALL, self.key), "VaskSeal", hashlib.sha256(journal).hexdigest())
         with open(unix_path(maindir + r"\notes.txt"), "wb") as f:
             f.write(b"the user's own notes")
         code, result = self.uninstall(maindir)
@@ -214,8 +207,9 @@ class Removal(UninstallCase):
         hold.wait(30)
         self.assertTrue(self.wait_gone(unix_path(maindir + r"\UNINSTALL.EXE")))
         self.assertEqual(os.listdir(unix_path(maindir)), ["app.exe"])
+        pending = reg_query(r"HKLM\SYSTEM\CurrentControlSet\Control\Session Manager", "PendingFileRenameOperations")
         run_wine(["wineboot", "-r"], timeout=60)
-        self.assertFalse(os.path.exists(unix_path(maindir)))
+        self.assertFalse(os.path.exists(unix_path(maindir)), (pending, os.path.exists(app)))
 
     def test_a_dll_shared_by_two_products_goes_with_the_last(self):
         # The first product makes the shared file's directory; removed last, it takes it along.
