@@ -63,13 +63,15 @@ class UninstallCase(WineTestCase):
     def win(self, *parts):
         return windows_path(os.path.join(self.root, *parts))
 
-    def product(self, name, files, shared=(), extra=""):
+    def product(self, name, files, shared=(), extra="", root="local-machine", elsewhere=()):
         """Compiles and runs an installation of `files` ({name: bytes}) into target\\<name>, with
         `shared` files counted into target\\common, the entry, the uninstaller and the tie table."""
         maindir = self.win(name)
         payload = {}
         for f, data in files.items():
             payload[f] = self.payload("%s/%s" % (name, f), data)
+        for f in elsewhere:
+            payload["else/" + f] = self.payload("%s/else/%s" % (name, f), b"elsewhere")
         for f in shared:
             payload["shared/" + f] = self.payload("%s/shared/%s" % (name, f), b"shared " + f.encode())
         shutil.copy2(uninstaller(), self.path("payload/%s/UNINSTALL.EXE" % name))
@@ -79,10 +81,11 @@ class UninstallCase(WineTestCase):
                      'install "payload/%s/UNINSTALL.EXE" to "%%MAINDIR%%\\\\UNINSTALL.EXE"' % name]
             lines += ['install "%s" to "%%MAINDIR%%\\\\%s"' % (payload[f], f) for f in files]
             lines += ['install "%s" to %s shared' % (payload["shared/" + f], quoted(self.win("common", f))) for f in shared]
-            lines += ["registry root=local-machine valueType=string key='%s\\%s' valueName=\"DisplayName\" data=\"Widget %s\""
-                      % (UNINSTALL, self.key, name),
-                      "registry root=local-machine valueType=string key='%s\\%s' valueName=\"UninstallString\" "
-                      "data='\"%%MAINDIR%%\\UNINSTALL.EXE\" /KEY=%s'" % (UNINSTALL, self.key, self.key)]
+            lines += ['install "%s" to %s' % (payload["else/" + f], quoted(self.win("elsewhere", f))) for f in elsewhere]
+            lines += ["registry root=%s valueType=string key='%s\\%s' valueName=\"DisplayName\" data=\"Widget %s\""
+                      % (root, UNINSTALL, self.key, name),
+                      "registry root=%s valueType=string key='%s\\%s' valueName=\"UninstallString\" "
+                      "data='\"%%MAINDIR%%\\UNINSTALL.EXE\" /KEY=%s'" % (root, UNINSTALL, self.key, self.key)]
             if table:
                 lines.append('install "payload/%s/%s" to "%%MAINDIR%%\\\\%s"' % (name, table, table))
             return "\n".join(lines) + "\n" + extra + "\nexit\n"
@@ -99,9 +102,13 @@ class UninstallCase(WineTestCase):
         self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
         return maindir
 
-    def uninstall(self, maindir, *switches, key=None):
+    def uninstall(self, maindir, *switches, key=None, personality=None):
         result = self.path("result%d.json" % len(os.listdir(self.work)))
         log = result[:-5] + ".log"
+        if personality:
+            defaults = r"HKCU\Software\Wine\AppDefaults\UNINSTALL.EXE"
+            reg_add(defaults, "Version", personality)
+            self.addCleanup(reg_delete, defaults)
         r = run_wine([unix_path(maindir + r"\UNINSTALL.EXE"), "/KEY=" + (key or self.key), "/S",
                       "/LOG=" + windows_path(log), "/RESULT=" + windows_path(result)] + list(switches), timeout=60)
         with open(result, "rb") as f:
@@ -230,6 +237,54 @@ class Removal(UninstallCase):
         self.assertIsNone(reg_query(SHARED, dll))
         self.assertTrue(self.wait_gone(unix_path(one)) and self.wait_gone(unix_path(two)))
         self.assertEqual(self.snapshot()[0], before[0])
+
+
+    def test_a_run_killed_after_lowering_a_count_does_not_lower_it_again(self):
+        one = self.product("one", {"a.txt": b"a"}, shared=("common.dll",))
+        first_key = self.key
+        self.key = first_key + "b"
+        self.addCleanup(reg_delete, r"HKLM\%s\%s" % (UNINSTALL, self.key))
+        self.product("two", {"b.txt": b"b"}, shared=("common.dll",))
+        dll = self.win("common", "common.dll")
+        # The state a run of the first product's uninstaller leaves when it is killed right after
+        # lowering the count: 1, and the step noted beside the log by the section's offset and the
+        # record's index (the log holds whole records only, each starting with one of these words).
+        reg_add(SHARED, dll, "1", kind="REG_DWORD")
+        starts = (b"***", b"Made Dir:", b"File Copy:", b"RegDB Key:", b"User Rights:")
+        lines = open(unix_path(one + r"\INSTALL.LOG"), "rb").read().split(b"\r\n")
+        records = [l for l in lines if l.startswith(starts)]
+        index = records.index(b"File Copy: " + dll.encode())
+        with open(unix_path(one + r"\INSTALL.VSD"), "wb") as f:
+            f.write(b"0 %d count\r\n" % index)
+        code, result = self.uninstall(one, key=first_key)
+        self.assertEqual(code, EXIT_DONE, result["logText"])
+        self.assertEqual(reg_query(SHARED, dll), "0x1")
+        self.assertTrue(os.path.exists(unix_path(dll)))
+        self.assertFalse(os.path.exists(unix_path(one + r"\a.txt")))
+
+    def test_the_95_and_nt4_personalities(self):
+        for personality in ("win95", "nt40"):
+            with self.subTest(personality):
+                before = self.snapshot()
+                maindir = self.product(personality, {"app.exe": b"app"})
+                code, result = self.uninstall(maindir, personality=personality)
+                self.assertEqual(code, EXIT_DONE, result["logText"])
+                self.assertTrue(self.wait_gone(unix_path(maindir)))
+                self.assertEqual(self.snapshot(), before)
+
+    def test_a_user_scope_entry_acts_only_in_the_profile_and_its_directory(self):
+        self.addCleanup(reg_delete, r"HKCU\%s\%s" % (UNINSTALL, self.key))
+        maindir = self.product("one", {"app.exe": b"app"}, root="current-user", elsewhere=("outside.txt",))
+        self.assertIsNotNone(reg_query(r"HKCU\%s\%s" % (UNINSTALL, self.key), "DisplayName"))
+        code, result = self.uninstall(maindir)
+        self.assertEqual(code, EXIT_DONE, result["logText"])
+        outside = self.win("elsewhere", "outside.txt")
+        self.assertEqual(result["kept"], [
+            {"path": outside, "reason": "refused: outside the user's profile and the installation's directory"},
+            {"path": self.win("elsewhere"), "reason": "refused: outside the user's profile and the installation's directory"}])
+        self.assertTrue(os.path.exists(unix_path(outside)))
+        self.assertTrue(self.wait_gone(unix_path(maindir)))
+        self.assertIsNone(reg_query(r"HKCU\%s\%s" % (UNINSTALL, self.key), "DisplayName"))
 
 
 class Refusals(UninstallCase):
