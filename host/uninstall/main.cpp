@@ -281,10 +281,11 @@ class Uninstall {
       for (const std::string& f : {installLog_, journalPath, progressPath_})
         if (uninstall::FileExists(f) && !DeleteFileA(f.c_str())) Note("[kept] " + f);
     } else {
-      Note("[kept] " + installLog_ + ": it holds other installations' sections");
+      // Another installation in this directory still needs the log, and the program to read it.
+      Note("[kept] " + installLog_ + " and " + self_ + ": the log holds other installations' sections");
       DeleteFileA(progressPath_.c_str());
     }
-    selfDelete_ = true;
+    selfDelete_ = !othersInLog_;
     return restartNeeded_ ? kRestart : kDone;
   }
 

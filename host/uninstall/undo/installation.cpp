@@ -99,16 +99,28 @@ Installation LoadInstallation(const InstallationSource& source) {
     return out;
   }
   const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(source.journal->data()), source.journal->size());
-  if (uj::JournalSeal(bytes) != source.seal) {
+  const uj::Journal journal = uj::ReadUndoJournal(bytes);
+  // The entry sealed the side file as its last run left it; runs of other installations into the
+  // same directory may have appended sections since. So the seal holds for the file up to the end
+  // of one of its sections (or the whole file), and only the sections up to there are looked at.
+  std::size_t sealed = 0;
+  bool matched = uj::JournalSeal(bytes) == source.seal;
+  if (matched) sealed = bytes.size();
+  for (const uj::JournalSection& js : journal.sections)
+    if (!matched && uj::JournalSeal(bytes.first(js.end)) == source.seal) {
+      matched = true;
+      sealed = js.end;
+    }
+  if (!matched) {
     out.refusal = "the side file differs from its seal";
     return out;
   }
-  const uj::Journal journal = uj::ReadUndoJournal(bytes);
-  if (journal.ending == uj::JournalEnding::Damaged) {
+  if (journal.ending == uj::JournalEnding::Damaged && journal.goodLength < sealed) {
     out.refusal = "the side file is damaged: " + journal.problem;
     return out;
   }
   for (const uj::JournalSection& js : journal.sections) {
+    if (js.end > sealed) break;  // appended after the seal: other installations'
     if (!js.tie) continue;  // a run killed before its log was delivered: nothing of it in the log
     const std::uint64_t offset = js.tie->offset, length = js.tie->length;
     if (offset > source.log.size() || length > source.log.size() - offset) {

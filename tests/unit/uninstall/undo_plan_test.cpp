@@ -243,6 +243,9 @@ TEST(UndoPlan, ForgedOrDamagedInstallationsAreRefusedWhole) {
   std::string changedJournal = s.journal;
   changedJournal[30] ^= 1;
   const std::string foreign = s.log + fixture::Start("Other") + "File Copy: C:\\A\\readme.txt\r\n";
+  // Another installation into the same directory appends its section to the log and the side
+  // file and seals its own entry: this entry's seal holds for the side file up to its sections.
+  const Sealed later = Seal({{Section(body, "One"), {}}, {Section(body, "Two"), {}}, {fixture::Start("Other"), {}}});
   struct Case {
     const char* what;
     std::string log;
@@ -252,6 +255,8 @@ TEST(UndoPlan, ForgedOrDamagedInstallationsAreRefusedWhole) {
   } cases[] = {
       {"whole", s.log, s.journal, s.seal, ""},
       {"a foreign section appended", foreign, s.journal, s.seal, ""},
+      {"another installation's run after the seal", later.log, later.journal, s.seal, ""},
+      {"the later run's seal", later.log, later.journal, later.seal, ""},
       {"a record inserted", inserted, s.journal, s.seal, "a section of the log differs from its digest"},
       {"the log cut", s.log.substr(0, s.log.size() - 3), s.journal, s.seal, "a section of the log is missing (the log was cut)"},
       {"the side file deleted", s.log, std::nullopt, s.seal, "the side file is missing"},
