@@ -118,6 +118,25 @@ void WriteDiskSpaceDescriptions(Program& program) {
   }
 }
 
+// The uninstall entry's EstimatedSize: the kilobytes of the files the installation puts on the
+// machine (each install instruction's expanded size, support files left out), rounded up.
+void WriteEstimatedSize(Program& program) {
+  if (!program.estimatedSizeInstruction || *program.estimatedSizeInstruction >= program.instructions.size()) return;
+  namespace F = format::layout::install_file;
+  std::uint64_t bytes = 0;
+  for (const ProgramInstruction& pi : program.instructions) {
+    const auto op = static_cast<format::Op>(pi.insn.opcode);
+    if (op != format::Op::InstallFile && op != format::Op::InstallFileFromSource) continue;
+    const format::FieldDecl* size = FindFieldDecl(*format::FindInstruction(pi.insn.opcode), "fileSize");
+    const format::FieldDecl* flags = FindFieldDecl(*format::FindInstruction(pi.insn.opcode), "fileFlags");
+    if (!size || size->field.offset + size->field.width > pi.insn.fixed.size()) continue;
+    if (flags && (format::LoadLE(pi.insn.fixed.data() + flags->field.offset, 1) & F::kSupport)) continue;
+    bytes += format::LoadLE(pi.insn.fixed.data() + size->field.offset, size->field.width);
+  }
+  format::Instruction& in = program.instructions[*program.estimatedSizeInstruction].insn;
+  if (in.plain.size() > 1) in.plain[1] = std::to_string(std::min<std::uint64_t>((bytes + 1023) / 1024, 0xFFFFFFFFu));
+}
+
 }  // namespace
 
 EncodedImage EncodeProgram(Program& program, const std::vector<PayloadFacts>& facts) {
@@ -170,6 +189,7 @@ EncodedImage EncodeProgram(Program& program, const std::vector<PayloadFacts>& fa
   }
   if (!program.totalBytesExplicit) program.header.totalBytes = ComputeProgressTotal(program);
   WriteDiskSpaceDescriptions(program);
+  WriteEstimatedSize(program);
 
   EncodedImage out;
   format::ByteWriter w;

@@ -92,6 +92,12 @@ struct Program {
   format::ExecutionLevel executionLevel = format::ExecutionLevel::kRequireAdministrator;
   Warnings warnings;
   std::vector<std::string> sources;  // the script and the files it includes, as absolute paths
+  // The `uninstall` statement: the payload that stands for the project's uninstaller (its path
+  // filled by the packager, which looks for the program), and the EstimatedSize value's Edit
+  // Registry instruction, whose data the packager writes from the payload's sizes (unless the
+  // statement gives size-kb=).
+  std::optional<std::size_t> uninstallerPayload;
+  std::optional<std::size_t> estimatedSizeInstruction;
 };
 
 struct ParseSettings {
