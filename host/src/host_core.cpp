@@ -151,6 +151,19 @@ RunResult RunEngine(const RunRequest& request) {
 
   result.outcome = p.runOutcome;
   result.outAction = outAction;
+  // What the run leaves for its caller's log and result: the delivered installation log (or the
+  // temporary log the engine kept) and the reason of a failure. An engine without these exports
+  // leaves both empty.
+  const auto text = [engine](const char* name) {
+    const auto query = Export<format::RunTextFn>(engine, name);
+    if (!query) return std::string();
+    char buffer[format::kRunTextBytes] = {};
+    const DWORD n = query(buffer, sizeof buffer);
+    buffer[sizeof buffer - 1] = 0;
+    return n < sizeof buffer ? std::string(buffer, n) : std::string(buffer);
+  };
+  result.installLog = text(format::kInstallLogPathExport);
+  result.reason = text(format::kFailureReasonExport);
   result.restartProgram = restartProgram;
   result.restartArguments = restartArguments;
   // After a start-up failure the engine returns without its shutdown: the window may still exist.

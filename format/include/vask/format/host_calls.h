@@ -28,5 +28,14 @@ using DiskPromptFn = int(WINAPI*)(int atEnd, int nextVolume);
 using UpdateScreenFn = int(WINAPI*)(int wait);
 using DisplayGraphicsFn = int(WINAPI*)(HWND window, HDC dc);
 
+// Engine exports the host may call once VaskMain has returned, for its run log and result: each
+// copies a text of the finished run into `buffer` (at most `size` bytes with the NUL) and returns
+// its length. The delivered installation log's path (or the temporary log kept when it could not
+// be delivered), and the reason of a failed or cancelled run ("" after a success).
+using RunTextFn = DWORD(WINAPI*)(char* buffer, DWORD size);
+inline constexpr const char* kInstallLogPathExport = "VaskInstallLogPath";
+inline constexpr const char* kFailureReasonExport = "VaskFailureReason";
+inline constexpr DWORD kRunTextBytes = 1024;
+
 }  // namespace vask::format
 #endif
