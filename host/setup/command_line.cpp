@@ -81,6 +81,19 @@ SetupSwitches ParseSetupSwitches(std::string_view arguments) {
       ++i;
     }
     std::string_view word = arguments.substr(start, i - start);
+    // A value switch quoted whole ("/D=C:\\Program Files\\App"), as programs that quote every
+    // argument with blanks pass it, is that switch.
+    std::string unquoted;
+    if (word.size() >= 2 && word.front() == '"' && word.back() == '"' &&
+        word.substr(1, word.size() - 2).find('"') == std::string_view::npos &&
+        (StartsWithNoCase(word.substr(1), "/D=") || StartsWithNoCase(word.substr(1), "/LOG=") ||
+         StartsWithNoCase(word.substr(1), "/RESULT="))) {
+      unquoted = std::string(word.substr(1, word.size() - 2));
+      const std::size_t eq = unquoted.find('=');
+      unquoted.insert(eq + 1, "\"");
+      unquoted += '"';
+      word = unquoted;
+    }
     if (SameText(word, "/S") || SameText(word, "/SILENT")) {
       out.silent = true;
     } else if (SameText(word, "/NORESTART")) {

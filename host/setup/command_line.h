@@ -21,8 +21,9 @@ struct SetupSwitches {
 };
 
 // `arguments` is the command line without the program name. Switches are whole blank-separated
-// words, matched without case; quoted text is never a switch (but the value of /D=, /LOG= and
-// /RESULT= may be quoted: /LOG="C:\my logs\setup.txt").
+// words, matched without case; quoted text is never a switch, but the value of /D=, /LOG= and
+// /RESULT= may be quoted, /LOG="C:\my logs\setup.txt", and so may one of these whole, as
+// programs that quote every argument with blanks pass it: "/LOG=C:\my logs\setup.txt".
 SetupSwitches ParseSetupSwitches(std::string_view arguments);
 
 // A directory the destination may be: a full path (a drive letter, a colon and a backslash, or

@@ -24,8 +24,10 @@ TEST(SetupSwitches, DestinationLogAndResult) {
       {"/LOG=run.txt /RESULT=\"C:\\my dir\\r.json\" /S", nullptr, "run.txt", "C:\\my dir\\r.json", "", true},
       {"/T /log=\"\" /M=a.txt", nullptr, "", nullptr, "/T /M=a.txt", false},
       {"/RESULT=r.json /D=\"D:\\x\" /X out", "D:\\x", nullptr, "r.json", "/X out", false},
-      // Quoted text is never a switch; a word that only begins like one is the engine's.
-      {"/T \"/D=C:\\x\" /DIR=y", nullptr, nullptr, nullptr, "/T \"/D=C:\\x\" /DIR=y", false},
+      // A value switch quoted whole, as programs quote an argument with blanks; other quoted
+      // text is never a switch, and a word that only begins like one is the engine's.
+      {"\"/D=C:\\a b\" \"/LOG=C:\\l g\" /S", "C:\\a b", "C:\\l g", nullptr, "", true},
+      {"/T \"/S\" \"/D=x\"y\" /DIR=y", nullptr, nullptr, nullptr, "/T \"/S\" \"/D=x\"y\" /DIR=y", false},
   };
   for (const auto& c : cases) {
     const SetupSwitches s = ParseSetupSwitches(c.args);
