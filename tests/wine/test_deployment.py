@@ -5,6 +5,7 @@ import json
 import os
 import shutil
 import subprocess
+import zlib
 
 from vaskwine import (BackgroundRun, WineTestCase, mingw_build, native_build, reg_delete, reg_query, run_wine,
                       testbed_program, unix_path, windows_path)
@@ -161,6 +162,13 @@ class Deployment(WineTestCase):
                     log = f.read().decode("cp1252")
                 self.assertIn("RegDB Key: %s\\%s\r\nRegDB Val: Acme Widget\r\nRegDB Name: DisplayName\r\n" % (ENTRY, key), log)
                 self.assertIn("File Copy: %s\\UNINSTALL.EXE\r\n" % dir, log)
+                # The script's tie table for the uninstaller, beside the log, named after its CRC.
+                [table] = [n for n in os.listdir(target) if n.endswith(".VST")]
+                with open(os.path.join(target, table), "rb") as f:
+                    content = f.read()
+                self.assertTrue(content.startswith(b"VASKTIE\x01"))
+                self.assertEqual(table, "%08X.VST" % zlib.crc32(content))
+                self.assertIn("File Copy: %s\\%s\r\n" % (dir, table), log)
 
     def test_upgrade_logs_the_earlier_entry(self):
         key = "VaskUpgrade" + os.path.basename(self.work).replace("-", "")

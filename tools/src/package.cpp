@@ -305,6 +305,7 @@ std::vector<std::string> BuildOutputs(const BuildSettings& s) {
       throw CompileError(p.loc, "the uninstaller vaskuninstall.exe, which 'uninstall' installs, was not found (beside "
                                 "the host program or vaskc, or in the build tree's host/uninstall): set VASK_UNINSTALL");
   }
+  WriteTieTableItem(program);
   if (s.verbosity >= 1 || s.warningsAsErrors)
     for (const auto& w : program.warnings.list()) std::fprintf(stderr, "%s\n", w.formatted().c_str());
   if (s.warningsAsErrors && !program.warnings.list().empty())

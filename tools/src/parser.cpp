@@ -35,6 +35,7 @@
 #include "vask/format/stored_picture.h"
 #include "vask/format/builtin_fields.h"
 #include "vask/format/deployment.h"
+#include "vask/format/tie_table.h"
 #include "vask/format/instruction_table.h"
 #include "vask/format/parameter_string.h"
 #include "warnings.h"
@@ -2042,6 +2043,19 @@ class Parser {
     value(D::kNoModify, R::kTypeNumber, "1");
     value(D::kNoRepair, R::kTypeNumber, "1");
     if (texts.count("icon")) value(D::kDisplayIcon, R::kTypeString, texts["icon"]);
+    // The script's tie table, beside the log, which the packager fills and names after its
+    // content. A statement that gives the uninstaller's item (a dump) has its table install
+    // printed after it, in the generic form.
+    if (!itemGiven) {
+      ProgramInstruction table = start(fileDecl, head.loc);
+      setString(table, fileDecl, fileDecl.strings[0], std::nullopt,
+                tokenOf(head, dir + "\\00000000" + std::string(format::kTieTableExtension)));
+      const std::size_t payload = prog_.payloads.size();
+      prog_.payloads.push_back({"tie table of the script", PayloadKind::Generated, head.loc, {}});
+      table.items.push_back({payload, 0});
+      prog_.tieTableInstruction = prog_.instructions.size();
+      emit(std::move(table));
+    }
     uninstall_ = UninstallAt{head.loc, prog_.instructions.size(), dir + "\\" + std::string(D::kLogName),
                              VariablesReadIn(dir)};
   }

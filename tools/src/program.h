@@ -98,6 +98,9 @@ struct Program {
   // statement gives size-kb=).
   std::optional<std::size_t> uninstallerPayload;
   std::optional<std::size_t> estimatedSizeInstruction;
+  // The Install File of the script's tie table (the instructions that may write log records, for
+  // the uninstaller), whose bytes and file name the packager writes (WriteTieTableItem).
+  std::optional<std::size_t> tieTableInstruction;
 };
 
 struct ParseSettings {
@@ -133,6 +136,11 @@ struct EncodedImage {
 // Fills the item fields that the author did not give from `facts` (one per payload, or empty when
 // there is no payload, as for a dump compiled back) and encodes the ScriptImage.
 EncodedImage EncodeProgram(Program& program, const std::vector<PayloadFacts>& facts);
+
+// The tie table of `program` as its tie table's payload and the file name of its Install File:
+// the table of the image that the payload's sizes give (the table holds no data offsets, dates or
+// checksums, so the sizes suffice). Call it once the payload files are all known.
+void WriteTieTableItem(Program& program);
 
 // Throws CompileError for an instruction whose stored data would have to be in the archive being
 // written but that names no payload file (its offsets, as in a dump, point into another one).

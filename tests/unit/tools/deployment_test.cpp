@@ -4,6 +4,7 @@
 
 #include "test_util.h"
 #include "vask/format/instruction_table.h"
+#include "vask/format/tie_table.h"
 
 namespace vask::tools {
 namespace {
@@ -125,6 +126,49 @@ TEST(Deployment, Errors) {
   }
   // A log-file that names the entry's own log is no contradiction.
   EXPECT_EQ(test::CompileErrorOf("log-file \"C:\\\\A\\\\INSTALL.LOG\"\nuninstall key=\"K\" name=\"N\" dir=\"C:\\\\A\"\n"), "");
+}
+
+}  // namespace
+}  // namespace vask::tools
+
+namespace vask::tools {
+namespace {
+
+// The statement installs the script's tie table beside the log, named after the table's bytes;
+// the table holds the entry's values (what the uninstaller ties the log's records to), not the
+// table's own install.
+TEST(Deployment, TieTableBesideTheLog) {
+  Program p = ParseProgramText("t.vsk",
+                               "destination D \"C:\\\\A\"\nuninstall key=\"K\" name=\"N\" dir=\"%D%\"\n"
+                               "registry root=local-machine key=\"Software\\\\Acme\" valueName=\"v\" data=\"1\"\n",
+                               test::WholeLanguage());
+  ASSERT_TRUE(p.tieTableInstruction.has_value());
+  EXPECT_EQ(p.instructions[*p.tieTableInstruction].insn.plain[0], "%D%\\00000000.VST");
+  WriteTieTableItem(p);
+  const ProgramInstruction& install = p.instructions[*p.tieTableInstruction];
+  const auto& bytes = p.payloads[install.items.at(0).payload].bytes;
+  const std::string table(bytes.begin(), bytes.end());
+  EXPECT_EQ(install.insn.plain[0], "%D%\\" + format::TieTableFileName(table));
+  const auto read = format::ReadTieTable(table);
+  ASSERT_TRUE(read.has_value());
+  bool displayName = false, own = false, later = false;
+  for (const format::TieEntry& e : read->entries) {
+    displayName |= e.opcode == 10 && e.strings.size() == 3 && e.strings[2] == "DisplayName";
+    later |= e.opcode == 10 && e.strings.size() == 3 && e.strings[0] == "Software\\Acme";
+    own |= e.opcode == 0 && !e.strings.empty() && e.strings[0].ends_with(".VST");
+  }
+  EXPECT_TRUE(displayName);
+  EXPECT_TRUE(later);
+  EXPECT_FALSE(own);
+  // Its table install follows the entry's values, and the dump keeps it in the generic form after
+  // the statement, which then names its item (as the dump prints it) and installs no table itself.
+  const std::string dump = test::Dump(EncodeProgram(p, {}).bytes);
+  const std::size_t statement = dump.find("uninstall key=\"K\"");
+  const std::size_t table_install = dump.find("destination=\"%D%\\\\" + format::TieTableFileName(table) + "\"");
+  ASSERT_NE(statement, std::string::npos) << dump;
+  ASSERT_NE(table_install, std::string::npos) << dump;
+  EXPECT_LT(statement, table_install);
+  EXPECT_EQ(test::CompileText(dump), EncodeProgram(p, {}).bytes);
 }
 
 }  // namespace
