@@ -156,13 +156,15 @@ RunResult RunEngine(const RunRequest& request) {
   // leaves both empty.
   const auto text = [engine](const char* name) {
     const auto query = Export<format::RunTextFn>(engine, name);
-    if (!query) return std::string();
-    char buffer[format::kRunTextBytes] = {};
-    const DWORD n = query(buffer, sizeof buffer);
-    buffer[sizeof buffer - 1] = 0;
-    return n < sizeof buffer ? std::string(buffer, n) : std::string(buffer);
+    const char* t = query ? query() : nullptr;
+    if (!t) return std::string();
+    // Bounded: a path or a sentence, never more than a few hundred characters.
+    constexpr std::size_t kMostText = 4096;
+    std::size_t n = 0;
+    while (n < kMostText && t[n]) ++n;
+    return std::string(t, n);
   };
-  result.installLog = text(format::kInstallLogPathExport);
+  result.installLog = text(format::kLogPathExport);
   result.reason = text(format::kFailureReasonExport);
   result.restartProgram = restartProgram;
   result.restartArguments = restartArguments;

@@ -29,13 +29,12 @@ using UpdateScreenFn = int(WINAPI*)(int wait);
 using DisplayGraphicsFn = int(WINAPI*)(HWND window, HDC dc);
 
 // Engine exports the host may call once VaskMain has returned, for its run log and result: each
-// copies a text of the finished run into `buffer` (at most `size` bytes with the NUL) and returns
-// its length. The delivered installation log's path (or the temporary log kept when it could not
-// be delivered), and the reason of a failed or cancelled run ("" after a success).
-using RunTextFn = DWORD(WINAPI*)(char* buffer, DWORD size);
-inline constexpr const char* kInstallLogPathExport = "VaskInstallLogPath";
+// gives a text of the finished run, valid until the engine is unloaded. The path of the last log
+// the run closed (where it was delivered, or the temporary log kept when it could not be; "" for
+// none), and the reason of a failed or cancelled run ("" when there is none).
+using RunTextFn = const char*(WINAPI*)();
+inline constexpr const char* kLogPathExport = "VaskLogPath";
 inline constexpr const char* kFailureReasonExport = "VaskFailureReason";
-inline constexpr DWORD kRunTextBytes = 1024;
 
 }  // namespace vask::format
 #endif
