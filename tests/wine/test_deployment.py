@@ -7,11 +7,13 @@ import shutil
 import subprocess
 import zlib
 
+from test_install_file import Held
 from vaskwine import (BackgroundRun, WineTestCase, mingw_build, native_build, reg_delete, reg_query, run_wine,
                       testbed_program, unix_path, windows_path)
 
 # Wine hands back the low 8 bits of a Windows exit code.
-EXIT_SUCCESS, EXIT_CANCELLED, EXIT_FAILED, EXIT_BAD_COMMAND_LINE = 0, 1602 & 0xFF, 1603 & 0xFF, 1639 & 0xFF
+EXIT_SUCCESS, EXIT_CANCELLED, EXIT_FAILED, EXIT_RESTART = 0, 1602 & 0xFF, 1603 & 0xFF, 3010 & 0xFF
+EXIT_BAD_COMMAND_LINE = 1639 & 0xFF
 ENTRY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall"
 
 
@@ -129,9 +131,38 @@ class Deployment(WineTestCase):
                     self.assertIn(line + "\r\n", log)
                 install_log = os.path.join(target, "INSTALL.LOG")
                 self.assertTrue(os.path.isfile(install_log))  # stays where the installation put it
-                if r["installLog"]:
-                    self.assertEqual(r["installLog"].lower(), windows_path(install_log).lower())
-                    self.assertIn("File Copy: %s\\app.txt\r\n" % windows_path(target), log)
+                self.assertEqual(r["installLog"].lower(), windows_path(install_log).lower())
+                self.assertIn("Installation log: %s\r\n" % r["installLog"], log)
+                # This run's records follow, as they stand in the installation log.
+                with open(install_log, "rb") as f:
+                    records = f.read().decode("cp1252")
+                self.assertTrue(records.startswith("***  Installation Started "), records)
+                self.assertTrue(log.endswith("\r\n\r\n" + records), log)
+                self.assertIn("File Copy: %s\\app.txt\r\n" % windows_path(target), log)
+
+    def test_file_queued_for_restart(self):
+        # A file held open is replaced at restart: 3010 under /NORESTART, and the result and the
+        # run log name it.
+        pending = r"HKLM\System\CurrentControlSet\Control\Session Manager"
+        self.addCleanup(reg_delete, pending, "PendingFileRenameOperations")
+        target = self.path("held")
+        os.makedirs(target)
+        held = os.path.join(target, "x.dll")
+        with open(held, "wb") as f:
+            f.write(b"old")
+        restart = self.write("restart.exe", "stand-in restart program")
+        exe = self.compile('options replace-at-restart\nsupport restart "%s"\nsupport restart-nt "%s"\n%s' % (
+            restart, restart, self.script('install "%s" to "%%MAINDIR%%\\\\x.dll"\n' % self.write("x.dll", "new"))))
+        holder = Held(self, held)
+        code = self.run_setup(exe, "/S", "/NORESTART", "/LOG=run.txt", "/RESULT=result.json", "/D=" + windows_path(target))
+        holder.close()
+        self.assertEqual(code, EXIT_RESTART)
+        r = self.result()
+        self.assertEqual((r["outcome"], r["exitCode"], r["restartNeeded"]), ("success", 3010, True))
+        self.assertEqual([q.lower() for q in r["queuedForRestart"]], [windows_path(held).lower()])
+        log = self.run_log()
+        self.assertIn("Restart needed: yes\r\n", log)
+        self.assertIn("Queued for restart: %s\r\n" % r["queuedForRestart"][0], log)
 
     def test_uninstall_entry_in_the_registry(self):
         for scope, root in (("machine", "HKLM"), ("user", "HKCU")):
