@@ -211,8 +211,12 @@ class Deployment(WineTestCase):
                                'install "%s" to "%%MAINDIR%%\\\\app.txt"\n' % (
                                    escaped(self.default_dir()), key, version, version, self.payload_file),
                                "setup%s.exe" % version)
-            self.assertEqual(self.run_setup(exe, "/S", "/D=" + windows_path(target)), EXIT_SUCCESS)
+            self.assertEqual(self.run_setup(exe, "/S", "/LOG=run.txt", "/D=" + windows_path(target)), EXIT_SUCCESS)
         self.assertEqual((reg_query(entry, "DisplayName"), reg_query(entry, "DisplayVersion")), ("Acme 2.0", "2.0"))
+        # The upgrade's run log holds its own section of the shared log alone.
+        run_log = self.run_log()
+        self.assertEqual(run_log.count("***  Installation Started "), 1, run_log)
+        self.assertIn("RegDB Old: 1.0\r\n", run_log)
         with open(os.path.join(target, "INSTALL.LOG"), "rb") as f:
             log = f.read().decode("cp1252")
         first, second = log.split("***  Installation Started ")[1:]
