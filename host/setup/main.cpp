@@ -218,14 +218,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // First of all: no library beside the installer (a download folder) may be loaded.
   vask::host::RestrictLibrarySearch();
   vask::host::SetupSwitches switches;
+  const std::uint64_t runStart = vask::host::TimeNow();
+  RunResult run;
+  std::string failure;
   // No exception leaves the program. Every allocation sized by the installer's bytes is bounded
   // before it is made; whatever still throws ends as a damaged installer does, with its message
-  // (unless silent) and 1603.
+  // (unless silent) and 1603, and the run log and result the caller asked for.
   try {
     switches = vask::host::ParseSetupSwitches(vask::host::ArgumentsOf(GetCommandLineA()));
-    const std::uint64_t runStart = vask::host::TimeNow();
-    RunResult run;
-    std::string failure = CommandLineProblem(switches);
+    failure = CommandLineProblem(switches);
     int code;
     if (!failure.empty()) {
       ShowError(switches.silent, failure);
@@ -242,11 +243,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     Report(switches, code, run, failure, runStart);
     return code;
   } catch (const std::bad_alloc&) {
-    ShowError(switches.silent, std::string(kDamaged) + "not enough memory");
+    failure = std::string(kDamaged) + "not enough memory";
   } catch (const std::exception& e) {
-    ShowError(switches.silent, kDamaged + std::string(e.what()));
+    failure = kDamaged + std::string(e.what());
   } catch (...) {
-    ShowError(switches.silent, kDamaged);
+    failure = kDamaged;
+  }
+  ShowError(switches.silent, failure);
+  try {
+    Report(switches, kExitFailed, run, failure, runStart);
+  } catch (...) {
+    // Out of memory again: the exit code still tells.
   }
   return kExitFailed;
 }
