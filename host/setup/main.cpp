@@ -227,6 +227,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {
     switches = vask::host::ParseSetupSwitches(vask::host::ArgumentsOf(GetCommandLineA()));
     failure = CommandLineProblem(switches);
+    // Named against the directory the caller ran the program in, whatever the run does to it.
+    for (auto* file : {&switches.logFile, &switches.resultFile})
+      if (*file && !(*file)->empty()) **file = vask::host::FullPathOf(**file);
     int code;
     if (!failure.empty()) {
       ShowError(switches.silent, failure);
