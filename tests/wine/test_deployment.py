@@ -5,6 +5,7 @@ import json
 import os
 import shutil
 import subprocess
+import time
 import zlib
 
 from test_install_file import Held
@@ -29,14 +30,14 @@ class Deployment(WineTestCase):
         self.uninstaller = testbed_program("vaskmarker.exe")
         self.payload_file = self.write("app.txt", "x" * 3000)
 
-    def compile(self, script, name="setup.exe"):
+    def compile(self, script, name="setup.exe", uninstaller=None):
         source = self.write(name + ".vsk", script)
         out = self.path(name)
         subprocess.run([os.path.join(native_build(), "tools", "vaskc"), "-q", source, "-o", out,
                         "--stub", os.path.join(mingw_build(), "host", "setup", "vasksetup.exe"),
                         "--engine", os.path.join(mingw_build(), "engine", "VASK0132.dll")],
                        check=True, stdin=subprocess.DEVNULL, timeout=60,
-                       env=dict(os.environ, VASK_UNINSTALL=self.uninstaller))
+                       env=dict(os.environ, VASK_UNINSTALL=uninstaller or self.uninstaller))
         return out
 
     def run_setup(self, exe, *switches, env=None):
@@ -200,6 +201,33 @@ class Deployment(WineTestCase):
                 self.assertTrue(content.startswith(b"VASKTIE\x01"))
                 self.assertEqual(table, "%08X.VST" % zlib.crc32(content))
                 self.assertIn("File Copy: %s\\%s\r\n" % (dir, table), log)
+
+    def test_removed_through_the_quiet_uninstall_string(self):
+        # As deployment tools remove it: the entry's QuietUninstallString, run as it stands, with
+        # the project's uninstaller and the tie table the compiler wrote.
+        key = "VaskRemove" + os.path.basename(self.work).replace("-", "")
+        entry = "HKLM\\%s\\%s" % (ENTRY, key)
+        self.addCleanup(reg_delete, entry)
+        uninstaller = os.path.join(mingw_build(), "host", "uninstall", "vaskuninstall.exe")
+        exe = self.compile('destination MAINDIR "%s"\nuninstall key="%s" name="Acme" dir="%%MAINDIR%%"\n'
+                           'install "%s" to "%%MAINDIR%%\\\\app.txt"\n'
+                           'registry root=local-machine key="%s" valueName="Extra" data="1"\n' % (
+                               escaped(self.default_dir()), key, self.payload_file, escaped(ENTRY + "\\" + key)),
+                           uninstaller=uninstaller)
+        target = self.path("Acme Removed")
+        self.assertEqual(self.run_line(exe, "/S /D=" + windows_path(target)), EXIT_SUCCESS)
+        quiet = reg_query(entry, "QuietUninstallString")
+        self.assertEqual(quiet, '"%s\\UNINSTALL.EXE" /S /KEY=%s' % (windows_path(target), key))
+        bat = self.write("remove.bat", "@%s\r\n@exit /b %%errorlevel%%\r\n" % quiet)
+        self.assertEqual(run_wine(["cmd", "/c", windows_path(bat)], timeout=120, cwd=self.work).returncode, 0)
+        # The uninstaller's own file may go a moment after it ends (a bound, not a measure).
+        for _ in range(300):
+            if not os.path.exists(target):
+                break
+            time.sleep(0.1)
+        self.assertFalse(os.path.exists(target), os.listdir(target) if os.path.exists(target) else "")
+        self.assertIsNone(reg_query(entry, "DisplayName"))
+        self.assertIsNone(reg_query(entry, "Extra"))
 
     def test_upgrade_logs_the_earlier_entry(self):
         key = "VaskUpgrade" + os.path.basename(self.work).replace("-", "")
