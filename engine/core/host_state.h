@@ -41,6 +41,9 @@ struct HostState {
   // Set when the user chose to leave (language dialog cancelled, exit question answered yes):
   // tells a cancelled run from a failed one in HostParams::runOutcome.
   bool userLeft = false;
+  // Set when a failure already reported stops the run through cancelRequested (a volume that
+  // cannot be had): the run ends as failed, not as cancelled by the user.
+  bool stoppedByFailure = false;
 };
 
 }  // namespace vask::engine

@@ -2,6 +2,7 @@
 list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/replace_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/install_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/disk_prompt_rules.cpp
 )
 list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/downloads.cpp
@@ -9,4 +10,5 @@ list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/replace_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/place_versioned.cpp
   ${CMAKE_CURRENT_LIST_DIR}/install_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/disk_prompt.cpp
 )

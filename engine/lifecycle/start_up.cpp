@@ -4,12 +4,15 @@
 
 #include <cstring>
 #include <new>
+#include <span>
+#include <string>
 
 #include "archive/archive_reader.h"
 #include "core/engine.h"
 #include "ui/billboards.h"
 #include "core/errors.h"
 #include "core/variable_table.h"
+#include "install/disk_prompt_rules.h"
 #include "lifecycle/command_line.h"
 #include "lifecycle/completion.h"
 #include "lifecycle/extraction.h"
@@ -21,6 +24,7 @@
 #include "ui/wizard_frame.h"
 #include "variables/dde_server.h"
 #include "vask/format/instruction_table.h"
+#include "vask/format/script_header.h"
 
 namespace vask::engine {
 namespace {
@@ -75,7 +79,20 @@ bool ReadPromptDialog() {
                   static_cast<unsigned long>(p->promptDialogSize));
     return false;
   }
-  ReadArchiveItemToMemory(g_engine.host.promptDialog, p->promptDialogSize, p->promptDialogStoredSize);
+  if (!ReadArchiveItemToMemory(g_engine.host.promptDialog, p->promptDialogSize, p->promptDialogStoredSize))
+    return true;
+  // The prompt shows its page 0 amid an installation: a set that the parser refuses is a damaged
+  // installer now, not a prompt that fails when a volume is missing. Its texts are per language
+  // of the script; a header that cannot be read is reported by its own step.
+  fmt::ScriptHeader header;
+  if (!fmt::ParseScriptHeader(g_engine.script.image, g_engine.script.length, header)) return true;
+  const std::span<const std::uint8_t> set(static_cast<const std::uint8_t*>(g_engine.host.promptDialog),
+                                          p->promptDialogSize);
+  std::string error;
+  if (!CheckPromptSet(set, header.languageCount, &error)) {
+    ReportFailure(Problem::Internal, "Damaged disk-prompt dialog set: %s", error.c_str());
+    return false;
+  }
   return true;
 }
 

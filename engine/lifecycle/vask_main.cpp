@@ -63,5 +63,5 @@ extern "C" int WINAPI VaskMain(vask::format::HostParams* params, const char* com
     ReportFailure(Problem::WriteFailed);
   else if (outcome.report == OutcomeReport::ReadFailure)
     ReportFailure(Problem::ReadFailed);
-  return ShutDown(outcome.success, RunOutcomeFor(outcome, g_engine.host.userLeft, run.cancelSeen));
+  return ShutDown(outcome.success, RunOutcomeFor(outcome, g_engine.host.userLeft, run.cancelSeen && !g_engine.host.stoppedByFailure));
 }

@@ -12,6 +12,7 @@
 #include "ui/language_dialog.h"
 #include "ui/screen_settings.h"
 #include "variables/predefined.h"
+#include "vask/format/archive_volumes.h"
 #include "vask/format/script_header.h"
 
 namespace vask::engine {
@@ -132,6 +133,12 @@ StepResult ReadHeader(fmt::ScriptHeader& h, fmt::HeaderLayout& layout) {
   SetWindowTextA(g_engine.host.mainWindow, block.windowTitle.c_str());
   CopyCut(g_engine.script.header.windowTitle, kPathBuffer, block.windowTitle);
   if (!BuildMessageTable(block)) return Damaged("the messages do not fit in memory");
+  // With the first-volume offset at or past the volume size, volume 1 would hold nothing and
+  // every later base would wrap: the volumes cannot be found.
+  if (!fmt::VolumeLayout{h.volumeSize, h.firstVolumeOffset}.Valid())
+    return Abandon(Problem::ReadFailed,
+                   "Damaged script header: the first-volume offset %lu is not smaller than the volume size %ld",
+                   static_cast<unsigned long>(h.firstVolumeOffset), static_cast<long>(h.volumeSize));
 
   g_engine.script.pc = g_engine.script.image + layout.length;
   g_engine.script.headerLength = static_cast<std::uint32_t>(layout.length);

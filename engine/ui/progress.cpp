@@ -133,7 +133,9 @@ Progress ComputeProgress() {
   return p;
 }
 
-void OpenProgressWindow() {
+namespace {
+
+void MakeProgressWindow(const char* text) {
   UiState& ui = g_engine.ui;
   if (ui.progressWindow) return;
   HWND dialog = CreateDialogParamA(g_engine.host.engineInstance, MAKEINTRESOURCEA(IDD_PROGRESS),
@@ -141,9 +143,16 @@ void OpenProgressWindow() {
   if (!dialog) return;  // texts and refreshes are then simply not shown
   ui.progressWindow = dialog;
   PositionDialog(dialog, 2);
+  if (text) SetDlgItemTextA(dialog, IDC_PROGRESS_TEXT, text);
   ShowWindow(dialog, SW_SHOW);
   EnableWindow(g_engine.host.mainWindow, FALSE);
 }
+
+}  // namespace
+
+void OpenProgressWindow() { MakeProgressWindow(nullptr); }
+
+void ReopenProgressWindow(const char* text) { MakeProgressWindow(text); }
 
 void SetProgressText(const char* text) {
   UiState& ui = g_engine.ui;

@@ -12,6 +12,10 @@ namespace vask::engine {
 // position code, shows it and disables the main window. Nothing when one is open already.
 void OpenProgressWindow();
 
+// The progress dialog made again with `text` in its text line before it shows (the disk prompt
+// puts the display back as it was); otherwise as OpenProgressWindow.
+void ReopenProgressWindow(const char* text);
+
 // Marks the display active and shows `text` (null: leaves the dialog's text as it is) in the
 // dialog, or reports the progress to the progress module.
 void SetProgressText(const char* text);

@@ -10,7 +10,6 @@
 
 #include "command_line.h"
 #include "engine_copy.h"
-#include "installer_file.h"
 #include "report_files.h"
 #include "run_report.h"
 #include "security_api.h"
@@ -20,6 +19,7 @@
 #include "vask/format/result_json.h"
 #include "vask/format/undo_journal.h"
 #include "vask/host/host_core.h"
+#include "vask/host/installer_file.h"
 #include "vask/host/library_search.h"
 
 namespace {

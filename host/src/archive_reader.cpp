@@ -79,6 +79,11 @@ DWORD ReadStored(const ReaderSetup& s, HANDLE source, bool fromArchive, std::uin
     HANDLE h = source;
     DWORD limit = want;
     if (fromArchive) {
+      // With volume 1 empty and the bases wrapping, no position has a volume to be read from.
+      if (!s.volumes.Valid()) {
+        Fail(p, format::kIoReadFailed);
+        return 0;
+      }
       h = AsHandle(p.archiveFile);
       if (p.archiveFile == format::kNoArchiveFile) {
         if (!NextVolume(s, false)) return 0;

@@ -23,12 +23,12 @@ std::string LastErrorText(const char* what, const std::string& path) {
 }
 
 // The volume layout the compiler recorded in the script's header; one volume when it is unreadable
-// (the engine then rejects the script itself).
+// (the engine then rejects the script itself). A layout that is not valid (a first-volume offset
+// at or past the volume size) is handed on as it is: the reader refuses to read by it.
 format::VolumeLayout VolumesOf(const std::vector<std::uint8_t>& script) {
   format::ScriptHeader header;
   if (!format::ParseScriptHeader(script.data(), script.size(), header)) return {};
-  format::VolumeLayout layout{header.volumeSize, header.firstVolumeOffset};
-  return layout.Valid() ? layout : format::VolumeLayout{};
+  return format::VolumeLayout{header.volumeSize, header.firstVolumeOffset};
 }
 
 template <class Fn>

@@ -11,7 +11,7 @@
 
 #include "../setup/command_line.h"
 #include "../setup/engine_copy.h"
-#include "../setup/installer_file.h"
+#include "vask/host/installer_file.h"
 #include "pe_fixture.h"
 #include "vask/format/archive.h"
 #include "vask/format/archive_writer.h"
@@ -292,6 +292,24 @@ void CheckReadsIntoFilesAndMemory() {
     CHECK(g_params.ioError == 2);
     CHECK(g_prompts == 1);
     CloseHandle(AsHandle(g_params.archiveFile));
+  }
+
+  g_case = "a volume layout with the first-volume offset at the volume size";
+  {
+    const format::VolumeLayout kept = g_layout;
+    g_layout = format::VolumeLayout{1000, 1000};  // volume 1 empty, every base wrapping
+    HANDLE archive = OpenRead(f.path);
+    std::uint32_t pos = f.dataBase + f.ranges[0].start;
+    Seek(archive, pos);
+    Reset(archive, pos, f.dataEnd);
+    HANDLE dest = CreateOut(TempFile("out.bin"));
+    host::ReadItem(archive, dest, f.ranges[0].end - f.ranges[0].start, nullptr);
+    CloseHandle(dest);
+    CHECK(g_params.ioError == 2);  // refused, not read as one volume
+    CHECK(g_prompts == 0);
+    CHECK(ReadAll(TempFile("out.bin")).empty());
+    CloseHandle(archive);
+    g_layout = kept;
   }
 
   g_case = "corrupt stored data";

@@ -1,17 +1,24 @@
 // Fuzzes the setup program's reading of its own file (host/src/installer_reader.cpp, the portable
 // part of installer_file): the certificate table of a signed file, the trailer before it, the
 // archive header, the script item and the carried engine. Every input gives a clean error or a
-// start whose parts are what the header records and lie inside the file.
+// start whose parts are what the header records and lie inside the file. The disk-prompt item
+// then goes through the engine's start-up check (the dialog set reader, for the script's
+// languages), which refuses or gives a set whose page 0 reads.
 //
 // Input: one byte of options (bit 0: ask for the engine; bit 1: leave the checksums as they are,
 // else they are mended first so that the checks behind them are reached), then the file.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "install/disk_prompt_rules.h"
 #include "installer_checksums.h"
+#include "vask/format/dialog_set.h"
+#include "vask/format/host_params.h"
+#include "vask/format/script_header.h"
 #include "vask/host/installer_reader.h"
 
 namespace {
@@ -49,5 +56,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(start.supportStart <= start.firstVolumeDataEnd && start.firstVolumeDataEnd <= file.size());
   Check(start.supportStart + h.SupportBytes() <= start.firstVolumeDataEnd);
   Check(reads <= 5);
+
+  // The prompt item follows the support items; the engine reads it expanded into at most
+  // kMaxPromptDialogBytes and checks it before the script runs.
+  std::uint64_t at = start.supportStart;
+  for (std::uint32_t stored : h.supportItemSizes) at += stored;
+  if (h.promptDialogStoredSize == 0 || h.promptDialogSize > fmt::kMaxPromptDialogBytes ||
+      at + h.promptDialogStoredSize > file.size())
+    return 0;
+  std::vector<std::uint8_t> set;
+  const std::span<const std::uint8_t> stored(file.data() + at, h.promptDialogStoredSize);
+  if (fmt::ExpandItem(stored, set, h.promptDialogSize) != fmt::ItemStatus::kDone) return 0;
+  fmt::ScriptHeader settings;
+  if (!fmt::ParseScriptHeader(start.script.data(), start.script.size(), settings)) return 0;
+  std::string why;
+  if (vask::engine::CheckPromptSet(set, settings.languageCount, &why)) {
+    fmt::dialog_set::Dialog page;
+    Check(fmt::dialog_set::ReadDialog(set, 0, settings.languageCount, page));
+  } else {
+    Check(!why.empty());
+  }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "program.h"
+#include "prompt_set.h"
 #include "log/log_records.h"
 #include "pe_fixture.h"
 #include "vask/format/archive.h"
@@ -54,9 +55,10 @@ Bytes DialogSet(const std::string& text) {
   return p.payloads.at(0).bytes;
 }
 
-Bytes Archive(const Bytes& script, int level, bool engine = false) {
+Bytes Archive(const Bytes& script, int level, bool engine = false, const Bytes& prompt = {}) {
   fmt::ArchiveBuilder b;
   if (engine) b.SetEngine(Bytes(300, 'E'), level);
+  if (!prompt.empty()) b.SetPromptDialog(prompt, level);
   b.SetOptions(0x5);
   const std::string support = "support item support item support item";
   b.SetSupportItem(3, Bytes(support.begin(), support.end()), level);
@@ -243,6 +245,7 @@ dialog s
   Write("installer", "installer", Cat({0}, Installer(archive)));
   Write("installer", "with-engine", Cat({1}, Installer(Archive(one, 9, true))));
   Write("installer", "engine-not-asked", Cat({0}, Installer(Archive(one, 0, true))));
+  Write("installer", "with-prompt", Cat({0}, Installer(Archive(one, 9, false, vask::tools::BuiltInPromptSet({{""}}, 1252)))));
 
   Write("dump", "raw-one-language", Cat({0}, one));
   Write("dump", "raw-two-languages", Cat({0}, two));

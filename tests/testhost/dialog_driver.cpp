@@ -155,6 +155,29 @@ void Apply(HWND dialog, DialogState& st, const AnswerGroup& g) {
   }
 }
 
+// The other visible dialogs of the thread when `dialog` is first seen, by their template (0 for
+// one of none): what stays on the screen beside a dialog, the progress dialog behind the disk
+// prompt for one.
+struct Others {
+  HWND dialog;
+  std::string list;
+};
+
+BOOL CALLBACK NoteOther(HWND w, LPARAM param) {
+  auto* o = reinterpret_cast<Others*>(param);
+  if (w == o->dialog || !IsWindowVisible(w) || !IsDialogClass(w)) return TRUE;
+  auto it = g_driver->dialogs.find(w);
+  const int id = it != g_driver->dialogs.end() && it->second.templateId ? *it->second.templateId : 0;
+  o->list += (o->list.empty() ? "" : ", ") + std::to_string(id);
+  return TRUE;
+}
+
+std::string OtherDialogs(HWND dialog) {
+  Others o{dialog, {}};
+  EnumThreadWindows(GetCurrentThreadId(), NoteOther, reinterpret_cast<LPARAM>(&o));
+  return ", \"otherDialogs\": [" + o.list + "]";
+}
+
 void Tick() {
   Newest newest;
   EnumThreadWindows(GetCurrentThreadId(), ConsiderWindow, reinterpret_cast<LPARAM>(&newest));
@@ -167,7 +190,9 @@ void Tick() {
     st.templateId = MatchDialogTemplate(dialog);
     st.waitingSince = now;
     st.shownAt = now;
-    g_driver->config.transcript->WriteLine(DescribeDialog(dialog, st.templateId));
+    std::string line = DescribeDialog(dialog, st.templateId);
+    line.insert(line.size() - 1, OtherDialogs(dialog));
+    g_driver->config.transcript->WriteLine(line);
   }
   if (now - st.shownAt < g_driver->config.answerDelayMs) {
     st.waitingSince = now;  // the idle time starts once it may be answered

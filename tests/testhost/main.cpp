@@ -1,5 +1,7 @@
-// vasktesthost: runs the engine the way the setup program does, but with a raw ScriptImage and a
-// raw archive from files, answers its dialogs from an answers file, and records what it showed.
+// vasktesthost: runs the engine the way the setup program does, with a raw ScriptImage and a raw
+// archive from files or with a compiled installer (--installer: opened through the host core as
+// the setup program opens its own file), answers its dialogs from an answers file, and records
+// what it showed.
 // Usage and formats: docs/testing.md.
 #include <windows.h>
 
@@ -17,6 +19,7 @@
 #include "transcript.h"
 #include "window_watch.h"
 #include "vask/host/host_core.h"
+#include "vask/host/installer_file.h"
 #include "vask/host/library_search.h"
 
 namespace {
@@ -33,7 +36,7 @@ Transcript g_transcript;
 DWORD g_timeoutSeconds = 60;
 
 struct Options {
-  std::string script, archive, answers, transcript, result, engine;
+  std::string script, archive, installer, answers, transcript, result, engine;
   std::string commandLine;
   std::uint32_t options = 0, exitHandler = 0, abortHandler = 0;
   bool silent = false;
@@ -47,7 +50,7 @@ struct Options {
 int Usage(const std::string& why) {
   std::fprintf(stderr,
                "vasktesthost: %s\n"
-               "usage: vasktesthost --script FILE [--archive FILE] [--cmdline TEXT | --cmdline-file FILE]\n"
+               "usage: vasktesthost (--script FILE [--archive FILE] | --installer FILE) [--cmdline TEXT | --cmdline-file FILE]\n"
                "  [--options HEX] [--exit-handler N] [--abort-handler N] [--silent] [--screen WxH]\n"
                "  [--answers FILE] [--transcript FILE] [--result FILE] [--engine PATH]\n"
                "  [--support-sizes a,b,...] [--prompt-dialog STORED,SIZE] [--idle-cancel MS] [--answer-delay MS] [--timeout S]\n",
@@ -104,6 +107,7 @@ bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
     std::uint32_t n = 0;
     if (a == "--script") o.script = v;
     else if (a == "--archive") o.archive = v;
+    else if (a == "--installer") o.installer = v;
     else if (a == "--answers") o.answers = v;
     else if (a == "--transcript") o.transcript = v;
     else if (a == "--result") o.result = v;
@@ -146,7 +150,8 @@ bool ParseArgs(int argc, char** argv, Options& o, std::string& error) {
       return false;
     }
   }
-  if (o.script.empty()) { error = "--script is required"; return false; }
+  if (o.script.empty() == o.installer.empty()) { error = "give --script or --installer"; return false; }
+  if (!o.installer.empty() && !o.archive.empty()) { error = "--archive goes with --script"; return false; }
   if (o.engine.empty()) o.engine = ExeDirectory() + "\\VASK0132.dll";
   // Loaded by its full path, as the setup program loads its engine, never through a search.
   char full[MAX_PATH];
@@ -222,9 +227,23 @@ int main(int argc, char** argv) {
   CloseHandle(CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr));
 
   vask::host::RunRequest req;
-  std::string script;
-  if (!ReadFile(o.script, script)) return Usage("cannot read " + o.script);
-  req.script.assign(script.begin(), script.end());
+  if (!o.installer.empty()) {
+    // The archive's own options, handler offsets and item sizes; the engine is the one given.
+    if (!vask::host::OpenInstallerFile(o.installer, req, error)) {
+      std::fprintf(stderr, "vasktesthost: %s\n", error.c_str());
+      return kExitNotStarted;
+    }
+    o.options = req.options;
+    o.exitHandler = req.exitHandlerOffset;
+    o.abortHandler = req.abortHandlerOffset;
+    o.supportSizes.assign(std::begin(req.supportItemSizes), std::end(req.supportItemSizes));
+    o.promptStored = req.promptDialogStoredSize;
+    o.promptSize = req.promptDialogSize;
+  } else {
+    std::string script;
+    if (!ReadFile(o.script, script)) return Usage("cannot read " + o.script);
+    req.script.assign(script.begin(), script.end());
+  }
   req.enginePath = o.engine;
   req.commandLine = o.commandLine;
   req.options = o.options;

@@ -12,7 +12,7 @@ import zlib
 
 from resource_ids import IDC_BOX_TEXT, IDD_LANGUAGE, IDD_MESSAGE_BOX
 from vaskwine import (BIN_DIR, EXIT_TIMEOUT, OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, BackgroundRun, WineTestCase,
-                      control, host_exe_name, mingw_build, native_build, parse_result_file, reg_delete, run_wine, testbed_program, unix_path, windows_path)
+                      control, host_exe_name, mingw_build, native_build, parse_result_file, prompt_dialog_set, reg_delete, run_wine, testbed_program, unix_path, windows_path)
 
 WINDOWS = "C:\\windows"
 RESTART_QUESTION = "Restart to finish?"
@@ -234,12 +234,12 @@ class RestartPrograms(CompletionCase):
             c = zlib.compressobj(9, zlib.DEFLATED, -15)
             return b"\x01" + c.compress(data) + c.flush()
         other, nt = deflated(b"restart program"), deflated(b"restart program for NT")
-        prompt = b"\x00" + b"prompt"
+        prompt = b"\x00" + prompt_dialog_set()
         path = self.path("support.arc")
         with open(path, "wb") as f:
             f.write(other + nt + prompt)
         sizes = [0] * 6 + [len(other), len(nt)]
-        return path, ["--support-sizes", ",".join(map(str, sizes)), "--prompt-dialog", "%d,%d" % (len(prompt), 6)]
+        return path, ["--support-sizes", ",".join(map(str, sizes)), "--prompt-dialog", "%d,%d" % (len(prompt), len(prompt) - 1)]
 
     def restart_files(self):
         drive = os.path.join(self.prefix, "drive_c")

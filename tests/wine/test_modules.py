@@ -15,11 +15,10 @@ import zlib
 
 from resource_ids import IDC_BOX_TEXT
 from vaskwine import (BIN_DIR, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase, control, mingw_build, native_build,
-                      run_wine, testbed_program, unix_path, windows_path)
+                      prompt_dialog_set, run_wine, testbed_program, unix_path, windows_path)
 
 OWN_CTL3D, REPLACE_AT_RESTART, HOOK_MODULE, SELF_REGISTER = 0x10, 0x2000, 0x8000, 0x20000
 CTL3D_95, HOOK, SELF_REG, PROGRESS, DOWNLOAD, CTL3D_NT, RESTART, RESTART_NT = range(3, 11)
-PROMPT = b"the disk-prompt dialog item, read after the support items"
 EXIT_IMAGE = "header languages=1\ninsn exit\n"
 
 
@@ -65,12 +64,14 @@ class ModulesTestCase(WineTestCase):
                 blob += stored
         for n, size in (sizes or {}).items():
             claimed[n - 3] = size
-        prompt = b"\x00" + PROMPT
+        # A set that start-up's check takes: read from the wrong place it is a damaged installer.
+        prompt_set = prompt_dialog_set()
+        prompt = b"\x00" + prompt_set
         path = self.path("support.arc")
         with open(path, "wb") as f:
             f.write(blob + prompt)
         return path, ["--support-sizes", ",".join(map(str, claimed)),
-                      "--prompt-dialog", "%d,%d" % (len(prompt), len(PROMPT))]
+                      "--prompt-dialog", "%d,%d" % (len(prompt), len(prompt_set))]
 
     def run_items(self, items, options, sizes=None, env=None, **kwargs):
         if os.path.exists(self.log):

@@ -9,6 +9,7 @@ base prefix, copies it for each worker and sets the environment read here:
   VASK_MINGW_BUILD    mingw build directory (vasktesthost.exe, VASK0132.dll)
 """
 
+import functools
 import json
 import os
 import re
@@ -113,6 +114,22 @@ def not_carried_statement():
         return None
     return ('call flags=built-in function="%s"' % name,
             "The built-in function %s is not supported by this engine build" % name)
+
+
+@functools.lru_cache(maxsize=None)
+def prompt_dialog_set():
+    """A small dialog set of one language that the engine's start-up check takes as a disk-prompt
+    item (page 0 shows DISK_NUMBER, OK goes on), for raw archives that carry one."""
+    with tempfile.TemporaryDirectory() as tmp:
+        source, target = os.path.join(tmp, "prompt.txt"), os.path.join(tmp, "prompt.dlg")
+        with open(source, "w") as f:
+            f.write('dialog title="Disk" w=160 h=50\n'
+                    'text id=10 text="Disk %DISK_NUMBER%" w=140\n'
+                    'button id=1 text="OK" action=1 y=30\n')
+        subprocess.run([os.path.join(native_build(), "tests", "imagegen", "vask-dialogset"), source, target],
+                       check=True, capture_output=True, timeout=30)
+        with open(target, "rb") as f:
+            return f.read()
 
 
 def imagegen_path():
@@ -577,16 +594,23 @@ class WineTestCase(unittest.TestCase):
 
     def run_host(self, image, answers=None, cmdline=None, options=0, exit_handler=None, abort_handler=None,
                  silent=False, screen=None, personality=None, archive=None, idle_cancel=1000,
-                 timeout=30, extra=(), cwd=None, env=None):
+                 timeout=30, extra=(), cwd=None, env=None, installer=None, host=None):
         """Runs the test host on `image` (an Image or a path) and returns a Run; `cwd` (a Unix
-        path) is its current directory, `env` variables added to its environment."""
+        path) is its current directory, `env` variables added to its environment. With
+        `installer` (a compiled installer's Unix path; `image` is then None) the host opens it as
+        the setup program opens its own file; `host` (a Unix path) is a copy of the test host to
+        run instead of the one in BIN_DIR, with the engine of BIN_DIR."""
         tag = "run%d" % len(os.listdir(self.work))
         transcript = self.path(tag + ".jsonl")
         result = self.path(tag + ".result")
-        args = [os.path.join(unix_path(BIN_DIR), host_exe_name(personality)),
-                "--script", windows_path(image.path if isinstance(image, Image) else image),
+        program = host or os.path.join(unix_path(BIN_DIR), host_exe_name(personality))
+        source = (["--installer", windows_path(installer)] if installer else
+                  ["--script", windows_path(image.path if isinstance(image, Image) else image)])
+        args = [program] + source + [
                 "--transcript", windows_path(transcript), "--result", windows_path(result),
                 "--timeout", str(timeout)]
+        if host:
+            args += ["--engine", BIN_DIR + "\\" + ENGINE_DLL]
         if answers is not None:
             args += ["--answers", windows_path(self.write(tag + ".answers", answers))]
         if cmdline is not None:

@@ -1,16 +1,70 @@
 #include "dump_dialogs.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
 #include "dialog_language.h"
 #include "disassembler.h"
 #include "extract.h"
+#include "prompt_set.h"
+#include "vask/format/archive.h"
 #include "vask/format/dialog_set.h"
+#include "vask/format/host_params.h"
 #include "vask/format/instruction_table.h"
 #include "vask/format/instruction_view.h"
 
 namespace vask::tools {
+
+namespace {
+
+// Prints `block` as comment lines (a damaged set does not compile, and the dump must).
+void PrintAsComment(const std::string& block, std::ostream& out) {
+  for (std::size_t at = 0, next; at < block.size(); at = next + 1) {
+    next = block.find('\n', at);
+    out << "# " << block.substr(at, next - at) << "\n";
+  }
+}
+
+// The disk-prompt item: nothing when it is the set vaskc writes for these languages, `prompt-dialog
+// none` when the installer carries none, else the set as a block that the directive names.
+void DumpPromptDialog(extract::VolumeReader& volumes, const extract::Installer& in, const std::vector<std::string>& ids,
+                      int codePage, std::ostream& out) {
+  const format::ArchiveHeader& h = in.header;
+  if (h.promptDialogStoredSize == 0) {
+    out << "\n# the installer carries no disk-prompt set\nprompt-dialog none\n";
+    return;
+  }
+  std::uint64_t pos = std::uint64_t(in.trailer.archiveOffset) + h.ScriptEnd();
+  if (h.HasEngine()) pos += h.engineStoredSize;
+  for (std::uint32_t size : h.supportItemSizes) pos += size;
+  std::vector<std::uint8_t> stored(std::min<std::uint32_t>(h.promptDialogStoredSize, format::kMaxPromptDialogBytes + 1));
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!extract::ReadLogical(volumes, in, pos, stored.size(), stored.data(), error) ||
+      format::ExpandItem(stored, bytes, format::kMaxPromptDialogBytes, &error) != format::ItemStatus::kDone) {
+    out << "\n# the disk-prompt set cannot be read: " << error << "\n";
+    return;
+  }
+  std::vector<PromptLanguage> languages;
+  for (const auto& l : in.script.languages) languages.push_back({l.code});
+  try {
+    if (bytes == BuiltInPromptSet(languages, codePage)) return;
+  } catch (const std::exception&) {
+    // A code page without the stock texts: the set is printed.
+  }
+  out << "\n# the disk-prompt set (page 0 asks for a volume)\n";
+  const std::string block = dialogs::PrintDialogSet(bytes, "diskprompt", ids, codePage);
+  std::string damage;
+  if (format::dialog_set::CheckDialogSet(bytes, static_cast<int>(ids.size()), &damage)) {
+    out << block << "prompt-dialog \"diskprompt\"\n";
+    return;
+  }
+  out << "# it is damaged: " << damage << "\n";
+  PrintAsComment(block, out);
+}
+
+}  // namespace
 
 void DumpDialogSets(const std::string& installerPath, int codePage, std::ostream& out) {
   namespace L = format::layout::custom_dialog;
@@ -36,6 +90,7 @@ void DumpDialogSets(const std::string& installerPath, int codePage, std::ostream
     pos += insn.length();
   }
   const std::vector<std::string> ids = DumpLanguageIds(in.script);
+  DumpPromptDialog(*volumes, in, ids, codePage, out);
   int n = 0;
   for (const auto& key : order) {
     const auto& [size, uses] = sets[key];
@@ -66,10 +121,7 @@ void DumpDialogSets(const std::string& installerPath, int codePage, std::ostream
     }
     // As a comment: a damaged set does not compile, and the dump must.
     out << "# it is damaged: " << damage << "\n";
-    for (std::size_t at = 0, next; at < block.size(); at = next + 1) {
-      next = block.find('\n', at);
-      out << "# " << block.substr(at, next - at) << "\n";
-    }
+    PrintAsComment(block, out);
   }
 }
 

@@ -326,9 +326,16 @@ std::vector<PayloadFacts> PackPayload(const Program& program, format::ArchiveBui
                              "instructions' offsets are 32 bits");
   }
 
+  // Pages first (or last), each group in payload order.
+  std::vector<std::size_t> order;
+  const auto isPage = [&](std::size_t i) { return files[i].kind != PayloadKind::File; };
+  for (const bool pages : {!options.pagesLast, options.pagesLast})
+    for (std::size_t i = 0; i < files.size(); ++i)
+      if (isPage(i) == pages) order.push_back(i);
+
   std::vector<Task> tasks;
   const std::size_t chunk = std::max<std::size_t>(options.chunkSize, format::kDeflateWindow);
-  for (std::size_t i = 0; i < files.size(); ++i) {
+  for (const std::size_t i : order) {
     if (sources[i].canonical != i || !sources[i].size) continue;
     if (sources[i].size <= options.wholeItemLimit) {
       tasks.push_back({i, 0, static_cast<std::size_t>(sources[i].size), true, true});
@@ -486,10 +493,13 @@ std::vector<PayloadFacts> PackPayload(const Program& program, format::ArchiveBui
   finish();
 
   std::uint32_t pos = 0;  // an empty item lies where the data stood when its turn came
+  for (const std::size_t i : order) {
+    if (sources[i].canonical != i) continue;
+    if (!sources[i].size) facts[i] = PayloadFacts{pos, pos, 0, 0, {}, {}};
+    else pos = facts[i].end;
+  }
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (sources[i].canonical != i) facts[i] = facts[sources[i].canonical];
-    else if (!sources[i].size) facts[i] = PayloadFacts{pos, pos, 0, 0, {}, {}};
-    else pos = facts[i].end;
     facts[i].time = sources[i].time;
   }
   if (progress) progress(files.size(), files.size(), totalBytes, totalBytes);

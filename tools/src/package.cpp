@@ -358,8 +358,12 @@ std::vector<std::string> BuildOutputs(const BuildSettings& s) {
   }
   // The support items come before the payload in the archive and count towards its room.
   if (!s.raw || !s.rawArchive.empty()) PackSupportItems(program, archive, s.level);
+  // The disk-prompt set follows them in every installer. A raw archive has none: the program that
+  // runs it is told the sizes of what precedes DataBase, and raw archives carry none of it.
+  if (!s.raw) archive.SetPromptDialog(program.promptDialog, s.level ? s.level : 9);
   PackOptions pack;
   pack.spillPath = (tmp.path / "items").string();
+  pack.pagesLast = s.storePagesLast;
   // Room for the host program, the archive header and engine (DataBaseOffset so far), the script
   // (its length does not depend on the items' facts; stored, it is one byte longer at most) and
   // the trailer.

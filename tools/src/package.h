@@ -29,6 +29,9 @@ struct BuildSettings {
   bool warningsAsErrors = false;  // -Werror
   ParseSettings parse;
   std::string argv0;          // for finding the stub next to the program
+  // Tests: store the dialog sets and pictures after the files (normally they come first, so that
+  // the pages of a multi-volume installation are on its first volumes).
+  bool storePagesLast = false;
 };
 
 // The engine's stored picture form of a .bmp file's bytes (the file header replaced by the
@@ -45,6 +48,9 @@ struct PackOptions {
   std::uint64_t wholeItemLimit = 8 << 20;
   // Most bytes of payload read and not yet written at a time (the memory bound with whole items).
   std::uint64_t inflightLimit = 64 << 20;
+  // The order of the stored items: pages (dialog sets, the wizard's picture, billboard pictures)
+  // before the files, so that a page rarely waits for another volume; with pagesLast after them.
+  bool pagesLast = false;
 };
 // Called from the calling thread: files and bytes done, of the totals (after identical files are
 // merged, the bytes count each content once).

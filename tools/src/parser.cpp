@@ -23,6 +23,7 @@
 #include "package.h"
 #include "dialog_language.h"
 #include "program.h"
+#include "prompt_set.h"
 #include "stock_messages.h"
 #include "suggest.h"
 #include "syntax.h"
@@ -664,6 +665,17 @@ class Parser {
     } else if (w == "volume-size") {
       // The header field is signed; 0 or less means one volume, and a dumped image keeps its value.
       h.volumeSize = static_cast<std::int32_t>(number("the volume size", INT32_MIN, INT32_MAX));
+    } else if (w == "prompt-dialog") {
+      // The page asking for a volume: a `dialogs` block of the script (page 0 is the prompt), a
+      // compiled set in a file, or none (an installer that cannot ask).
+      if (c.peek() && c.peek()->isWord("none")) {
+        ++c.i;
+        promptDialog_ = PromptChoice{c.t[c.i - 1], true, {}};
+      } else {
+        const Token& v = c.take(TokenKind::String, "the dialog set's name or file (or none)");
+        promptDialog_ = PromptChoice{v, false, resolve(v.path())};
+      }
+      c.expectEnd();
     } else if (w == "first-volume-offset") {
       h.firstVolumeOffset = static_cast<std::uint32_t>(number("the first-volume offset", 0, 0xFFFFFFFF));
       firstVolumeOffsetExplicit_ = true;
@@ -1279,7 +1291,7 @@ class Parser {
                                       "system-ini-device", "config-minimum", "install-dir", "install-list", "progman-group", "progman-item", "sound", "video", "dialogs", "wizard", "include", "define", "undef", "ifdef", "ifndef", "endif",
                                       "handler", "allow-open-blocks", "external", "codepage", "title", "message-text", "language",
                                       "language-dialog", "log-file", "font", "dialog-position", "no-log",
-                                      "display-pacing", "header-flags", "status", "volume-size", "first-volume-offset",
+                                      "display-pacing", "header-flags", "status", "volume-size", "first-volume-offset", "prompt-dialog",
                                       "total-bytes", "package", "header-unused", "header-unused-string", "options",
                                       "support"};
     for (const auto& d : format::AllInstructions()) names.push_back(d.name);
@@ -2744,6 +2756,7 @@ class Parser {
     // With volumes, an offset of 16 (the trailer's size) makes every volume file exactly the
     // volume size long.
     if (h.volumeSize > 0 && !firstVolumeOffsetExplicit_) h.firstVolumeOffset = format::kTrailerSize;
+    choosePromptDialog();
     if (headerFlags_) {
       h.flags = *headerFlags_;
     } else {
@@ -2806,6 +2819,36 @@ class Parser {
   std::optional<int> dialogPosition_ = kDefaultDialogPosition;
   std::optional<std::uint8_t> headerFlags_;
   bool firstVolumeOffsetExplicit_ = false;
+  struct PromptChoice {
+    Token token;
+    bool none = false;
+    std::string path;  // resolved where the directive stands
+  };
+  std::optional<PromptChoice> promptDialog_;
+
+  // The prompt item: the built-in set in the script's languages unless `prompt-dialog` names one.
+  void choosePromptDialog() {
+    if (!promptDialog_) {
+      std::vector<PromptLanguage> languages;
+      for (const auto& l : prog_.languages) languages.push_back({l.code});
+      prog_.promptDialog = BuiltInPromptSet(languages, encoding_.codePage->number());
+      return;
+    }
+    const PromptChoice& p = *promptDialog_;
+    if (p.none) {
+      prog_.promptDialog.clear();
+      return;
+    }
+    if (auto it = dialogSets_.find(p.token.text); it != dialogSets_.end()) {
+      prog_.promptDialog = it->second.bytes;
+      for (const auto& v : it->second.variables) prog_.externalVariables.insert(v);
+      return;
+    }
+    checkPayloadFile(p.path, p.token.path(), p.token.loc);
+    checkDialogSetFile(p.path, p.token);
+    std::ifstream in(p.path, std::ios::binary);
+    prog_.promptDialog.assign(std::istreambuf_iterator<char>(in), {});
+  }
   bool noLog_ = false;
   std::optional<SourceLoc> destination_;  // the destination statement
   struct UninstallAt {

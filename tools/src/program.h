@@ -101,6 +101,8 @@ struct Program {
   // The Install File of the script's tie table (the instructions that may write log records, for
   // the uninstaller), whose bytes and file name the packager writes (WriteTieTableItem).
   std::optional<std::size_t> tieTableInstruction;
+  // The disk-prompt item (a dialog set whose page 0 asks for a volume); empty: none.
+  std::vector<std::uint8_t> promptDialog;
 };
 
 struct ParseSettings {

@@ -52,6 +52,8 @@ const char kUsage[] =
     "  --allow-unsupported compile instructions and built-in functions that the engine of\n"
     "                      this build does not carry (the installation stops at them as\n"
     "                      not supported); without it they are errors\n"
+    "  --store-pages-last  store dialog sets and pictures after the files (for tests of\n"
+    "                      pages on later volumes; they normally come first)\n"
     "  -w N, -wN           do not show warning N (--warnings lists them)\n"
     "  --warnings          list the warnings with their numbers\n"
     "  --level N           compression level: 0 stores, 1 to 12 deflate (default 9; 12 is\n"
@@ -113,6 +115,7 @@ int main(int argc, char** argv) {
     else if (a == "-v" || a == "--verbose") s.verbosity = 2;
     else if (a == "-Werror") s.warningsAsErrors = true;
     else if (a == "--allow-unsupported") s.parse.allowUnsupported = true;
+    else if (a == "--store-pages-last") s.storePagesLast = true;
     else if (a == "-w" || (a.rfind("-w", 0) == 0 && a.size() > 2 && std::isdigit(static_cast<unsigned char>(a[2])))) {
       const std::string v = a == "-w" ? value() : a.substr(2);
       std::int64_t n = 0;

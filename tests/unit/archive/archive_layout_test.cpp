@@ -225,19 +225,30 @@ TEST(ReadEngineItem, ChecksSizeAndChecksum) {
 }
 
 TEST(Volumes, MapPositionsToVolumes) {
-  const VolumeLayout layout{1457664, 30000};
   struct Case {
+    VolumeLayout layout;
     std::uint32_t position, volume;
     std::uint64_t base, end;
   };
+  const VolumeLayout diskette{1457664, 30000};
+  const VolumeLayout trailerFirst{1000, 16};  // every volume file exactly V bytes
+  const VolumeLayout none{1000, 0};
   const Case cases[] = {
-      {0, 1, 0, 1427664},
-      {1427663, 1, 0, 1427664},
-      {1427664, 2, 1427664, 2885328},
-      {2885328, 3, 2885328, 4342992},
+      {diskette, 0, 1, 0, 1427664},
+      {diskette, 1427663, 1, 0, 1427664},
+      {diskette, 1427664, 2, 1427664, 2885328},
+      {diskette, 2885328, 3, 2885328, 4342992},
+      {trailerFirst, 983, 1, 0, 984},
+      {trailerFirst, 984, 2, 984, 1984},
+      {trailerFirst, 1983, 2, 984, 1984},
+      {trailerFirst, 2984, 4, 2984, 3984},
+      {none, 999, 1, 0, 1000},
+      {none, 1000, 2, 1000, 2000},
+      {none, 99999, 100, 99000, 100000},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.position);
+    SCOPED_TRACE(testing::Message() << c.layout.volumeSize << "/" << c.layout.firstVolumeOffset << " @" << c.position);
+    const VolumeLayout& layout = c.layout;
     std::uint32_t n = VolumeNumberFor(layout, c.position);
     EXPECT_EQ(n, c.volume);
     EXPECT_EQ(VolumeBaseFor(layout, n), c.base);
@@ -246,17 +257,32 @@ TEST(Volumes, MapPositionsToVolumes) {
   const VolumeLayout single{0, 0};
   EXPECT_EQ(VolumeNumberFor(single, 0xFFFFFFF0u), 1u);
   EXPECT_EQ(VolumeBaseFor(single, 1), 0u);
+  // A first-volume offset not below the volume size leaves volume 1 empty: refused.
   EXPECT_FALSE((VolumeLayout{100, 100}).Valid());
+  EXPECT_FALSE((VolumeLayout{100, 0xFFFFFFFFu}).Valid());
+  EXPECT_TRUE((VolumeLayout{100, 99}).Valid());
   EXPECT_TRUE((VolumeLayout{-5, 100}).Valid());
   // One-byte volumes: the last position's volume number does not wrap to 0.
   EXPECT_EQ(VolumeNumberFor(VolumeLayout{1, 0}, 0xFFFFFFFFu), 0xFFFFFFFFu);
 }
 
 TEST(Volumes, NameFilesAfterTheHostProgram) {
-  EXPECT_EQ(VolumeFileName("SETUP.EXE", 1), "SETUP.EXE");
-  EXPECT_EQ(VolumeFileName("SETUP.EXE", 2), "SETUP.W02");
-  EXPECT_EQ(VolumeFileName("C:\\disk\\setup.exe", 12), "setup.W12");
-  EXPECT_EQ(VolumeFileName("/tmp/out/app.exe", 3), "app.W03");
+  struct Case {
+    const char* host;
+    std::uint32_t volume;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"SETUP.EXE", 1, "SETUP.EXE"},
+      {"SETUP.EXE", 2, "SETUP.W02"},
+      {"C:\\disk\\setup.exe", 12, "setup.W12"},
+      {"/tmp/out/app.exe", 3, "app.W03"},
+      {"SETUP.EXE", 99, "SETUP.W99"},
+      {"SETUP.EXE", 100, "SETUP.W100"},
+      {"D:\\My Product Setup Files\\Install My Product 2.0.exe", 7, "Install My Product 2.0.W07"},
+      {"A:\\INSTALL.EXE", 1, "INSTALL.EXE"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(VolumeFileName(c.host, c.volume), c.name) << c.host << " " << c.volume;
 }
 
 }  // namespace

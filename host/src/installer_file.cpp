@@ -1,10 +1,12 @@
 // Reads the archive appended to the setup program's own file.
-#include "installer_file.h"
+#include "vask/host/installer_file.h"
 
 #include <cstring>
 #include <vector>
 
 #include "vask/format/archive.h"
+#include "vask/format/archive_volumes.h"
+#include "vask/format/script_header.h"
 #include "vask/host/file_position.h"
 #include "vask/host/installer_reader.h"
 
@@ -50,6 +52,13 @@ bool OpenInstallerFile(const std::string& path, RunRequest& request, std::string
   if (!ReadInstallerStart(readAt, fileSize, engine != nullptr, start, error)) return fail(error);
   // The engine reads on from the first support item.
   if (!SeekFile(file, start.supportStart)) return fail("cannot read " + path);
+  // Volume 1 must hold something before volume 2 begins, or no position has a volume.
+  format::ScriptHeader settings;
+  if (format::ParseScriptHeader(start.script.data(), start.script.size(), settings) &&
+      !format::VolumeLayout{settings.volumeSize, settings.firstVolumeOffset}.Valid())
+    return fail("the installer's volume layout is damaged: the first-volume offset " +
+                std::to_string(settings.firstVolumeOffset) + " is not smaller than the volume size " +
+                std::to_string(settings.volumeSize));
   const format::ArchiveHeader& header = start.header;
   request.script = std::move(start.script);
   if (engine) *engine = std::move(start.engine);
