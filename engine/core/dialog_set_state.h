@@ -30,7 +30,8 @@ struct DialogLevel {
 };
 
 // The wizard's picture: a stored picture that the wizard function reads from the archive and the
-// first page of every set paints behind its controls while the wizard runs.
+// first page of every set paints behind its controls while the wizard runs (checked before each
+// paint; dialogs/dialog_pictures.h).
 struct WizardPicture {
   HGLOBAL memory = nullptr;  // the expanded picture; nullptr: none loaded
   std::uint32_t size = 0;

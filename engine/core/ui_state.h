@@ -44,6 +44,11 @@ struct UiState {
   int browserItemHeight = 0;  // of every owner-drawn item, measured once per run (0: not yet)
   // Custom dialog sets (dialogs/custom_dialog.h).
   DialogSetState dialogs;
+  // Palette slots of 8-bit pictures (ui/picture_palette.h), each holding the palette last made
+  // for its context: the custom dialogs' paint contexts, and the screen's (the host's paint
+  // context for billboards, the wizard page's off-screen one). Deleted at shutdown.
+  HPALETTE dialogPalette = nullptr;
+  HPALETTE screenPalette = nullptr;
 
   // Sounds and video: WINMM (loaded from the system directory at the first sound), whether a sound
   // was started and not stopped since, and MSVFW32 (at the first video); both kept until shutdown.

@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_pictures.h"
 #include "dialogs/list_drawing.h"
 #include "dialogs/page_checks.h"
 #include "dialogs/set_navigation.h"
@@ -314,6 +315,15 @@ extern "C" INT_PTR CALLBACK CustomDlg(HWND dialog, UINT message, WPARAM wParam, 
   using namespace vask::engine;
   DialogSetState& s = g_engine.ui.dialogs;
   switch (message) {
+    case WM_PAINT: {
+      const int level = LevelOf(dialog);
+      return PaintPictureControls(dialog, level >= 0 ? s.levels[level].dialog : nullptr);
+    }
+    case WM_ERASEBKGND:
+      return EraseWithWizardPicture(dialog, reinterpret_cast<HDC>(wParam), LevelOf(dialog) == 0);
+    case WM_QUERYNEWPALETTE:
+    case WM_PALETTECHANGED:
+      return AnswerPalette(dialog, message, wParam);
     case WM_INITDIALOG:
       InitPage(dialog);
       return TRUE;

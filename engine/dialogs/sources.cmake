@@ -6,6 +6,7 @@ list(APPEND VASK_ENGINE_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/directory_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/set_navigation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/folder_list_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture_geometry.cpp
 )
 list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/custom_dialog.cpp
@@ -15,4 +16,5 @@ list(APPEND VASK_ENGINE_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/drive_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/list_drawing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ansi_case.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_pictures.cpp
 )

@@ -18,6 +18,7 @@
 #include "sysconfig/wizard_sequence.h"
 #include "ui/dialog_helpers.h"
 #include "ui/media.h"
+#include "ui/picture_palette.h"
 #include "ui/progress.h"
 #include "ui/screen_settings.h"
 #include "ui/update_screen.h"
@@ -109,9 +110,11 @@ int ShutDown(bool success, std::uint32_t runOutcome) {
   // 17.
   ReleaseSupportModules();
   // 18. The video library (its windows went with the main window) and the billboards, every slot
-  // freed with the painter's palettes; the work context's palette is the host's to see until now.
+  // freed with the painter's palettes, the palettes of the dialogs' pictures and the screen's; the
+  // work context's palette is the host's to see until now.
   ReleaseMediaLibraries();
   FreeBillboardTable();
+  ReleasePicturePalettes();
   if (params->palette) {
     DeleteObject(reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(params->palette)));
     params->palette = 0;

@@ -13,6 +13,7 @@
 #include "modules/support_modules.h"
 #include "resources/resource_ids.h"
 #include "sysconfig/progman.h"
+#include "sysconfig/wizard_sequence.h"
 #include "ui/busy_dialog.h"
 #include "ui/dialog_helpers.h"
 #include "ui/file_progress.h"
@@ -159,6 +160,9 @@ void WriteState(const std::string& path) {
   r.Add("displayState", params->displayState);
   r.Add("paintMicrosFull", g_paintMicrosFull);
   r.Add("paintMicrosCorner", g_paintMicrosCorner);
+  const LONG units = GetDialogBaseUnits();  // what pictures in custom dialogs are placed by
+  r.Add("baseUnitsX", LOWORD(units));
+  r.Add("baseUnitsY", HIWORD(units));
   HWND frame = ui.wizardFrame;
   r.Add("wizardFrame", frame != nullptr && IsWindow(frame));
   r.Add("wizardMode", ui.dialogs.wizardMode);
@@ -214,6 +218,33 @@ std::uint32_t Number(std::string_view text) {
   return static_cast<std::uint32_t>(std::strtoul(std::string(text).c_str(), nullptr, 0));
 }
 
+// "FLAGS,X,Y,FILL,PATH": the wizard picture as the wizard function leaves it, read from a file
+// holding a StoredPicture (the painter checks it); an unreadable file leaves none.
+void LoadWizardPicture(std::string_view value) {
+  FreeWizardPicture();
+  std::uint32_t numbers[4] = {};
+  for (std::uint32_t& n : numbers) {
+    const std::size_t comma = value.find(',');
+    n = Number(value.substr(0, comma));
+    value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+  }
+  std::FILE* f = std::fopen(std::string(value).c_str(), "rb");
+  if (!f) return;
+  std::string bytes;
+  char chunk[4096];
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, got);
+  std::fclose(f);
+  WizardPicture& w = g_engine.ui.dialogs.wizardPicture;
+  w.memory = GlobalAlloc(GMEM_FIXED, bytes.size() ? bytes.size() : 1);
+  if (!w.memory) return;
+  std::memcpy(w.memory, bytes.data(), bytes.size());
+  w.size = static_cast<std::uint32_t>(bytes.size());
+  w.flags = numbers[0];
+  w.x = static_cast<std::int16_t>(numbers[1]);
+  w.y = static_cast<std::int16_t>(numbers[2]);
+  w.fillColour = static_cast<std::int32_t>(numbers[3]);
+}
+
 const char* Parameters(const void* block) {
   const auto size = *static_cast<const std::uint16_t*>(block);
   if (size == sizeof(fmt::DllCallInfo52)) {
@@ -258,6 +289,8 @@ extern "C" std::uint32_t WINAPI VaskTestScreen(void* block) {
     } else if (key == "wizard-mode") {
       // What the wizard function will set: the next custom dialog pages show in the frame.
       g_engine.ui.dialogs.wizardMode = Number(value) != 0;
+    } else if (key == "wizard-picture") {
+      LoadWizardPicture(value);
     } else if (key == "syscommand") {
       if (g_engine.ui.wizardFrame) SendMessageA(g_engine.ui.wizardFrame, WM_SYSCOMMAND, Number(value), 0);
     } else if (key == "paint-time") {

@@ -19,7 +19,6 @@ namespace bb = vask::format::layout::display_billboard;
 namespace sp = vask::format::stored_picture;
 
 HPALETTE g_blendPalette = nullptr;
-HPALETTE g_screenPalette = nullptr;
 
 constexpr DWORD kDissolveRop = 0xAC0744;  // pattern set: the destination stays; clear: the source
 constexpr int kDissolveSteps = 32;
@@ -152,7 +151,7 @@ void PaintSlot(Painter& p, BillboardSlot& slot) {
       params->palette = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(work));
     }
     RealizePicturePalette(picture, size, p.blend, &g_blendPalette);
-    RealizePicturePalette(picture, size, p.dc, &g_screenPalette);
+    RealizePicturePalette(picture, size, p.dc, &g_engine.ui.screenPalette);
     SetStretchBltMode(p.work, COLORONCOLOR);
     SetStretchBltMode(p.blend, COLORONCOLOR);
   }
@@ -252,8 +251,7 @@ void PaintBillboards(HDC dc) {
 
 void ReleaseBillboardPalettes() {
   if (g_blendPalette) DeleteObject(g_blendPalette);
-  if (g_screenPalette) DeleteObject(g_screenPalette);
-  g_blendPalette = g_screenPalette = nullptr;
+  g_blendPalette = nullptr;
 }
 
 }  // namespace vask::engine

@@ -9,7 +9,8 @@ namespace vask::engine {
 // Paints the shown billboards that meet dc's clip box (only those added without erasing while
 // PaintNewOnly is set) and clears PaintNewOnly.
 void PaintBillboards(HDC dc);
-// Shutdown: the palettes of the blend and paint contexts (HostParams::palette is shutdown's own).
+// Shutdown: the palette of the blend context (the screen's slot is shared with the dialogs'
+// pictures: ReleasePicturePalettes; HostParams::palette is shutdown's own).
 void ReleaseBillboardPalettes();
 
 }  // namespace vask::engine

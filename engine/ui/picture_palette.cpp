@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/engine.h"
 #include "vask/format/stored_picture.h"
 
 namespace vask::engine {
@@ -28,6 +29,13 @@ void RealizePicturePalette(const std::uint8_t* picture, std::size_t size, HDC dc
   if (*slot) DeleteObject(*slot);
   *slot = palette;
   RealizePalette(dc);
+}
+
+void ReleasePicturePalettes() {
+  for (HPALETTE* slot : {&g_engine.ui.dialogPalette, &g_engine.ui.screenPalette}) {
+    if (*slot) DeleteObject(*slot);
+    *slot = nullptr;
+  }
 }
 
 }  // namespace vask::engine

@@ -14,4 +14,7 @@ namespace vask::engine {
 // leave dc and the slot as they are.
 void RealizePicturePalette(const std::uint8_t* picture, std::size_t size, HDC dc, HPALETTE* slot);
 
+// Shutdown: the engine's shared slots, the dialogs' palette and the screen's (UiState).
+void ReleasePicturePalettes();
+
 }  // namespace vask::engine

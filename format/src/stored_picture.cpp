@@ -95,4 +95,23 @@ std::optional<BillboardMetafile> ReadBillboardMetafile(std::span<const std::uint
   return m;
 }
 
+bool CheckMetafileBits(std::span<const std::uint8_t> bits, std::string* error) {
+  constexpr std::uint16_t kHeaderWords = 9;
+  constexpr std::uint64_t kRecordHeader = 6;  // u32 size in words, u16 function
+  auto u16 = [&](std::size_t at) { return static_cast<std::uint16_t>(bits[at] | bits[at + 1] << 8); };
+  if (bits.size() < kMetafileHeaderSize) return Fail(error, "metafile of " + std::to_string(bits.size()) + " bytes has no header");
+  if ((u16(0) != 1 && u16(0) != 2) || u16(2) != kHeaderWords) return Fail(error, "metafile header is not one");
+  for (std::uint64_t at = kMetafileHeaderSize;;) {
+    if (at + kRecordHeader > bits.size())
+      return Fail(error, "metafile ends at byte " + std::to_string(at) + " without its end record");
+    const std::size_t p = static_cast<std::size_t>(at);
+    const std::uint64_t bytes = 2 * (std::uint64_t(u16(p)) | std::uint64_t(u16(p + 2)) << 16);
+    if (bytes < kRecordHeader || at + bytes > bits.size())
+      return Fail(error, "metafile record at byte " + std::to_string(at) + " of " + std::to_string(bytes) +
+                             " bytes does not fit");
+    if (u16(p + 4) == 0) return true;
+    at += bytes;
+  }
+}
+
 }  // namespace vask::format::stored_picture

@@ -1,7 +1,7 @@
 // Fuzzes the dialog set reader: the first byte gives the number of languages (0 to 3), the rest
 // is the set. Reading may refuse but never reads outside the bytes; a set that reads whole is
 // written again by the writer into a set that reads whole, with the same dialogs. vaskdump's
-// printer gives a block for any set.
+// printer gives a block for any set (with and without a place for picture files).
 #include <cstdint>
 #include <span>
 #include <string>
@@ -33,12 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     if (d.control(static_cast<int>(d.controls.size())) != nullptr) __builtin_trap();
+    for (const auto& c : d.controls)
+      for (const auto& p : c.pictures)
+        if (p.isMetafile()) vask::format::stored_picture::CheckMetafileBits(p.metafile);
     layouts.push_back(ds::LayoutOf(d));
   }
   if (languages > 0 && size < 4096) {
     const std::vector<std::string> ids = {"en", "de", "fr"};
+    vask::tools::dialogs::PictureFiles pictures;
     const std::string text = vask::tools::dialogs::PrintDialogSet(
-        set, "f", std::vector<std::string>(ids.begin(), ids.begin() + languages));
+        set, "f", std::vector<std::string>(ids.begin(), ids.begin() + languages), vask::tools::kDefaultCodePage,
+        (data[0] & 4) ? &pictures : nullptr);
     // The block's first line names the set; a font other than the default follows the name.
     if (text.rfind("dialogs f", 0) != 0 || text.size() < 10 || (text[9] != '\n' && text[9] != ' ')) __builtin_trap();
   }

@@ -1,7 +1,10 @@
 // Fuzzes what a billboard's picture goes through: the first byte chooses the path, the rest is the
 // item. A stored picture that passes CheckStoredPicture is read as the painter reads it (the colour
 // table it swaps for transparency, every pixel row); a metafile item gives its bits and size only
-// from inside itself; vaskc's metafile conversion refuses or writes an item the engine accepts.
+// from inside itself; vaskc's metafile conversions refuse or write an item the engine accepts (a
+// control's metafile bits pass the check the dialogs play them after, and the printer's way back
+// gives a file that converts to the same bits, where it gives one); metafile bits are checked from
+// inside themselves.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -37,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   // A copy of exactly the item's bytes, so that the sanitizer sees any read past the end.
   const std::vector<std::uint8_t> bytes(data + 1, data + size);
-  switch (data[0] % 3) {
+  switch (data[0] % 5) {
     case 0:
       if (sp::CheckStoredPicture(bytes)) ReadAsThePainterDoes(bytes);
       break;
@@ -46,10 +49,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (m->width == 0 || m->height == 0 || m->bits.size() + sp::kMetafileSizeBytes != bytes.size()) __builtin_trap();
       }
       break;
-    default: {
+    case 2: {
       std::string error;
       const std::vector<std::uint8_t> stored = vask::tools::MetafileToStoredForm(bytes, std::nullopt, &error);
       if (error.empty() && !sp::ReadBillboardMetafile(stored)) __builtin_trap();
+      break;
+    }
+    case 3:
+      sp::CheckMetafileBits(bytes);
+      break;
+    default: {
+      // The control's size from the selector byte: 1 to 51 units wide, 1 to 7 high.
+      const int width = data[0] / 5 + 1, height = data[0] % 7 + 1;
+      std::string error;
+      const std::vector<std::uint8_t> bits = vask::tools::MetafileForControl(bytes, width, height, &error);
+      if (!error.empty()) break;
+      if (!sp::CheckMetafileBits(bits)) __builtin_trap();
+      // No way back (a placeable box wider than a 16-bit extent holds): the printer writes bytes.
+      const auto area = vask::tools::ControlMetafileArea(bits, width, height);
+      if (!area) break;
+      const auto file = vask::tools::MetafileFileOfControl(bits, area->first, area->second);
+      if (vask::tools::MetafileForControl(file, width, height, &error) != bits) __builtin_trap();
       break;
     }
   }

@@ -213,6 +213,8 @@ dialog s
     c.pictureData = {ds::MetafilePictureData(0, Bytes{1, 0, 9, 0})};
     layout.controls.push_back(c);
     Write("dialog_set", "pictures", Cat({1}, ds::WriteDialogSet(std::vector<ds::DialogLayout>{layout})));
+    // The same with a place for the printer's picture files (bit 2 of byte 0).
+    Write("dialog_set", "pictures-printed", Cat({5}, ds::WriteDialogSet(std::vector<ds::DialogLayout>{layout})));
   }
 
   Write("archive", "deflated-archive", Cat(Control(1, 0x10000, 7, 13), archive));

@@ -9,7 +9,8 @@
 //
 // Control keys: id, end (groups: one past the last identifier), x, y, w, h (of one item; group
 // items stack downwards), text, var (the whole variable field), second, flags, action, target,
-// help, min, max, options (a text's byte 3). Quoted values take \r \n \t \\ \" and \xHH.
+// help, min, max, options (a text's byte 3); a picture takes x, y, w, h and metafile (its bits, for
+// every language). Quoted values take \r \n \t \\ \" and \xHH.
 // Template items get the styles their kind needs; a check group with flags 0x0002 gets a static
 // text after each box.
 #include <cstdio>
@@ -198,6 +199,15 @@ int main(int argc, char** argv) {
       c.kind = std::uint8_t(ds::ControlKind::kListBox);
       const std::uint32_t multiple = (c.flags & ds::kListMultipleSelection) ? 0x8 /* LBS_MULTIPLESEL */ : 0;
       items.push_back(Item(id, kList, 0x1 /* LBS_NOTIFY */ | multiple | kVScroll | kBorder | kTabStop, x, y, w, h, ""));
+    } else if (kind == "picture") {
+      c.kind = std::uint8_t(ds::ControlKind::kText);
+      c.byte4 = ds::kFormPicture;
+      c.firstId = c.endId = 0;
+      c.x = static_cast<std::uint16_t>(x), c.y = static_cast<std::uint16_t>(y);
+      c.width = static_cast<std::uint16_t>(w), c.height = static_cast<std::uint16_t>(h);
+      const std::string bits = str("metafile");
+      c.pictureData.assign(static_cast<std::size_t>(languages),
+                           ds::MetafilePictureData(0, std::vector<std::uint8_t>(bits.begin(), bits.end())));
     } else {
       Fail(line, "unknown statement " + kind);
     }

@@ -251,6 +251,34 @@ if grep -q '^dialogs dialog1' dlg.dump && grep -q '    browser 110 at 10,30 size
 else
   echo "FAIL dialogs-dump: the set is not printed as a block" >&2; cat dlg.dump >&2; failures=$((failures + 1))
 fi
+# a set with pictures: with -o its pictures are written beside the dump, which compiles back
+{ printf 'BM\x3a\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0\0\0\0\0\x04\0\0\0'
+  head -c 16 /dev/zero; printf '\0\0\xff\0'; } > red.bmp  # 1 x 1, 24 bits: red
+printf '\x01\0\x09\0\0\x03\x18\0\0\0\0\0\x07\0\0\0\0\0\x05\0\0\0\x0c\x02\x0a\0\x14\0\x07\0\0\0\x1b\x04\x0a\0\x14\0\0\0\0\0\x03\0\0\0\0\0' > box.wmf
+cat > pics.vsk <<'EOS'
+dialogs setup
+  page one "One" size 100,60
+    picture at 5,5 size 20,10 "red.bmp" fit
+    picture at 30,5 size 40,20 "box.wmf"
+    button 1 at 5,40 size 40,14 "Next" next
+  end
+end
+dialog setup
+EOS
+mkdir -p dumped
+"${I[@]}" -q pics.vsk -o pics.exe --allow-unsupported && "$vaskdump" pics.exe -o dumped/pics.vsk
+if grep -q '^    picture at 5,5 size 20,10 "pics-dialog1-p0-1.bmp" fit$' dumped/pics.vsk &&
+   grep -q '^    picture at 30,5 size 40,20 "pics-dialog1-p0-2.wmf"$' dumped/pics.vsk && cmp -s red.bmp dumped/pics-dialog1-p0-1.bmp; then
+  { sed -n '/^dialogs dialog1/,/^end/p' dumped/pics.vsk; echo 'dialog dialog1'; } > dumped/again.vsk
+  "${I[@]}" -q dumped/again.vsk -o pics2.exe --allow-unsupported && "$vaskdump" pics2.exe -o dumped/pics2.vsk
+  # the same block but for the files' names, which follow the dump's
+  cmp -s <(sed -n '/^dialogs dialog1/,$p' dumped/pics.vsk) <(sed -n '/^dialogs dialog1/,$p' dumped/pics2.vsk | sed 's/"pics2-/"pics-/') ||
+    { echo "FAIL dialogs-pictures: the dumped set compiles to another set" >&2; failures=$((failures + 1)); }
+  "$vaskdump" pics.exe | grep -q '^  bytes "' ||
+    { echo "FAIL dialogs-pictures: without -o the set is not printed as bytes" >&2; failures=$((failures + 1)); }
+else
+  echo "FAIL dialogs-pictures: the set is not printed with its files" >&2; cat dumped/pics.vsk >&2; failures=$((failures + 1))
+fi
 printf 'dialog set="dialogs.vsk"\n' > dlgfile.vsk
 row dialog-set-file 1 "dialog set 'dialogs.vsk' is damaged (1 language): dialog 0: extra at 544434031 passes" '-out.exe' -- "${I[@]}" dlgfile.vsk -o out.exe --allow-unsupported
 

@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "metafile_form.h"
+#include "package.h"
 #include "token_cursor.h"
 #include "vask/format/bytes.h"
 #include "vask/format/dialog_set.h"
@@ -94,7 +96,8 @@ struct Control {
   bool placed = false;
   PerLanguage texts;
   bool textsAreItems = false;
-  std::vector<std::vector<std::uint8_t>> pictures;
+  std::vector<std::optional<Token>> pictureFiles;  // per language
+  std::vector<std::vector<std::uint8_t>> pictures;  // their PictureData
   std::string variable, total, freeSpace, file;
   std::optional<std::string> field, second;
   std::vector<std::string> components;
@@ -476,26 +479,43 @@ class Compiler {
     if (!ctl.placed) throw CompileError(head.loc, "the control needs its place (at X,Y)");
     if (w == "edit") s.helpContext = minLength | std::uint32_t(maxLength) << 16;
     if (w == "picture") {
-      for (std::size_t l = 0; l < ctl.pictures.size(); ++l)
-        if (ctl.pictures[l].empty()) throw CompileError(head.loc, "the picture lacks its file for language " + std::to_string(l));
-      if (ctl.pictures.empty()) throw CompileError(head.loc, "the picture needs its file");
-      if (fit)
-        for (auto& d : ctl.pictures) d[0] |= ds::kPictureFit;
+      if (ctl.pictureFiles.empty()) throw CompileError(head.loc, "the picture needs its file");
+      for (std::size_t l = 0; l < ctl.pictureFiles.size(); ++l) {
+        if (!ctl.pictureFiles[l]) throw CompileError(head.loc, "the picture lacks its file for language " + std::to_string(l));
+        ctl.pictures.push_back(pictureData(*ctl.pictureFiles[l], ctl.cx, ctl.cy, fit));
+      }
     }
     p.controls.push_back(std::move(ctl));
     if (p.controls.size() > 127) throw CompileError(head.loc, "a page holds at most 127 controls");
   }
 
   void pictureFile(Control& ctl, const std::optional<Token>& lang, const Token& file) {
-    const auto stored = ctx_.readPicture(file);
-    std::string error;
-    if (!format::stored_picture::CheckStoredPicture(stored, &error))
-      throw CompileError(file.loc, "picture '" + file.path() + "' cannot be shown: " + error);
-    const auto data = ds::BitmapPictureData(0, stored);
-    ctl.pictures.resize(static_cast<std::size_t>(ctx_.languages));
-    if (lang) ctl.pictures[static_cast<std::size_t>(ctx_.languageIndex(*lang))] = data;
+    ctl.pictureFiles.resize(static_cast<std::size_t>(ctx_.languages));
+    if (lang) ctl.pictureFiles[static_cast<std::size_t>(ctx_.languageIndex(*lang))] = file;
     else
-      for (auto& d : ctl.pictures) d = data;
+      for (auto& f : ctl.pictureFiles) f = file;
+  }
+
+  // A picture file as the PictureData of a control of cx x cy dialog units: a bitmap as the
+  // engine's StoredPicture (refused when the engine could not draw it), a metafile with the window
+  // extent that makes it fill the control.
+  std::vector<std::uint8_t> pictureData(const Token& file, int cx, int cy, bool fit) {
+    const std::vector<std::uint8_t> bytes = ctx_.readPictureFile(file);
+    const std::string name = "picture '" + file.path() + "'";
+    std::string error;
+    if (LooksLikeMetafile(bytes)) {
+      if (fit) throw CompileError(file.loc, "'fit' is for bitmaps; the metafile " + name.substr(8) + " fills its control");
+      const auto bits = MetafileForControl(bytes, cx, cy, &error);
+      if (bits.empty()) throw CompileError(file.loc, name + ": " + error);
+      return ds::MetafilePictureData(0, bits);
+    }
+    if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
+      throw CompileError(file.loc, name + " is not a BMP file nor a Windows metafile");
+    const auto stored = BitmapToStoredPicture(bytes, &error);
+    if (!error.empty()) throw CompileError(file.loc, name + ": " + error);
+    if (!format::stored_picture::CheckStoredPicture(stored, &error))
+      throw CompileError(file.loc, name + " cannot be shown: " + error);
+    return ds::BitmapPictureData(fit ? ds::kPictureFit : 0, stored);
   }
 
   ds::DialogLayout build(Page& p) {
@@ -748,8 +768,9 @@ struct NotPrintable {};
 
 class Printer {
  public:
-  Printer(std::span<const std::uint8_t> set, const std::vector<std::string>& ids, const CodePage* cp)
-      : set_(set), ids_(ids), cp_(cp) {}
+  Printer(std::span<const std::uint8_t> set, const std::vector<std::string>& ids, const CodePage* cp,
+          PictureFiles* pictures)
+      : set_(set), ids_(ids), cp_(cp), pictures_(pictures) {}
 
   std::string run(const std::string& name) {
     const int languages = static_cast<int>(ids_.size());
@@ -760,6 +781,7 @@ class Printer {
     if (count == 0 || count > kMaxPages) throw NotPrintable{};
     const auto& t0 = dialogs[0].layout;
     std::ostringstream o;
+    name_ = name;
     o << "dialogs " << name;
     if (t0.typeface != u"MS Sans Serif") o << " font=" << q(narrow(t0.typeface));
     if (t0.pointSize != 8) o << " point-size=" << t0.pointSize;
@@ -822,8 +844,63 @@ class Printer {
       }
       o << "\n";
     }
+    page_ = n;
     for (const auto& c : d.controls) control(o, d, c);
     o << "  end\n";
+  }
+
+  // A stored picture as the file that compiles to it again; the same bytes share one file.
+  std::string pictureFile(const ds::Control& c, const ds::Picture& p) {
+    std::vector<std::uint8_t> file;
+    const char* extension = ".bmp";
+    if (p.isMetafile()) {
+      const auto area = ControlMetafileArea(p.metafile, c.width, c.height);
+      if (!area) throw NotPrintable{};
+      file = MetafileFileOfControl(p.metafile, area->first, area->second);
+      extension = ".wmf";
+    } else {
+      // A BMP file: its 14-byte header, then the packed bitmap the StoredPicture holds.
+      const auto stored = p.data.subspan(ds::kPictureBitmap);
+      const std::size_t dib = stored.size() - format::stored_picture::kBitmapStart;
+      format::ByteWriter w;
+      w.u8('B');
+      w.u8('M');
+      w.u32(static_cast<std::uint32_t>(14 + dib));
+      w.u32(0);
+      w.u32(14 + p.bitmap.bitsOffset);
+      w.bytes(stored.data() + format::stored_picture::kBitmapStart, dib);
+      file = std::move(w.buffer());
+    }
+    for (const auto& f : pictures_->files)
+      if (f.bytes == file && f.name.size() >= 4 && f.name.compare(f.name.size() - 4, 4, extension) == 0) return f.name;
+    const std::string name = pictures_->prefix + name_ + "-p" + std::to_string(page_) + "-" +
+                             std::to_string(pictures_->files.size() + 1) + extension;
+    pictures_->files.push_back({name, std::move(file)});
+    return name;
+  }
+
+  // picture at X,Y size W,H "file" (file[lang]= per language) [fit] [flags=N]
+  void picture(std::ostringstream& o, const ds::Control& c) {
+    if (!pictures_ || c.pictures.empty() || c.firstId || c.endId || c.byte3 || c.helpContext) throw NotPrintable{};
+    // fit is one key for every language; a metafile takes none.
+    const std::uint8_t fit = c.pictures[0].flags & ds::kPictureFit;
+    std::vector<std::string> files;
+    for (const auto& p : c.pictures) {
+      if ((p.flags & ds::kPictureFit) != fit || (p.flags & ~(ds::kPictureMetafile | ds::kPictureFit)) != 0) throw NotPrintable{};
+      if (p.isMetafile() && fit) throw NotPrintable{};
+      files.push_back(pictureFile(c, p));
+    }
+    bool same = true;
+    for (const auto& f : files) same &= f == files[0];
+    o << "    picture at " << c.x << "," << c.y << " size " << c.width << "," << c.height;
+    if (same) {
+      o << " " << q(files[0]);
+    } else {
+      for (std::size_t l = 0; l < files.size(); ++l) o << " file[" << ids_[l] << "]=" << q(files[l]);
+    }
+    if (fit) o << " fit";
+    if (c.flags) o << " flags=" << Hex(c.flags);
+    o << "\n";
   }
 
   static const ds::TemplateItem* itemOf(const ds::Dialog& d, int id) {
@@ -841,7 +918,8 @@ class Printer {
     auto named = [&](std::uint16_t bit, const char* name) {
       if (flags & bit) keys += std::string(" ") + name, flags = static_cast<std::uint16_t>(flags & ~bit);
     };
-    if (c.isPicture() || (kind == K::kText && c.byte4 != ds::kFormText)) throw NotPrintable{};
+    if (c.isPicture()) return picture(o, c);
+    if (kind == K::kText && c.byte4 != ds::kFormText) throw NotPrintable{};
     if (kind != K::kButton && kind != K::kText && c.byte3) throw NotPrintable{};
     if (kind != K::kButton && c.byte4) throw NotPrintable{};
     if (kind != K::kButton && kind != K::kEdit && c.helpContext) throw NotPrintable{};
@@ -962,6 +1040,9 @@ class Printer {
   std::span<const std::uint8_t> set_;
   const std::vector<std::string>& ids_;
   const CodePage* cp_;
+  PictureFiles* pictures_;
+  std::string name_;
+  std::uint32_t page_ = 0;
 };
 
 std::string BytesForm(std::span<const std::uint8_t> set, const std::string& name) {
@@ -1001,12 +1082,14 @@ DialogSource ReadDialogSource(const std::string& file, const std::string& text, 
 }
 
 std::string PrintDialogSet(std::span<const std::uint8_t> set, const std::string& name,
-                           const std::vector<std::string>& languageIds, int codePage) {
+                           const std::vector<std::string>& languageIds, int codePage, PictureFiles* pictures) {
   TextEncoding encoding;
   if (auto cp = CodePage::Open(codePage, nullptr)) encoding.codePage = std::move(cp);
   std::string text;
+  PictureFiles files;
+  if (pictures) files.prefix = pictures->prefix;
   try {
-    text = Printer(set, languageIds, encoding.codePage.get()).run(name);
+    text = Printer(set, languageIds, encoding.codePage.get(), pictures ? &files : nullptr).run(name);
   } catch (const NotPrintable&) {
     return BytesForm(set, name);
   }
@@ -1019,9 +1102,16 @@ std::string PrintDialogSet(std::span<const std::uint8_t> set, const std::string&
         if (languageIds[i] == t.text) return static_cast<int>(i);
       throw CompileError(t.loc, "no language '" + t.text + "'");
     };
-    ctx.readPicture = [](const Token& t) -> std::vector<std::uint8_t> { throw CompileError(t.loc, "no pictures"); };
+    ctx.readPictureFile = [&](const Token& t) -> std::vector<std::uint8_t> {
+      for (const auto& f : files.files)
+        if (f.name == t.path()) return f.bytes;
+      throw CompileError(t.loc, "no picture '" + t.path() + "'");
+    };
     const CompiledSet again = CompileDialogSet(ReadDialogSource("dump", text, &encoding), ctx);
-    if (again.bytes.size() == set.size() && std::equal(again.bytes.begin(), again.bytes.end(), set.begin())) return text;
+    if (again.bytes.size() == set.size() && std::equal(again.bytes.begin(), again.bytes.end(), set.begin())) {
+      if (pictures) pictures->files = std::move(files.files);
+      return text;
+    }
   } catch (const CompileError&) {
   }
   return BytesForm(set, name);

@@ -25,8 +25,8 @@ struct DialogContext {
   int languages = 1;
   // The index of the language a [..] suffix names; throws CompileError for none.
   std::function<int(const Token&)> languageIndex;
-  // The StoredPicture of a picture file (a BMP); throws CompileError.
-  std::function<std::vector<std::uint8_t>(const Token& file)> readPicture;
+  // The bytes of a picture control's file (a BMP or a Windows metafile); throws CompileError.
+  std::function<std::vector<std::uint8_t>(const Token& file)> readPictureFile;
   Warnings* warnings = nullptr;
   // A wizard's page: this page of the block becomes dialog 0, the others follow in their order.
   std::string firstPage;
@@ -45,11 +45,25 @@ struct CompiledSet {
 // Compiles a block; throws CompileError for the first error.
 CompiledSet CompileDialogSet(const DialogSource& source, const DialogContext& context);
 
+// The picture files of a printed set: a picture control names a file, which the printer makes of
+// its stored picture (a bitmap as a BMP file, a metafile as a plain .wmf).
+struct PictureFile {
+  std::string name;
+  std::vector<std::uint8_t> bytes;
+};
+struct PictureFiles {
+  std::string prefix;              // the files' names begin with it
+  std::vector<PictureFile> files;  // what a set printed in the language needs beside it
+};
+
 // A stored set as a `dialogs NAME` block: in the language when that block compiles back to the
 // same bytes, else as the bytes (`bytes "..."` lines). `languageIds` name the languages in [..].
-// Texts are written in UTF-8 as far as the code page `codePage` gives them.
+// Texts are written in UTF-8 as far as the code page `codePage` gives them. A set with pictures
+// is printed in the language only with `pictures`, which receives the files its block names
+// (the caller writes them beside the block).
 std::string PrintDialogSet(std::span<const std::uint8_t> set, const std::string& name,
-                           const std::vector<std::string>& languageIds, int codePage = kDefaultCodePage);
+                           const std::vector<std::string>& languageIds, int codePage = kDefaultCodePage,
+                           PictureFiles* pictures = nullptr);
 
 // The statements of a `dialogs` block in `text` (its first statement) up to its `end`; the other
 // statements of the text are ignored. Throws CompileError.

@@ -1,7 +1,10 @@
 #include "dump_dialogs.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 #include "dialog_language.h"
@@ -64,9 +67,19 @@ void DumpPromptDialog(extract::VolumeReader& volumes, const extract::Installer& 
   PrintAsComment(block, out);
 }
 
+void WritePictureFiles(const std::filesystem::path& dir, const std::vector<dialogs::PictureFile>& files) {
+  for (const auto& f : files) {
+    const std::filesystem::path path = dir / f.name;
+    std::ofstream o(path, std::ios::binary | std::ios::trunc);
+    o.write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+    o.close();
+    if (!o) throw std::runtime_error("cannot write the picture '" + path.string() + "'");
+  }
+}
+
 }  // namespace
 
-void DumpDialogSets(const std::string& installerPath, int codePage, std::ostream& out) {
+void DumpDialogSets(const std::string& installerPath, int codePage, std::ostream& out, const std::string& picturePath) {
   namespace L = format::layout::custom_dialog;
   auto volumes = extract::OpenVolumeFiles(installerPath);
   extract::OpenOptions options;
@@ -114,8 +127,13 @@ void DumpDialogSets(const std::string& installerPath, int codePage, std::ostream
       continue;
     }
     std::string damage;
-    const std::string block = dialogs::PrintDialogSet(bytes, "dialog" + std::to_string(++n), ids, codePage);
+    const std::filesystem::path beside(picturePath);
+    dialogs::PictureFiles pictures;
+    pictures.prefix = beside.stem().string() + "-";
+    const std::string block =
+        dialogs::PrintDialogSet(bytes, "dialog" + std::to_string(++n), ids, codePage, picturePath.empty() ? nullptr : &pictures);
     if (format::dialog_set::CheckDialogSet(bytes, static_cast<int>(ids.size()), &damage)) {
+      WritePictureFiles(beside.parent_path(), pictures.files);
       out << block;
       continue;
     }

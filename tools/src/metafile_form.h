@@ -1,10 +1,13 @@
-// Windows metafiles (.wmf, placeable or plain) into the stored form of a metafile billboard: the
-// metafile's bits as SetMetaFileBitsEx takes them, then the picture's width and height.
+// Windows metafiles (.wmf, placeable or plain) into the stored form of a metafile billboard (the
+// metafile's bits as SetMetaFileBitsEx takes them, then the picture's width and height) and into
+// the bits of a dialog's picture control, and those bits back into a file.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vask::tools {
@@ -26,5 +29,23 @@ bool LooksLikeMetafile(const std::vector<std::uint8_t>& file);
 // file (records that run past the end, no end record).
 std::vector<std::uint8_t> MetafileToStoredForm(const std::vector<std::uint8_t>& file,
                                                std::optional<PictureSize> size, std::string* error);
+
+// A picture control's metafile: the engine plays it under a viewport extent of 25 dialog units
+// either way (50 pixels at base units of 8 by 16) placed at the control, so the bits open with a
+// window origin and an extent of the file's logical area (as above) times 25 divided by the
+// control's width and height in dialog units, rounded: the picture fills its control at any base
+// units. Mapping records of the file are left out; no size follows the bits. An error for a
+// damaged file, a plain file without a window extent, a control without a size and an area too
+// large for the 16-bit extent.
+std::vector<std::uint8_t> MetafileForControl(const std::vector<std::uint8_t>& file, int width, int height,
+                                             std::string* error);
+
+// The way back, for the printer of dialog sets: the logical width and height that
+// MetafileForControl would turn into the window extent that `bits` open with, for a control of
+// `width` x `height` units; none when the bits do not open with a window origin and extent or no
+// area gives that extent. MetafileFileOfControl writes the bits as a file with that area as its
+// window extent, which MetafileForControl turns into the same bits again.
+std::optional<std::pair<int, int>> ControlMetafileArea(std::span<const std::uint8_t> bits, int width, int height);
+std::vector<std::uint8_t> MetafileFileOfControl(std::span<const std::uint8_t> bits, int areaW, int areaH);
 
 }  // namespace vask::tools

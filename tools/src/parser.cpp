@@ -2408,7 +2408,12 @@ class Parser {
     ctx.languages = languageCount();
     ctx.languageIndex = [this](const Token& t) { return languageIndex(t); };
     ctx.warnings = &prog_.warnings;
-    ctx.readPicture = [this](const Token& file) { return readDialogPicture(file); };
+    ctx.readPictureFile = [this](const Token& file) {
+      const std::string path = resolve(file.path());
+      checkPayloadFile(path, file.path(), file.loc);
+      std::ifstream in(path, std::ios::binary);
+      return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), {});
+    };
     return ctx;
   }
 
@@ -2418,7 +2423,7 @@ class Parser {
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
     if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
-      throw CompileError(file.loc, "picture '" + file.path() + "' is not a BMP file (dialog pictures are bitmaps)");
+      throw CompileError(file.loc, "picture '" + file.path() + "' is not a BMP file (the wizard's picture is a bitmap)");
     std::string error;
     auto stored = BitmapToStoredPicture(bytes, &error);
     if (!error.empty()) throw CompileError(file.loc, "picture '" + file.path() + "': " + error);

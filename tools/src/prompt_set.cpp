@@ -118,7 +118,7 @@ std::vector<std::uint8_t> BuiltInPromptSet(const std::vector<PromptLanguage>& la
       throw CompileError(t.loc, "no language '" + t.text + "'");
     return static_cast<int>(t.number);
   };
-  ctx.readPicture = [](const Token& t) -> std::vector<std::uint8_t> {
+  ctx.readPictureFile = [](const Token& t) -> std::vector<std::uint8_t> {
     throw CompileError(t.loc, "the built-in disk prompt has no pictures");
   };
   return dialogs::CompileDialogSet(source, ctx).bytes;

@@ -25,7 +25,9 @@ const char kUsage[] =
     "Prints the script of an installer (or, with --raw, of a bare ScriptImage) in the script\n"
     "language: the header, every instruction with all its fields, offsets and item sizes as\n"
     "comments. `vaskc --raw` of the output gives the same ScriptImage byte for byte. The dialog\n"
-    "sets an installer shows follow as `dialogs` blocks that compile to the same sets.\n"
+    "sets an installer shows follow as `dialogs` blocks that compile to the same sets (with -o,\n"
+    "the pictures of a set are written beside OUT as files its block names; without, such a\n"
+    "set is printed as bytes).\n"
     "\n"
     "  --raw        FILE is a bare ScriptImage\n"
     "  --codepage N the installation's code page (default 1252): texts are printed in UTF-8,\n"
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
     }
     s.context.codePage = codePage;
     Disassemble(s.image, s.context, o);
-    if (!raw) DumpDialogSets(file, codePage, o);
+    if (!raw) DumpDialogSets(file, codePage, o, out);
     if (!raw) DumpBillboardPictures(file, o);
   } catch (const std::exception& e) {
     o.flush();

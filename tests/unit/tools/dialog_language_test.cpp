@@ -287,10 +287,107 @@ TEST(DialogLanguage, PicturesFromBitmapFiles) {
   EXPECT_EQ(c.pictures[0].data.data(), c.pictures[1].data.data());  // one copy for both languages
   EXPECT_TRUE(d.layout.items.empty());  // the engine paints pictures itself
 
-  const std::string notBmp = t.write("x.wmf", {0xD7, 0xCD, 0xC6, 0x9A, 0, 0});
-  EXPECT_NE(test::CompileErrorOf("dialogs s\n  page a size 9,9\n    picture at 0,0 size 9,9 \"" + notBmp + "\"\n  end\nend\n")
-                .find("is not a BMP file"),
-            std::string::npos);
+  const struct {
+    const char* file;
+    std::vector<std::uint8_t> bytes;
+    const char* error;
+  } refused[] = {
+      {"x.gif", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, "is not a BMP file nor a Windows metafile"},
+      {"x.wmf", {0xD7, 0xCD, 0xC6, 0x9A, 0, 0}, "placeable metafile header is cut short"},
+  };
+  for (const auto& r : refused) {
+    const std::string file = t.write(r.file, r.bytes);
+    const std::string error =
+        test::CompileErrorOf("dialogs s\n  page a size 9,9\n    picture at 0,0 size 9,9 \"" + file + "\"\n  end\nend\n");
+    EXPECT_NE(error.find(r.error), std::string::npos) << error;
+  }
+}
+
+// A placeable metafile of a rectangle over its bounding box of `w` x `h` units at 1000 a inch.
+std::vector<std::uint8_t> Wmf(int w, int h) {
+  format::ByteWriter records;
+  auto record = [&](std::uint16_t function, std::initializer_list<int> params) {
+    records.u32(static_cast<std::uint32_t>(3 + params.size()));
+    records.u16(function);
+    for (int v : params) records.u16(static_cast<std::uint16_t>(v));
+  };
+  record(0x0103, {8});            // SETMAPMODE: left out
+  record(0x041B, {h, w, 0, 0});   // RECTANGLE
+  record(0x0000, {});
+  format::ByteWriter f;
+  f.u32(0x9AC6CDD7), f.u16(0), f.u16(0), f.u16(0), f.u16(static_cast<std::uint16_t>(w)), f.u16(static_cast<std::uint16_t>(h));
+  f.u16(1000), f.u32(0), f.u16(0);
+  f.u16(1), f.u16(9), f.u16(0x300), f.u32(static_cast<std::uint32_t>((18 + records.buffer().size()) / 2)), f.u16(0), f.u32(7), f.u16(0);
+  f.bytes(records.buffer().data(), records.buffer().size());
+  return std::move(f.buffer());
+}
+
+TEST(DialogLanguage, PicturesFromMetafilesFillTheirControl) {
+  TempDir t;
+  const std::string wmf = t.write("logo.wmf", Wmf(1000, 500));
+  const std::string bmp = t.write("logo.bmp", Bmp());
+  const Program p = Compile(std::string(kTwoLanguages) + "dialogs s\n  page a size 90,90\n    picture at 5,6 size 40,20 \"" +
+                            wmf + "\" file[de]=\"" + bmp + "\"\n  end\nend\ndialog s\n");
+  ds::Dialog d;
+  ASSERT_TRUE(ds::ReadDialog(p.payloads[0].bytes, 0, 2, d));
+  const ds::Control& c = d.controls.at(0);
+  ASSERT_EQ(c.pictures.size(), 2u);
+  ASSERT_TRUE(c.pictures[0].isMetafile());
+  EXPECT_FALSE(c.pictures[1].isMetafile());
+  const auto bits = c.pictures[0].metafile;
+  EXPECT_TRUE(format::stored_picture::CheckMetafileBits(bits));
+  // Window origin 0,0 and extent 1000 x 25 / 40 by 500 x 25 / 20: the viewport of 25 dialog units
+  // either way then spans 625 units, and 1000 by 500 units are 40 by 20 dialog units.
+  EXPECT_EQ(format::LoadLE(bits.data() + 18 + 4, 2), 0x020Bu);
+  EXPECT_EQ(format::LoadLE(bits.data() + 28 + 4, 2), 0x020Cu);
+  EXPECT_EQ(format::LoadLE(bits.data() + 28 + 6, 2), 625u);
+  EXPECT_EQ(format::LoadLE(bits.data() + 28 + 8, 2), 625u);
+
+  const std::string head = "dialogs s\n  page a size 90,90\n    picture at 0,0 ";
+  const struct {
+    std::string body;
+    const char* error;
+  } cases[] = {
+      {"size 40,20 \"" + wmf + "\" fit", "'fit' is for bitmaps"},
+      {"\"" + wmf + "\"", "give the control's size"},
+      {"size 1,1 \"" + t.write("huge.wmf", Wmf(30000, 30000)) + "\"", "too large for a control of 1 x 1"},
+  };
+  for (const auto& c : cases) {
+    const std::string error = test::CompileErrorOf(head + c.body + "\n  end\nend\n");
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+TEST(DialogLanguage, SetsWithPicturesPrintWithTheirFiles) {
+  TempDir t;
+  const std::string wmf = t.write("logo.wmf", Wmf(1000, 500));
+  std::vector<std::uint8_t> other = Bmp();
+  other.back() ^= 0xFF;
+  const std::string bmp = t.write("logo.bmp", Bmp()), bmp2 = t.write("other.bmp", other);
+  const Program p = Compile(std::string(kTwoLanguages) + "dialogs s\n  page a size 90,90\n"
+                            "    picture at 5,6 size 40,30 \"" + bmp + "\" fit\n"
+                            "    picture at 50,6 size 30,20 \"" + wmf + "\" file[de]=\"" + bmp2 + "\"\n"
+                            "    button 1 at 5,70 size 40,14 \"OK\" next\n"
+                            "  end\n  page b size 90,90\n    picture at 1,2 size 7,9 \"" + bmp + "\"\n  end\nend\ndialog s\n");
+  const auto& set = p.payloads[0].bytes;
+  // Without a place for the files the set is printed as bytes.
+  EXPECT_NE(dialogs::PrintDialogSet(set, "again", {"en", "de"}).find("  bytes \""), std::string::npos);
+
+  dialogs::PictureFiles files;
+  files.prefix = "dump-";
+  const std::string text = dialogs::PrintDialogSet(set, "again", {"en", "de"}, kDefaultCodePage, &files);
+  EXPECT_EQ(text.find("bytes"), std::string::npos) << text;
+  EXPECT_NE(text.find("    picture at 5,6 size 40,30 \"dump-again-p0-1.bmp\" fit\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("    picture at 50,6 size 30,20 file[en]=\"dump-again-p0-2.wmf\" file[de]=\"dump-again-p0-3.bmp\"\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("    picture at 1,2 size 7,9 \"dump-again-p0-1.bmp\"\n"), std::string::npos) << text;  // shared
+  ASSERT_EQ(files.files.size(), 3u);
+  EXPECT_EQ(files.files[0].bytes, Bmp());  // the BMP file as it was
+  for (const auto& f : files.files) t.write(f.name, f.bytes);
+  const Program again = ParseProgramText((t.dir / "t.vsk").string(), std::string(kTwoLanguages) + text + "dialog again\n",
+                                         test::WholeLanguage());
+  EXPECT_EQ(again.payloads[0].bytes, set);
 }
 
 TEST(DialogLanguage, StoredSetFilesAreCheckedByTheReader) {

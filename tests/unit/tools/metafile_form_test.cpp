@@ -124,5 +124,44 @@ TEST(MetafileForm, Refusals) {
   }
 }
 
+// A picture control's metafile fills the control under the viewport of 25 dialog units either
+// way, and the printer's way back gives a file that compiles to the same bits.
+TEST(MetafileForm, ControlFormFillsItsControlAndComesBack) {
+  const struct {
+    const char* what;
+    bool placeable;
+    int right, bottom;  // the logical area from 0,0
+    int width, height;  // the control
+    int extentW, extentH;
+  } cases[] = {
+      {"placeable, even", true, 1000, 500, 40, 20, 625, 625},
+      {"placeable, rounded", true, 1000, 500, 30, 20, 833, 625},
+      {"plain, pixels", false, 80, 60, 40, 30, 50, 50},
+      {"small control", false, 7, 9, 3, 11, 58, 20},
+      {"upside down", false, 400, -200, 50, 25, 200, -200},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const Bytes bits = MetafileForControl(Metafile(c.placeable, 0, 0, c.right, c.bottom, 1000), c.width, c.height, &error);
+    ASSERT_TRUE(error.empty()) << c.what << ": " << error;
+    EXPECT_EQ(Get16(bits, 28 + 8), c.extentW) << c.what;
+    EXPECT_EQ(Get16(bits, 28 + 6), c.extentH) << c.what;
+    EXPECT_EQ(static_cast<std::size_t>(Get16(bits, 6) | Get16(bits, 8) << 16) * 2, bits.size()) << c.what;  // mtSize
+    // The area's far corner lands on the control's within half a unit of the rounded extent.
+    EXPECT_NEAR(static_cast<double>(c.right) * 25 / c.extentW, c.width, 25.0 / std::abs(c.extentW)) << c.what;
+    const auto area = ControlMetafileArea(bits, c.width, c.height);
+    ASSERT_TRUE(area) << c.what;
+    EXPECT_EQ(MetafileForControl(MetafileFileOfControl(bits, area->first, area->second), c.width, c.height, &error), bits)
+        << c.what;
+  }
+  std::string error;
+  EXPECT_TRUE(MetafileForControl(Metafile(false, 0, 0, 10, 10, 0), 0, 10, &error).empty());
+  EXPECT_NE(error.find("give the control's size"), std::string::npos) << error;
+  EXPECT_TRUE(MetafileForControl(Metafile(true, 0, 0, 30000, 10, 1000), 10, 10, &error).empty());
+  EXPECT_NE(error.find("too large"), std::string::npos) << error;
+  // Bits that do not open with a window origin and extent have no way back.
+  EXPECT_FALSE(ControlMetafileArea(Metafile(false, 0, 0, 10, 10, 0), 10, 10));
+}
+
 }  // namespace
 }  // namespace vask::tools

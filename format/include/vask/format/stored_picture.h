@@ -85,4 +85,10 @@ inline constexpr std::size_t kMetafileHeaderSize = 18;  // METAHEADER
 std::optional<BillboardMetafile> ReadBillboardMetafile(std::span<const std::uint8_t> item,
                                                        std::string* error = nullptr);
 
+// Checks metafile bits before they are played: a METAHEADER (type 1 or 2, nine words), then
+// records of at least three words that each lie inside the bits, up to an end record (function
+// 0). Playing walks the records by their own sizes, so bits that fail here are never played.
+// False with the first fault in `error`.
+bool CheckMetafileBits(std::span<const std::uint8_t> bits, std::string* error = nullptr);
+
 }  // namespace vask::format::stored_picture
