@@ -151,6 +151,21 @@ RunResult RunEngine(const RunRequest& request) {
 
   result.outcome = p.runOutcome;
   result.outAction = outAction;
+  // What the run leaves for its caller's log and result: the delivered installation log (or the
+  // temporary log the engine kept) and the reason of a failure. An engine without these exports
+  // leaves both empty.
+  const auto text = [engine](const char* name) {
+    const auto query = Export<format::RunTextFn>(engine, name);
+    const char* t = query ? query() : nullptr;
+    if (!t) return std::string();
+    // Bounded: a path or a sentence, never more than a few hundred characters.
+    constexpr std::size_t kMostText = 4096;
+    std::size_t n = 0;
+    while (n < kMostText && t[n]) ++n;
+    return std::string(t, n);
+  };
+  result.installLog = text(format::kLogPathExport);
+  result.reason = text(format::kFailureReasonExport);
   result.restartProgram = restartProgram;
   result.restartArguments = restartArguments;
   // After a start-up failure the engine returns without its shutdown: the window may still exist.

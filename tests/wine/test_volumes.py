@@ -20,7 +20,9 @@ EXIT_SUCCESS, EXIT_CANCELLED, EXIT_FAILED = 0, 1602 & 0xFF, 1603 & 0xFF  # Wine 
 WINDOWS = "C:\\windows"
 PROMPT_EDIT, PROMPT_TEXT, PROMPT_OK, PROMPT_CANCEL = 11, 10, 1, 2  # the built-in prompt's controls
 ROOM = 60000     # bytes of data volume 1 holds after everything up to DataBase
-VOLUME = 700000  # a volume's data beyond volume 1's fixed part: files cross every boundary
+# More than a later volume holds (volume 1's fixed part, the host program, engine and script, about
+# 700 KB, plus ROOM), so that b.bin crosses two boundaries whatever the host program grows to.
+VOLUME = 900000
 
 # The payload: a file across the end of volume 1, one spanning three volumes, a small one after.
 SIZES = {"a.bin": ROOM + 30000, "b.bin": 2 * VOLUME + 50000, "c.txt": 3000}

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include "check_forms.h"
 #include "code_page.h"
 #include "default_messages.h"
+#include "dump_deployment.h"
 #include "lexer.h"
 #include "listing.h"
 #include "program.h"
@@ -21,6 +23,7 @@
 #include "support_items.h"
 #include "syntax.h"
 #include "text_file_forms.h"
+#include "variable_use.h"
 #include "vask/format/archive.h"
 #include "vask/format/blocks.h"
 #include "vask/format/host_params.h"
@@ -675,8 +678,10 @@ void Disassemble(std::span<const std::uint8_t> image, const DumpContext& ctx, st
   bool unbalanced = false;
   std::vector<bool> sawElse;  // per open block
   bool exitAt = ctx.exitHandlerOffset == image.size(), abortAt = ctx.abortHandlerOffset == image.size();
+  std::map<std::string, std::size_t> lastSet;  // where each variable is set for the last time
   const std::string failure = walk([&](std::size_t pos, std::size_t, const format::Instruction& in) {
     ++count;
+    for (const std::string& v : VariablesSetBy(in)) lastSet[v] = pos;
     exitAt |= ctx.exitHandlerOffset == pos;
     abortAt |= ctx.abortHandlerOffset == pos;
     const auto op = static_cast<format::Op>(in.opcode);
@@ -711,6 +716,7 @@ void Disassemble(std::span<const std::uint8_t> image, const DumpContext& ctx, st
     if (ctx.abortHandlerOffset && ctx.abortHandlerOffset == offset) o << "\nhandler abort\n";
   };
   const auto indentation = [&] { return std::string(static_cast<std::size_t>(2 * std::min(depth, kMaxIndentDepth)), ' '); };
+  bool destinationShown = false;  // a second destination statement would not compile
   // One instruction in its short or generic form.
   const auto single = [&](std::size_t pos, std::size_t len, const format::Instruction& in) {
     const format::InstructionDecl& d = *format::FindInstruction(in.opcode);
@@ -719,7 +725,9 @@ void Disassemble(std::span<const std::uint8_t> image, const DumpContext& ctx, st
     // Deep nesting is shown to a point: the text stays about as large as the image.
     const std::string indent = indentation();
     o << indent << "# @" << pos << ", " << len << " bytes" << ItemComment(in, d, languages) << "\n";
-    const std::string shortForm = ShortForm(in, loops, *cp);
+    std::string shortForm = destinationShown ? std::string() : DestinationShortForm(in, *cp);
+    destinationShown |= !shortForm.empty();
+    if (shortForm.empty()) shortForm = ShortForm(in, loops, *cp);
     o << indent << (shortForm.empty() ? InstructionText(in, d, ids, languages, *cp) : shortForm) << "\n";
     const auto opening = format::OpensBlock(in);
     if (op == format::Op::EndBlock && !loops.empty()) loops.pop_back();
@@ -737,11 +745,7 @@ void Disassemble(std::span<const std::uint8_t> image, const DumpContext& ctx, st
     }
     run.clear();
   };
-  walk([&](std::size_t pos, std::size_t len, const format::Instruction& in) {
-    const bool handler = (ctx.exitHandlerOffset && ctx.exitHandlerOffset == pos) ||
-                         (ctx.abortHandlerOffset && ctx.abortHandlerOffset == pos);
-    if (handler) flush();
-    handlers(pos);
+  const auto place = [&](std::size_t pos, std::size_t len, const format::Instruction& in) {
     if (FitsRow(in, options)) {
       if (run.add(pos, len, in, *cp)) return;
       flush();
@@ -749,7 +753,79 @@ void Disassemble(std::span<const std::uint8_t> image, const DumpContext& ctx, st
     }
     flush();
     single(pos, len, in);
+  };
+  // The uninstall statement: the uninstaller's Install File and the entry's values after it wait
+  // until they are complete; the first such group before any other file is the statement.
+  struct Held {
+    std::size_t pos, len;
+    format::Instruction in;
+  };
+  std::vector<Held> held;
+  bool sawFile = false, uninstallDone = false;
+  const bool noLog = (h.flags & format::header_flags::kNoLog) != 0;
+  const auto installsFile = [](const format::Instruction& in) {
+    namespace F = format::layout::install_file;
+    const auto op = static_cast<format::Op>(in.opcode);
+    return (op == format::Op::InstallFile || op == format::Op::InstallFileFromSource) &&
+           (F::kFileFlags.offset >= in.fixed.size() || !(F::kFileFlags.get(in.fixed.data()) & F::kSupport));
+  };
+  const auto release = [&] {
+    std::vector<Held> group;
+    group.swap(held);
+    std::size_t used = 0;
+    std::string text;
+    if (!group.empty()) {
+      std::vector<format::Instruction> ins;
+      for (const auto& g : group) ins.push_back(g.in);
+      const std::size_t end = group.back().pos;
+      std::set<std::string> later;
+      for (const auto& [v, at] : lastSet)
+        if (at > end) later.insert(v);
+      used = UninstallShortForm(ins, h.logFileName, noLog, later, *cp, &text);
+      // A value of the group set later in the script would make the statement's directory change.
+      if (used && used < group.size()) {
+        later.clear();
+        for (const auto& [v, at] : lastSet)
+          if (at > group[used - 1].pos) later.insert(v);
+        std::string again;
+        if (UninstallShortForm(std::span(ins).first(used), h.logFileName, noLog, later, *cp, &again) != used) used = 0;
+      }
+    }
+    uninstallDone = true;
+    if (used) {
+      flush();
+      std::size_t bytes = 0;
+      for (std::size_t i = 0; i < used; ++i) bytes += group[i].len;
+      o << indentation() << "# @" << group[0].pos << ", " << bytes << " bytes, " << used << " instructions"
+        << ItemComment(group[0].in, *format::FindInstruction(group[0].in.opcode), languages) << "\n";
+      o << indentation() << text << "\n";
+      sawFile = true;
+    }
+    for (std::size_t i = used; i < group.size(); ++i) {
+      sawFile |= installsFile(group[i].in);
+      place(group[i].pos, group[i].len, group[i].in);
+    }
+  };
+  walk([&](std::size_t pos, std::size_t len, const format::Instruction& in) {
+    const bool handler = (ctx.exitHandlerOffset && ctx.exitHandlerOffset == pos) ||
+                         (ctx.abortHandlerOffset && ctx.abortHandlerOffset == pos);
+    if (handler && !held.empty()) release();
+    if (handler) flush();
+    handlers(pos);
+    if (!held.empty()) {
+      held.push_back({pos, len, in});
+      if (held.size() >= kMaxUninstallInstructions || in.opcode != static_cast<std::uint8_t>(format::Op::EditRegistry))
+        release();
+      return;
+    }
+    if (!uninstallDone && !sawFile && depth == 0 && StartsUninstall(in)) {
+      held.push_back({pos, len, in});
+      return;
+    }
+    sawFile |= installsFile(in);
+    place(pos, len, in);
   });
+  if (!held.empty()) release();
   flush();
   handlers(image.size());
   if (!failure.empty()) {

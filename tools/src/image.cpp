@@ -1,5 +1,7 @@
 // From a parsed program to ScriptImage bytes: item fields filled, header and instructions encoded.
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <stdexcept>
 
 #include "listing.h"
@@ -9,6 +11,7 @@
 #include "vask/format/host_params.h"
 #include "vask/format/instruction_table.h"
 #include "vask/format/parameter_string.h"
+#include "vask/format/tie_table.h"
 
 namespace vask::tools {
 
@@ -118,7 +121,59 @@ void WriteDiskSpaceDescriptions(Program& program) {
   }
 }
 
+bool IsTieTablePath(const std::string& path) {
+  const std::string_view ext = format::kTieTableExtension;
+  if (path.size() < ext.size()) return false;
+  for (std::size_t i = 0; i < ext.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(path[path.size() - ext.size() + i])) != ext[i]) return false;
+  return true;
+}
+
+// The uninstall entry's EstimatedSize: the kilobytes of the files the installation puts on the
+// machine (each install instruction's expanded size, support files left out), rounded up.
+void WriteEstimatedSize(Program& program) {
+  if (!program.estimatedSizeInstruction || *program.estimatedSizeInstruction >= program.instructions.size()) return;
+  namespace F = format::layout::install_file;
+  std::uint64_t bytes = 0;
+  for (const ProgramInstruction& pi : program.instructions) {
+    const auto op = static_cast<format::Op>(pi.insn.opcode);
+    if (op != format::Op::InstallFile && op != format::Op::InstallFileFromSource) continue;
+    const format::FieldDecl* size = FindFieldDecl(*format::FindInstruction(pi.insn.opcode), "fileSize");
+    const format::FieldDecl* flags = FindFieldDecl(*format::FindInstruction(pi.insn.opcode), "fileFlags");
+    if (!size || size->field.offset + size->field.width > pi.insn.fixed.size()) continue;
+    if (flags && (format::LoadLE(pi.insn.fixed.data() + flags->field.offset, 1) & F::kSupport)) continue;
+    // The tie table is named after its content, which holds this value: it cannot count itself.
+    if (pi.insn.opcode == static_cast<std::uint8_t>(format::Op::InstallFile) && !pi.insn.plain.empty() &&
+        IsTieTablePath(pi.insn.plain[0]))
+      continue;
+    bytes += format::LoadLE(pi.insn.fixed.data() + size->field.offset, size->field.width);
+  }
+  format::Instruction& in = program.instructions[*program.estimatedSizeInstruction].insn;
+  if (in.plain.size() > 1) in.plain[1] = std::to_string(std::min<std::uint64_t>((bytes + 1023) / 1024, 0xFFFFFFFFu));
+}
+
 }  // namespace
+
+void WriteTieTableItem(Program& program) {
+  if (!program.tieTableInstruction) return;
+  ProgramInstruction& install = program.instructions.at(*program.tieTableInstruction);
+  if (install.items.size() != 1 || install.insn.plain.empty()) throw std::logic_error("the tie table's install has no item");
+  Program copy = program;
+  std::vector<PayloadFacts> facts(copy.payloads.size());
+  for (std::size_t i = 0; i < copy.payloads.size(); ++i) {
+    const PayloadFile& p = copy.payloads[i];
+    std::error_code ec;
+    const auto size = p.kind == PayloadKind::Generated ? p.bytes.size() : std::filesystem::file_size(p.path, ec);
+    facts[i].size = ec ? 0 : static_cast<std::uint32_t>(size);
+  }
+  const EncodedImage image = EncodeProgram(copy, facts);
+  const auto table = format::TieTableOf(image.bytes.data(), image.bytes.size());
+  if (!table) throw std::logic_error("the compiled image has no tie table");
+  const std::string bytes = format::WriteTieTable(*table);
+  std::string& destination = install.insn.plain[0];
+  destination = destination.substr(0, destination.rfind('\\') + 1) + format::TieTableFileName(bytes);
+  program.payloads.at(install.items[0].payload).bytes.assign(bytes.begin(), bytes.end());
+}
 
 EncodedImage EncodeProgram(Program& program, const std::vector<PayloadFacts>& facts) {
   for (auto& pi : program.instructions) {
@@ -170,6 +225,7 @@ EncodedImage EncodeProgram(Program& program, const std::vector<PayloadFacts>& fa
   }
   if (!program.totalBytesExplicit) program.header.totalBytes = ComputeProgressTotal(program);
   WriteDiskSpaceDescriptions(program);
+  WriteEstimatedSize(program);
 
   EncodedImage out;
   format::ByteWriter w;

@@ -222,6 +222,20 @@ std::string FindRegistrationProgram(const std::string& argv0, const std::string&
   return {};
 }
 
+std::string FindUninstaller(const std::string& argv0, const std::string& stub) {
+  std::error_code ec;
+  std::vector<fs::path> candidates;
+  if (const char* env = std::getenv("VASK_UNINSTALL"); env && *env) candidates.push_back(env);
+  if (!stub.empty()) candidates.push_back(fs::absolute(stub, ec).parent_path() / "vaskuninstall.exe");
+  const fs::path dir = SelfDir(argv0);
+  candidates.push_back(dir / "vaskuninstall.exe");
+  candidates.push_back(dir.parent_path() / "share" / "vask" / "vaskuninstall.exe");
+  for (const auto& t : SiblingBuildTrees(dir)) candidates.push_back(t / "host" / "uninstall" / "vaskuninstall.exe");
+  for (const auto& c : candidates)
+    if (fs::is_regular_file(c, ec)) return c.string();
+  return {};
+}
+
 namespace {
 
 std::string Mib(std::uint64_t bytes) {
@@ -283,6 +297,15 @@ std::vector<std::string> BuildOutputs(const BuildSettings& s) {
     reg.given = true;
     program.options |= format::options::kSelfRegister;
   }
+  // The uninstaller that `uninstall` installs: found as the registration program is.
+  if (program.uninstallerPayload) {
+    PayloadFile& p = program.payloads[*program.uninstallerPayload];
+    p.path = FindUninstaller(s.argv0, stub);
+    if (p.path.empty())
+      throw CompileError(p.loc, "the uninstaller vaskuninstall.exe, which 'uninstall' installs, was not found (beside "
+                                "the host program or vaskc, or in the build tree's host/uninstall): set VASK_UNINSTALL");
+  }
+  WriteTieTableItem(program);
   if (s.verbosity >= 1 || s.warningsAsErrors)
     for (const auto& w : program.warnings.list()) std::fprintf(stderr, "%s\n", w.formatted().c_str());
   if (s.warningsAsErrors && !program.warnings.list().empty())

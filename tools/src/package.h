@@ -86,5 +86,8 @@ inline constexpr int kRegistrationItem = 5;
 // The project's registration program: $VASK_REGISTER, beside the host program or vaskc, or in the
 // build tree beside vaskc's; empty when none is found.
 std::string FindRegistrationProgram(const std::string& argv0, const std::string& stub);
+// The project's uninstaller, which `uninstall` installs: $VASK_UNINSTALL, beside the host program
+// or vaskc, or in the build tree beside vaskc's (host/uninstall); empty when none is found.
+std::string FindUninstaller(const std::string& argv0, const std::string& stub);
 
 }  // namespace vask::tools

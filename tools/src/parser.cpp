@@ -35,6 +35,8 @@
 #include "vask/format/dialog_set.h"
 #include "vask/format/stored_picture.h"
 #include "vask/format/builtin_fields.h"
+#include "vask/format/deployment.h"
+#include "vask/format/tie_table.h"
 #include "vask/format/instruction_table.h"
 #include "vask/format/parameter_string.h"
 #include "warnings.h"
@@ -1248,6 +1250,8 @@ class Parser {
         c.peek(1)->kind == TokenKind::Word)
       return c.peek()->isWord("system") ? shortSystemCheck(head, c) : shortFileCheck(head, c);
     if (w == "component") return declareComponent(head, c);
+    if (w == "destination") return shortDestination(head, c);
+    if (w == "uninstall") return uninstallEntry(head, c);
     if (w == "find-file") return shortFindFile(head, c);
     if (w == "diskspace") return shortDiskSpace(head, c);
     if ((w == "install" || w == "install-dir" || w == "install-from") && taggedWithComponent(head, c)) return;
@@ -1283,7 +1287,7 @@ class Parser {
   }
 
   static std::vector<std::string> statementNames() {
-    std::vector<std::string> names = {"set", "directx", "self-register", "self-register-now", "component", "find-file", "diskspace", "path-add", "edit-autoexec", "edit-config-sys", "edit-text",
+    std::vector<std::string> names = {"set", "destination", "uninstall", "directx", "self-register", "self-register-now", "component", "find-file", "diskspace", "path-add", "edit-autoexec", "edit-config-sys", "edit-text",
                                       "system-ini-device", "config-minimum", "install-dir", "install-list", "progman-group", "progman-item", "sound", "video", "dialogs", "wizard", "include", "define", "undef", "ifdef", "ifndef", "endif",
                                       "handler", "allow-open-blocks", "external", "codepage", "title", "message-text", "language",
                                       "language-dialog", "log-file", "font", "dialog-position", "no-log",
@@ -1937,6 +1941,177 @@ class Parser {
     for (auto& l : pi.insn.language) l[0] = params;
     pi.insn.fixed[L::call_function::kFlags.offset] = L::call_function::kBuiltIn;
     emit(std::move(pi));
+  }
+
+  // destination VAR "default": the built-in that reads an environment variable (f17, the value
+  // as it is), from the one through which the setup program hands over its /D=dir.
+  void shortDestination(const Token& head, Cursor& c) {
+    namespace L = format::layout;
+    const Token& var = c.take(TokenKind::Word, "a variable name");
+    const Token& value = c.take(TokenKind::String, "the default directory (a string)");
+    c.expectEnd();
+    std::string name = var.text;
+    if (name.size() > 2 && name.front() == '%' && name.back() == '%') name = name.substr(1, name.size() - 2);
+    checkVariableName(var, name);
+    if (destination_)
+      throw CompileError(head.loc, "a second destination statement: the setup program's /D= sets one variable (the "
+                                   "first is at " + Place(*destination_) + ")");
+    if (format::ContainsSeparator(value.text)) throw CompileError(value.loc, "the default cannot hold the separator byte 0x7F");
+    checkLength(value, value.text, kMaxVariableValue, "the default directory");
+    destination_ = head.loc;
+    ProgramInstruction pi = start(decl(format::Op::CallFunction), head.loc);
+    pi.insn.plain[1] = "f17";
+    const std::string params =
+        format::JoinFields({"0", name, std::string(format::deployment::kDestinationEnvironment), value.text});
+    for (auto& l : pi.insn.language) l[0] = params;
+    pi.insn.fixed[L::call_function::kFlags.offset] = L::call_function::kBuiltIn;
+    emit(std::move(pi));
+  }
+
+  // uninstall key="K" name="N" [version="V"] [publisher="P"] dir="D" [icon="I"]
+  // [scope=machine|user] [size-kb=N] [the uninstaller's item fields, as a dump gives them]:
+  // installs the project's uninstaller as D\UNINSTALL.EXE, makes D\INSTALL.LOG the log and writes
+  // the uninstall entry's values as Edit Registry instructions, which the log records as any edit
+  // (so that an upgrade's entry goes back to the earlier one's when the upgrade is undone).
+  void uninstallEntry(const Token& head, Cursor& c) {
+    namespace D = format::deployment;
+    namespace F = format::layout::install_file;
+    namespace R = format::layout::edit_registry;
+    if (uninstall_)
+      throw CompileError(head.loc, "a second uninstall statement (the first is at " + Place(uninstall_->loc) + ")");
+    for (const ProgramInstruction& pi : prog_.instructions)
+      if (installsFile(pi))
+        throw CompileError(head.loc, "'uninstall' must come before the first file the installation installs (at " +
+                                         Place(pi.loc) + "), where its directory is final: the log and the "
+                                         "uninstaller go into that directory");
+    const InstructionDecl& fileDecl = decl(format::Op::InstallFile);
+    ProgramInstruction file = start(fileDecl, head.loc);
+    std::map<std::string, std::string> texts;
+    std::optional<std::uint32_t> sizeKb;
+    bool user = false, itemGiven = false;
+    static const std::set<std::string> kTextKeys = {"key", "name", "version", "publisher", "dir", "icon"};
+    keyValues(c, [&](const Token& k, Cursor& cc) {
+      if (kTextKeys.count(k.text)) {
+        if (texts.count(k.text)) throw CompileError(k.loc, "'" + k.text + "' is given twice");
+        const Token& v = cc.take(TokenKind::String, "a string");
+        checkLength(v, v.text, kMaxVariableValue, k.text + "=");
+        if (v.text.empty() && k.text != "version" && k.text != "publisher")
+          throw CompileError(v.loc, k.text + "= is empty");
+        texts[k.text] = v.text;
+        if (k.text == "key") checkUninstallKey(v);
+      } else if (k.text == "scope") {
+        const Token& v = cc.take(TokenKind::Word, "machine or user");
+        if (!v.isWord("machine") && !v.isWord("user")) throw CompileError(v.loc, "expected scope=machine or scope=user");
+        user = v.isWord("user");
+      } else if (k.text == "size-kb") {
+        if (cc.done()) throw CompileError(cc.endLoc(), "expected a number");
+        sizeKb = static_cast<std::uint32_t>(numberIn(cc.t[cc.i++], 0, 0xFFFFFFFF, "size-kb"));
+      } else if (const FieldDecl* f = FindFieldDecl(fileDecl, k.text);
+                 f && k.text != "fileFlags" && k.text != "sourceFlags") {
+        setField(file, *f, 0, fieldValue(cc, *f), k);
+        itemGiven = true;
+      } else {
+        throw CompileError(k.loc, "unknown uninstall key '" + k.text + "' (key, name, version, publisher, dir, icon, "
+                                  "scope, size-kb, or the uninstaller's item fields dataStart ... checksum)");
+      }
+    });
+    for (const char* required : {"key", "name", "dir"})
+      if (!texts.count(required)) throw CompileError(head.loc, std::string("uninstall needs ") + required + "=\"...\"");
+    std::string dir = texts["dir"];
+    while (dir.size() > 1 && dir.back() == '\\') dir.pop_back();
+    const std::string key = texts["key"];
+    const std::string uninstaller = dir + "\\" + std::string(D::kUninstallerName);
+    if (uninstaller.size() > F::kPathLimit - 1u || dir.size() + 1 + D::kLogName.size() > kMaxHeaderString)
+      throw CompileError(head.loc, "the uninstall directory '" + dir + "' is too long for the uninstaller's and the "
+                                   "log's paths (at most 255 characters)");
+
+    setString(file, fileDecl, fileDecl.strings[0], std::nullopt, tokenOf(head, uninstaller));
+    if (!itemGiven) {
+      prog_.uninstallerPayload = payloadIndex(std::string(), PayloadKind::File, head.loc);
+      file.items.push_back({*prog_.uninstallerPayload, 0});
+    }
+    emit(std::move(file));
+
+    const std::uint8_t root = user ? R::kRootCurrentUser : R::kRootLocalMachine;
+    const InstructionDecl& regDecl = decl(format::Op::EditRegistry);
+    const std::string entryKey = std::string(D::kUninstallKeyPrefix) + key;
+    auto value = [&](std::string_view name, std::uint8_t type, const std::string& data) {
+      ProgramInstruction pi = start(regDecl, head.loc);
+      R::kRoot.set(pi.insn.fixed.data(), root);
+      R::kValueType.set(pi.insn.fixed.data(), type);
+      pi.insn.plain = {entryKey, data, std::string(name)};
+      emit(std::move(pi));
+    };
+    const std::string command = "\"" + uninstaller + "\" ";
+    value(D::kDisplayName, R::kTypeString, texts["name"]);
+    if (texts.count("version")) value(D::kDisplayVersion, R::kTypeString, texts["version"]);
+    if (texts.count("publisher")) value(D::kPublisher, R::kTypeString, texts["publisher"]);
+    value(D::kInstallLocation, R::kTypeString, dir);
+    value(D::kUninstallString, R::kTypeString, command + std::string(D::kKeySwitch) + key);
+    value(D::kQuietUninstallString, R::kTypeString,
+          command + std::string(D::kSilentSwitch) + " " + std::string(D::kKeySwitch) + key);
+    value(D::kEstimatedSize, R::kTypeNumber, std::to_string(sizeKb.value_or(0)));
+    if (!sizeKb) prog_.estimatedSizeInstruction = prog_.instructions.size() - 1;
+    value(D::kNoModify, R::kTypeNumber, "1");
+    value(D::kNoRepair, R::kTypeNumber, "1");
+    if (texts.count("icon")) value(D::kDisplayIcon, R::kTypeString, texts["icon"]);
+    // The script's tie table, beside the log, which the packager fills and names after its
+    // content. A statement that gives the uninstaller's item (a dump) has its table install
+    // printed after it, in the generic form.
+    if (!itemGiven) {
+      ProgramInstruction table = start(fileDecl, head.loc);
+      setString(table, fileDecl, fileDecl.strings[0], std::nullopt,
+                tokenOf(head, dir + "\\00000000" + std::string(format::kTieTableExtension)));
+      const std::size_t payload = prog_.payloads.size();
+      prog_.payloads.push_back({"tie table of the script", PayloadKind::Generated, head.loc, {}});
+      table.items.push_back({payload, 0});
+      prog_.tieTableInstruction = prog_.instructions.size();
+      emit(std::move(table));
+    }
+    uninstall_ = UninstallAt{head.loc, prog_.instructions.size(), dir + "\\" + std::string(D::kLogName),
+                             VariablesReadIn(dir)};
+  }
+
+  // The key names the entry on the uninstaller's command line (/KEY=K), unquoted.
+  static void checkUninstallKey(const Token& v) {
+    for (unsigned char ch : v.text)
+      if (!(std::isalnum(ch) || ch == '.' || ch == '_' || ch == '-' || ch == '{' || ch == '}' || ch == '+'))
+        throw CompileError(v.loc, "the uninstall key '" + v.text + "' may hold letters, digits and . _ - + { } only "
+                                  "(it names the entry on the uninstaller's command line)");
+  }
+
+  static Token tokenOf(const Token& at, std::string text) {
+    Token t = at;
+    t.kind = TokenKind::String;
+    t.text = std::move(text);
+    return t;
+  }
+
+  // Install File and Install File From Source put a file on the machine (support files excepted).
+  static bool installsFile(const ProgramInstruction& pi) {
+    namespace F = format::layout::install_file;
+    const auto op = static_cast<format::Op>(pi.insn.opcode);
+    if (op != format::Op::InstallFile && op != format::Op::InstallFileFromSource) return false;
+    return F::kFileFlags.offset >= pi.insn.fixed.size() || !(F::kFileFlags.get(pi.insn.fixed.data()) & F::kSupport);
+  }
+
+  // The log is the entry's (an error beside no-log or another log-file), and nothing after the
+  // statement changes the entry's directory.
+  void checkUninstall() {
+    if (!uninstall_) return;
+    auto& h = prog_.header;
+    if (h.flags & format::header_flags::kNoLog)
+      throw CompileError(uninstall_->loc, "'uninstall' needs the installation log, which no-log (or header-flags) turns off");
+    if (!h.logFileName.empty() && h.logFileName != uninstall_->log)
+      throw CompileError(uninstall_->loc, "'uninstall' makes '" + uninstall_->log + "' the log, but log-file names '" +
+                                              h.logFileName + "'");
+    h.logFileName = uninstall_->log;
+    for (std::size_t i = uninstall_->end; i < prog_.instructions.size(); ++i)
+      for (const std::string& v : VariablesSetBy(prog_.instructions[i].insn))
+        if (uninstall_->dirVariables.count(v))
+          throw CompileError(prog_.instructions[i].loc, "this sets " + v + ", which the uninstall entry's directory "
+                                                        "(at " + Place(uninstall_->loc) + ") names: set it before "
+                                                        "'uninstall', where the directory must be final");
   }
 
   // The `"source" to "destination"` that both install short forms start with.
@@ -2595,6 +2770,7 @@ class Parser {
       if (noLog_) h.flags |= F::kNoLog;
       if (dialogPosition_) h.flags |= static_cast<std::uint8_t>(*dialogPosition_) | F::kPositionDialogs;
     }
+    checkUninstall();
     CheckVariableUse(prog_);
     checkComponents();
   }
@@ -2679,6 +2855,14 @@ class Parser {
     prog_.promptDialog.assign(std::istreambuf_iterator<char>(in), {});
   }
   bool noLog_ = false;
+  std::optional<SourceLoc> destination_;  // the destination statement
+  struct UninstallAt {
+    SourceLoc loc;
+    std::size_t end;                     // the first instruction after the statement's
+    std::string log;                     // the log it makes the installation's
+    std::set<std::string> dirVariables;  // the variables its directory reads, upper case
+  };
+  std::optional<UninstallAt> uninstall_;
   // Off unless asked for: pacing waits half a second after every file shown in the progress
   // display, which makes an attended installation of many small files ten times slower.
   bool pacing_ = false;

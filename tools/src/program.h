@@ -92,6 +92,15 @@ struct Program {
   format::ExecutionLevel executionLevel = format::ExecutionLevel::kRequireAdministrator;
   Warnings warnings;
   std::vector<std::string> sources;  // the script and the files it includes, as absolute paths
+  // The `uninstall` statement: the payload that stands for the project's uninstaller (its path
+  // filled by the packager, which looks for the program), and the EstimatedSize value's Edit
+  // Registry instruction, whose data the packager writes from the payload's sizes (unless the
+  // statement gives size-kb=).
+  std::optional<std::size_t> uninstallerPayload;
+  std::optional<std::size_t> estimatedSizeInstruction;
+  // The Install File of the script's tie table (the instructions that may write log records, for
+  // the uninstaller), whose bytes and file name the packager writes (WriteTieTableItem).
+  std::optional<std::size_t> tieTableInstruction;
   // The disk-prompt item (a dialog set whose page 0 asks for a volume); empty: none.
   std::vector<std::uint8_t> promptDialog;
 };
@@ -129,6 +138,11 @@ struct EncodedImage {
 // Fills the item fields that the author did not give from `facts` (one per payload, or empty when
 // there is no payload, as for a dump compiled back) and encodes the ScriptImage.
 EncodedImage EncodeProgram(Program& program, const std::vector<PayloadFacts>& facts);
+
+// The tie table of `program` as its tie table's payload and the file name of its Install File:
+// the table of the image that the payload's sizes give (the table holds no data offsets, dates or
+// checksums, so the sizes suffice). Call it once the payload files are all known.
+void WriteTieTableItem(Program& program);
 
 // Throws CompileError for an instruction whose stored data would have to be in the archive being
 // written but that names no payload file (its offsets, as in a dump, point into another one).

@@ -118,28 +118,41 @@ void CheckVariableUse(Program& program) {
   }
 }
 
-std::set<std::string> VariablesSet(const Program& program) {
+std::set<std::string> VariablesSetBy(const format::Instruction& in) {
   namespace cf = format::layout::call_function;
   Use use;
-  for (const char* name : kPredefined) use.set(name);
-  for (const std::string& name : program.externalVariables) use.set(name);
-  for (const ProgramInstruction& pi : program.instructions) {
-    const format::Instruction& in = pi.insn;
-    const auto op = static_cast<format::Op>(in.opcode);
-    if ((op == format::Op::GetSystemInformation || op == format::Op::GetTempFileName) && !in.plain.empty()) {
-      use.set(in.plain[0]);
-    } else if (op == format::Op::CallFunction && in.fixed.size() > cf::kFlags.offset &&
-               (in.fixed[cf::kFlags.offset] & cf::kBuiltIn) && in.plain.size() > 1 && !in.language.empty() &&
-               !in.language[0].empty()) {
-      if (const format::BuiltInDecl* b = format::FindBuiltIn(std::string_view(in.plain[1]))) {
-        const format::BuiltInFields fields(*b, in.language[0][0]);
-        for (std::size_t f = 0; f < b->fields.size(); ++f)
-          if (b->fields[f].setsVariable) use.set(std::string(fields.at(f)));
-      }
+  const auto op = static_cast<format::Op>(in.opcode);
+  if ((op == format::Op::GetSystemInformation || op == format::Op::GetTempFileName) && !in.plain.empty()) {
+    use.set(in.plain[0]);
+  } else if (op == format::Op::CallFunction && in.fixed.size() > cf::kFlags.offset &&
+             (in.fixed[cf::kFlags.offset] & cf::kBuiltIn) && in.plain.size() > 1 && !in.language.empty() &&
+             !in.language[0].empty()) {
+    if (const format::BuiltInDecl* b = format::FindBuiltIn(std::string_view(in.plain[1]))) {
+      const format::BuiltInFields fields(*b, in.language[0][0]);
+      for (std::size_t f = 0; f < b->fields.size(); ++f)
+        if (b->fields[f].setsVariable) use.set(std::string(fields.at(f)));
     }
   }
   std::set<std::string> out;
   for (const auto& [upper, name] : use.setNames) out.insert(upper);
+  return out;
+}
+
+std::set<std::string> VariablesReadIn(const std::string& text) {
+  Use use;
+  use.readsIn(text, SourceLoc{});
+  std::set<std::string> out;
+  for (const auto& r : use.reads) out.insert(Upper(r.name));
+  return out;
+}
+
+std::set<std::string> VariablesSet(const Program& program) {
+  Use use;
+  for (const char* name : kPredefined) use.set(name);
+  for (const std::string& name : program.externalVariables) use.set(name);
+  std::set<std::string> out;
+  for (const auto& [upper, name] : use.setNames) out.insert(upper);
+  for (const ProgramInstruction& pi : program.instructions) out.merge(VariablesSetBy(pi.insn));
   return out;
 }
 

@@ -20,4 +20,9 @@ void CheckVariableUse(Program& program);
 // predefined ones, or an `external` declaration (dialog pages declare theirs so).
 std::set<std::string> VariablesSet(const Program& program);
 
+// The upper-case names of the variables one instruction sets, and of those a text reads (its
+// %NAME% references).
+std::set<std::string> VariablesSetBy(const format::Instruction& in);
+std::set<std::string> VariablesReadIn(const std::string& text);
+
 }  // namespace vask::tools

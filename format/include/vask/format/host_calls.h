@@ -28,5 +28,13 @@ using DiskPromptFn = int(WINAPI*)(int atEnd, int nextVolume);
 using UpdateScreenFn = int(WINAPI*)(int wait);
 using DisplayGraphicsFn = int(WINAPI*)(HWND window, HDC dc);
 
+// Engine exports the host may call once VaskMain has returned, for its run log and result: each
+// gives a text of the finished run, valid until the engine is unloaded. The path of the last log
+// the run closed (where it was delivered, or the temporary log kept when it could not be; "" for
+// none), and the reason of a failed or cancelled run ("" when there is none).
+using RunTextFn = const char*(WINAPI*)();
+inline constexpr const char* kLogPathExport = "VaskLogPath";
+inline constexpr const char* kFailureReasonExport = "VaskFailureReason";
+
 }  // namespace vask::format
 #endif

@@ -42,6 +42,8 @@ struct RunResult {
   std::uint32_t outAction = 1;
   std::string restartProgram;
   std::string restartArguments;
+  std::string installLog;  // the delivered installation log's path ("" when none, or unknown)
+  std::string reason;      // why the run failed or was cancelled ("" on success, or unknown)
 };
 
 // Runs the engine on the calling thread and returns when VaskMain has returned.
