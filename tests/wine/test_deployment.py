@@ -194,12 +194,13 @@ class Deployment(WineTestCase):
                     log = f.read().decode("cp1252")
                 self.assertIn("RegDB Key: %s\\%s\r\nRegDB Val: Acme Widget\r\nRegDB Name: DisplayName\r\n" % (ENTRY, key), log)
                 self.assertIn("File Copy: %s\\UNINSTALL.EXE\r\n" % dir, log)
-                # The script's tie table for the uninstaller, beside the log, named after its CRC.
+                # The script's tie table for the uninstaller, beside the log, named after the CRC of its
+                # bytes before its own CRC (the whole table's CRC is the same for every table).
                 [table] = [n for n in os.listdir(target) if n.endswith(".VST")]
                 with open(os.path.join(target, table), "rb") as f:
                     content = f.read()
                 self.assertTrue(content.startswith(b"VASKTIE\x01"))
-                self.assertEqual(table, "%08X.VST" % zlib.crc32(content))
+                self.assertEqual(table, "%08X.VST" % zlib.crc32(content[:-4]))
                 self.assertIn("File Copy: %s\\%s\r\n" % (dir, table), log)
 
     def test_removed_through_the_quiet_uninstall_string(self):
