@@ -26,7 +26,7 @@ struct DriverConfig {
   // Nothing is done to a dialog until it has been on the screen this long (recording it is not
   // held back): a person, or a screen capture, can see it before it is answered.
   DWORD answerDelayMs = 0;
-  DWORD tickMs = 10;
+  DWORD tickMs = 50;
   Transcript* transcript = nullptr;
 };
 

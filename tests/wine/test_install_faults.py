@@ -265,7 +265,7 @@ class DamagedItem(FaultCase):
 class Cancel(FaultCase):
     def test_cancel_while_a_large_file_is_written(self):
         # Cancel is first answered "stay", so that the last Cancel, answered "leave", lands while
-        # the file is written: each answer takes a tick of the test host's 10 ms timer or two, the
+        # the file is written: each answer takes a tick of the test host's 50 ms timer or two, the
         # host's reader refreshes the display as it goes, and the copy from the machine after every
         # piece (with pacing half a second each: the stays outlast the paced wait before the copy).
         # A Cancel that came before or after the writing would keep the old file all the same.
