@@ -84,9 +84,17 @@ def main(opts):
         "vask": bl.summary(times["vask"]) if vask_exe else None,
         "missing": tools.missing,
     }
+    # The fixed part of every installer: the whole empty-script installer (the setup program, the
+    # archive header, the carried engine and a script of one instruction) against NSIS's installer
+    # of one small file (its stub, its header and the file).
+    result["nsis_size"] = os.path.getsize(nsis_exe)
     if vask_exe:
         result["ratio_vask_to_nsis"] = result["vask"]["median"] / result["nsis"]["median"]
         result["goal_met"] = result["ratio_vask_to_nsis"] <= 1.0
+        result["vask_size"] = os.path.getsize(vask_exe)
+        result["vask_host_size"] = os.path.getsize(tools.stub)
+        result["size_ratio_vask_to_nsis"] = result["vask_size"] / result["nsis_size"]
+        result["goal_size_met"] = result["size_ratio_vask_to_nsis"] <= 1.5
     else:
         result["expected_vask_command"] = " ".join(
             ["wine", os.path.join(WORK, "vask", "setup.exe"), SILENT])

@@ -2,7 +2,7 @@
 #include "vask/format/archive_volumes.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 #include <limits>
 
 namespace vask::format {
@@ -30,11 +30,12 @@ std::uint64_t VolumeEndFor(const VolumeLayout& layout, std::uint32_t volume) {
 std::string VolumeFileName(std::string_view hostFileName, std::uint32_t volume) {
   std::size_t slash = hostFileName.find_last_of("\\/");
   std::string name(slash == std::string_view::npos ? hostFileName : hostFileName.substr(slash + 1));
-  char suffix[16];
-  if (volume <= 1) {
-    std::snprintf(suffix, sizeof suffix, "EXE");
-  } else {
-    std::snprintf(suffix, sizeof suffix, "W%02u", static_cast<unsigned>(volume));
+  // EXE, W02, W03, ..., W99, W100: at least two digits. Not formatted with printf, whose formatter
+  // would be the largest part of the setup program's runtime.
+  std::string suffix = "EXE";
+  if (volume > 1) {
+    suffix = std::to_string(volume);
+    suffix.insert(0, suffix.size() < 2 ? "W0" : "W");
   }
   name.resize(name.size() >= 3 ? name.size() - 3 : 0);
   return name + suffix;

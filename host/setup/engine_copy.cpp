@@ -195,10 +195,11 @@ bool EngineCopy::Create(std::span<const std::uint8_t> dll, std::string& error) {
       return false;
     }
     std::string name = base + kPrefix;
+    // Spelled out rather than formatted: printf's formatter would be the largest part of the
+    // setup program's runtime.
     for (unsigned char b : random) {
-      char hex[3];
-      std::snprintf(hex, sizeof hex, "%02x", b);
-      name += hex;
+      name += "0123456789abcdef"[b >> 4];
+      name += "0123456789abcdef"[b & 15];
     }
     if (CreateDirectoryA(name.c_str(), attributes)) {
       // Held until the copy is removed, sharing no deletion: nobody removes or renames the

@@ -157,17 +157,20 @@ class VolumesBeside(VolumeCase):
     def test_volumes_cut_by_an_independent_writer(self):
         # The raw forms (ScriptImage with the volume layout, data items) and the host program,
         # assembled and cut by the test bed's writer; the engine beside the setup program.
+        # Volumes of a third of the host program and the payload, so that there is a middle one
+        # whatever the host program's size.
         body = self.script()
-        image = self.compile("volume-size 900000\nfirst-volume-offset 300\n" + body, name="raw")
+        with open(os.path.join(mingw_build(), "host", "setup", "vasksetup.exe"), "rb") as f:
+            host = f.read()
+        size = (len(host) + sum(SIZES.values())) // 3
+        image = self.compile("volume-size %d\nfirst-volume-offset 300\n" % size + body, name="raw")
         with open(image, "rb") as f:
             script = f.read()
         with open(self.path("raw.arc"), "rb") as f:
             items = f.read()
-        with open(os.path.join(mingw_build(), "host", "setup", "vasksetup.exe"), "rb") as f:
-            host = f.read()
         target = self.path("written")
         os.makedirs(target)
-        volumes = write_split_installer(os.path.join(target, "INSTALL.EXE"), host, script, items, 900000, 300)
+        volumes = write_split_installer(os.path.join(target, "INSTALL.EXE"), host, script, items, size, 300)
         self.assertGreaterEqual(len(volumes), 3)
         shutil.copy2(os.path.join(mingw_build(), "engine", ENGINE_DLL), target)
         self.assertEqual(self.run_setup(volumes[0]), EXIT_SUCCESS)

@@ -17,6 +17,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -170,11 +171,30 @@ def run_wine(args, prefix=None, timeout=WINE_TIMEOUT, check=False, cwd=None, env
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         proc = subprocess.Popen(cmd, env=wine_env(prefix, env), stdin=subprocess.DEVNULL, stdout=out, stderr=err,
                                 start_new_session=True, cwd=cwd)
+        # A blocking wait returns the moment the program ends; Popen.wait(timeout) would poll, up
+        # to 50 ms late on every one of the suite's thousands of wine calls. A timer ends the group
+        # instead when the call takes too long.
+        state = {"done": False, "killed": False}
+        lock = threading.Lock()
+
+        def kill():
+            with lock:
+                if not state["done"]:
+                    state["killed"] = True
+                    try:
+                        os.killpg(proc.pid, signal.SIGKILL)
+                    except ProcessLookupError:
+                        pass
+        timer = threading.Timer(timeout, kill)
+        timer.daemon = True
+        timer.start()
         try:
-            proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            os.killpg(proc.pid, signal.SIGKILL)
             proc.wait()
+        finally:
+            with lock:
+                state["done"] = True
+            timer.cancel()
+        if state["killed"]:
             raise TimeoutError("wine call timed out after %ss: %s" % (timeout, " ".join(cmd)))
         out.seek(0)
         err.seek(0)
@@ -685,7 +705,7 @@ class WineTestCase(unittest.TestCase):
 # ---- prefix and display set-up (used by the runner) ------------------------------------------
 
 # Bump when the base prefix's settings change, so that an old prefix is made again.
-PREFIX_VERSION = "1"
+PREFIX_VERSION = "2"
 DESKTOP_SIZE = "1280x1024"
 
 
@@ -696,7 +716,10 @@ def _prefix_registry():
              r"[HKEY_CURRENT_USER\Software\Wine\WineDbg]", '"ShowCrashDialog"=dword:00000000', "",
              # A virtual desktop gives the same window frames with or without a window manager.
              r"[HKEY_CURRENT_USER\Software\Wine\Explorer]", '"Desktop"="Default"', "",
-             r"[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]", '"Default"="%s"' % DESKTOP_SIZE, ""]
+             r"[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]", '"Default"="%s"' % DESKTOP_SIZE, "",
+             # Xvfb runs no window manager: a managed window makes Wine wait for one (about 2 s)
+             # whenever such a window is hidden, which every answered dialog is.
+             r"[HKEY_CURRENT_USER\Software\Wine\X11 Driver]", '"Managed"="N"', ""]
     for name, version in sorted(PERSONALITIES.items()):
         lines += [r"[HKEY_CURRENT_USER\Software\Wine\AppDefaults\%s]" % host_exe_name(name),
                   '"Version"="%s"' % version, ""]

@@ -353,7 +353,9 @@ std::vector<std::string> BuildOutputs(const BuildSettings& s) {
   };
   // The engine first: the room the payload has depends on its size.
   if (!s.raw && s.engineMode == EngineMode::kCarry) {
-    CarryEngine(archive, engine, s.level ? s.level : 9);
+    // At the best level whatever the payload's: every installer downloads it, and deflating its
+    // few hundred KB at 12 takes a fraction of a second.
+    CarryEngine(archive, engine, format::kMaxCompressionLevel);
     if (s.verbosity >= 2) std::fprintf(stderr, "vaskc: engine %s carried in the archive\n", engine.c_str());
   }
   // The support items come before the payload in the archive and count towards its room.

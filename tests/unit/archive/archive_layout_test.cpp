@@ -281,6 +281,9 @@ TEST(Volumes, NameFilesAfterTheHostProgram) {
       {"SETUP.EXE", 100, "SETUP.W100"},
       {"D:\\My Product Setup Files\\Install My Product 2.0.exe", 7, "Install My Product 2.0.W07"},
       {"A:\\INSTALL.EXE", 1, "INSTALL.EXE"},
+      // Past two digits the number grows; volume 0 does not exist and names the program itself.
+      {"SETUP.EXE", 4294967295u, "SETUP.W4294967295"},
+      {"SETUP.EXE", 0, "SETUP.EXE"},
   };
   for (const auto& c : cases) EXPECT_EQ(VolumeFileName(c.host, c.volume), c.name) << c.host << " " << c.volume;
 }
