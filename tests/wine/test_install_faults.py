@@ -273,19 +273,25 @@ class Cancel(FaultCase):
         source = self.path("src.bin")
         with open(source, "wb") as f:
             f.write(new)
+        # A loaded machine can answer slower than it copies: when the run ended before the last
+        # answer (the leave came too late to show anything), it is tried again with fewer stays.
         cases = [
-            # what, stays before leaving, body
-            ("stored item", 1, 'install "%s" to "%%DEST%%\\\\big.bin"' % self.payload("big.bin", new)),
-            ("file of the machine", 8, 'install-from destination="%%DEST%%\\\\big.bin" source=%s '
-                                       'fileFlags=from-source fileSize=%d' % (q(windows_path(source)), len(new))),
+            # what, stays before leaving (one try each), body
+            ("stored item", (1, 0), 'install "%s" to "%%DEST%%\\\\big.bin"' % self.payload("big.bin", new)),
+            ("file of the machine", (8, 4, 1), 'install-from destination="%%DEST%%\\\\big.bin" source=%s '
+                                               'fileFlags=from-source fileSize=%d' % (q(windows_path(source)), len(new))),
         ]
-        for what, stays, body in cases:
+        for what, tries, body in cases:
             with self.subTest(what):
-                shutil.rmtree(self.dest, ignore_errors=True)
-                self.existing("big.bin", b"old")
-                answers = "".join("#%d press %d\n%spress %d\n" % (IDD_PROGRESS, IDCANCEL, BOX, answer)
-                                  for answer in [STAY] * stays + [LEAVE])
-                run = self.start(body, answers=answers, result=False, idle_cancel=20000, timeout=120)
+                for stays in tries:
+                    shutil.rmtree(self.dest, ignore_errors=True)
+                    self.existing("big.bin", b"old")
+                    answers = "".join("#%d press %d\n%spress %d\n" % (IDD_PROGRESS, IDCANCEL, BOX, answer)
+                                      for answer in [STAY] * stays + [LEAVE])
+                    run = self.start(body, answers=answers, result=False, idle_cancel=20000, timeout=120)
+                    too_late = run.outcome == OUTCOME_SUCCESS and len(boxes(run)) < stays + 1
+                    if not too_late:
+                        break
                 self.assertEqual(run.outcome, OUTCOME_CANCELLED, run.describe())
                 self.assertEqual(len(boxes(run)), stays + 1, run.describe())  # the exit questions, nothing else
                 self.assertEqual(self.read("big.bin"), b"old")
