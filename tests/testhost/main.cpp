@@ -15,6 +15,7 @@
 
 #include "answers.h"
 #include "dialog_driver.h"
+#include "help_viewer.h"
 #include "json_writer.h"
 #include "transcript.h"
 #include "window_watch.h"
@@ -272,11 +273,13 @@ int main(int argc, char** argv) {
   }
   if (!StartDialogDriver(driver)) return Usage("cannot install the dialog hook and timer");
   if (!StartWindowWatch(&g_transcript)) return Usage("cannot install the window hooks");
+  if (!StartHelpViewer(&g_transcript)) return Usage("cannot create the help viewer's window");
 
   vask::host::RunResult result = vask::host::RunEngine(req);
   const std::size_t unused = UnusedAnswerGroups();
   StopDialogDriver();
   StopWindowWatch();
+  StopHelpViewer();
   if (unused) g_transcript.WriteLine("{\"event\": \"unused-answers\", \"groups\": " + std::to_string(unused) + "}");
   const std::string lastError = result.started ? EngineLastError(req.enginePath, "VaskTestLastErrorText") : std::string();
   const std::string lastErrorDetail =

@@ -140,6 +140,19 @@ std::string DescribeDialog(HWND dialog, std::optional<int> templateId) {
   return out;
 }
 
+// The font the control draws with, as it was asked for (the LOGFONT it was made from):
+// "font": {"face", "height" (logical units; negative: the character height), "weight", "italic"}.
+static void AppendFont(std::string& out, HWND control) {
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+  LOGFONTA lf{};
+  if (!font || GetObjectA(font, sizeof lf, &lf) != sizeof lf) return;
+  lf.lfFaceName[LF_FACESIZE - 1] = 0;
+  out += ", \"font\": {\"face\": ";
+  AppendString(out, lf.lfFaceName);
+  out += ", \"height\": " + std::to_string(lf.lfHeight) + ", \"weight\": " + std::to_string(lf.lfWeight) +
+         ", \"italic\": " + (lf.lfItalic ? "true" : "false") + "}";
+}
+
 std::string DescribeControls(HWND dialog) {
   RECT r{};
   std::string out = "[";
@@ -160,6 +173,7 @@ std::string DescribeControls(HWND dialog) {
     GetWindowRect(w, &r);
     out += ", \"rect\": ";
     AppendRect(out, r);
+    AppendFont(out, w);
     if (lstrcmpiA(cls.c_str(), "ListBox") == 0) AppendListState(out, w, false);
     else if (lstrcmpiA(cls.c_str(), "ComboBox") == 0) AppendListState(out, w, true);
     else if (lstrcmpiA(cls.c_str(), "Button") == 0 && IsCheckable(w))

@@ -400,6 +400,67 @@ class CompiledSets(DialogCase):
         self.assertEqual(run.outcome, OUTCOME_SUCCESS)
 
 
+HELP_AND_FONTS = r'''language en "English"
+%(before)s
+dialogs extras
+  page one "Extras" size 200,100
+    font "Arial" height=-16 weight=700 italic=1
+    font "Courier New" height=-11
+    text 10 at 5,5 size 150,20 "Big" font=1
+    text 11 at 5,30 size 150,12 "Fixed" font=2
+    text 12 at 5,45 size 150,12 "Plain"
+    button 5 at 20,80 size 50,14 "Help" help=42
+    button 1 at 140,80 size 50,14 "Next" next
+  end
+end
+dialog extras
+exit
+'''
+
+
+class HelpAndFonts(DialogCase):
+    """A help button hands its topic to the help viewer (the test host stands in for it and
+    records the request); texts draw with the page's fonts by number, the others with the
+    dialog font."""
+
+    def run_extras(self, before="", answers='"Extras" press 1\n'):
+        image = self.compile(HELP_AND_FONTS % {"before": before})
+        run = self.run_host(image, archive=image[:-4] + ".arc", answers=answers)
+        self.assertRanCleanly(run)
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+        return run
+
+    def test_help_shows_the_help_file_at_the_button_s_topic(self):
+        cases = [
+            # The topic (HELP_CONTEXT), and the viewer closed when the installation ends (HELP_QUIT).
+            ("HELPFILE set", 'set HELPFILE = "C:\\\\help\\\\tool.hlp"',
+             [("C:\\help\\tool.hlp", 1, 42), ("C:\\help\\tool.hlp", 2, 0)]),
+            ("no HELPFILE", "", []),
+        ]
+        for what, before, requests in cases:
+            with self.subTest(what):
+                run = self.run_extras(before, answers='"Extras" press 5\n"Extras" press 1\n')
+                self.assertEqual([(e["file"], e["command"], e["data"]) for e in run.events_named("help")],
+                                 requests, run.describe())
+                # The page stays for the user to go on.
+                self.assertEqual(len(run.events_named("still-open")), 1, run.describe())
+                self.assertEqual(run.events_named("unused-answers"), [])
+
+    def test_texts_draw_with_the_page_s_fonts_by_number(self):
+        for where, before in [("dialog", ""), ("wizard frame", 'call "%s" VaskTestScreen "wizard-mode=1"' % quoted(BIN_DIR + "\\" + ENGINE_DLL))]:
+            with self.subTest(where):
+                run = self.run_extras(before)
+                [page] = self.pages(run)
+                self.assertEqual(page.get("inFrame", False), where == "wizard frame")
+                fonts = {i: control(page, i)["font"] for i in (10, 11, 12, 1)}
+                self.assertEqual(fonts[10], {"face": "Arial", "height": -16, "weight": 700, "italic": True})
+                self.assertEqual((fonts[11]["face"], fonts[11]["height"], fonts[11]["italic"]),
+                                 ("Courier New", -11, False))
+                # Without a number: the dialog font of the set (MS Sans Serif 8 at 96 dots an inch).
+                self.assertEqual((fonts[12]["face"], fonts[12]["height"]), ("MS Sans Serif", -11))
+                self.assertEqual(fonts[1], fonts[12])
+
+
 class Wizard(DialogCase):
     """Wizard mode, turned on through the test engine's VaskTestScreen around one set (the wizard
     function's sequences are in test_wizard.py): the page is a child of the frame, its go-to

@@ -3,6 +3,7 @@ own writer, volume_writer.py) run with their volumes beside them, on another dri
 cut short, attended and silent. What is checked is what a user or a deployment tool sees: the
 installed files against the payload, the prompt page the test host records, outcomes and exit
 codes, the status file."""
+import json
 import os
 import random
 import shutil
@@ -12,6 +13,8 @@ import time
 
 import screenshot
 from resource_ids import IDC_BOX_FIRST, IDD_MESSAGE_BOX
+from test_billboards import RED, solid
+from test_screen import parse_states
 from vaskwine import (BIN_DIR, ENGINE_DLL, OUTCOME_CANCELLED, OUTCOME_FAILED, OUTCOME_SUCCESS, WineTestCase,
                       control, mingw_build, native_build, reg_add, reg_delete, run_wine, unix_path, windows_path)
 from volume_writer import volume_name, write_split_installer
@@ -120,7 +123,8 @@ class VolumeCase(WineTestCase):
         return run_wine([exe, "/S"] + list(switches), timeout=120).returncode
 
     def prompts(self, run):
-        return [d for d in run.dialogs if d.get("template") is None and control(d, PROMPT_EDIT) is not None]
+        return [d for d in run.dialogs
+                if d.get("template") is None and any(c["id"] == PROMPT_EDIT for c in d.get("controls", []))]
 
 
 class VolumesBeside(VolumeCase):
@@ -282,6 +286,76 @@ class VolumeElsewhere(VolumeCase):
                  for d in run.dialogs if d.get("template") is None]
         self.assertEqual(shown, [str(len(volumes)), "page", "1", "2"], run.describe())
         self.assertInstalled()
+
+    def test_a_wizard_page_and_its_picture_stored_on_a_later_volume(self):
+        # The wizard function's picture and then the set are read from the last volume: one prompt
+        # before the frame opens, then the page in the frame with the picture loaded and painted
+        # (a red 100 x 80 bitmap at 4,8 dialog units, fitted, on a green fill).
+        side = self.payload("side.bmp", solid(100, 80, RED))
+        state = self.path("units.state")
+        pages = ('call "%s" VaskTestScreen "state=%s"\n' % (q(BIN_DIR + "\\" + ENGINE_DLL), q(windows_path(state)))
+                 + 'dialogs pages\n  page welcome "Welcome" size 200,120\n'
+                 '    button 1 at 140,100 size 50,14 "Next" next\n  end\nend\n'
+                 'wizard DIR CUR picture="%s" at 4,8 fit frame fill=0x00FF00\n  page welcome\nend\n' % q(side))
+        volumes = self.build(body=self.script(before=pages), extra=["--store-pages-last"])
+        drive = self.other_drive(self.path("disk2"))
+        self.move(volumes[1:], self.path("disk2"))
+        answers = (typed(drive + "\\") + '"Welcome" press 1\n' + typed(windows_path(self.path("src")))
+                   + typed(drive + "\\"))
+        job = self.start_host(None, installer=volumes[0], host=self.host_copy(self.path("run")), answers=answers,
+                              extra=["--answer-delay", "3000"])
+        page, shot = None, None
+        deadline = time.monotonic() + 60
+        while job.running() and time.monotonic() < deadline and shot is None:
+            page = page or self.record_titled("Welcome")
+            if page:
+                units = parse_states(state)[0]
+                red = self.wizard_picture_rect(page, units["baseUnitsX"], units["baseUnitsY"])
+                capture = screenshot.capture_screen()
+                if capture.pixel((red[0] + red[2]) // 2, (red[1] + red[3]) // 2) == RED:
+                    shot = capture
+            time.sleep(0.2)
+        run = job.wait()
+        self.assertRanCleanly(run)
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+        shown = [("page" if d["title"] == "Welcome" else control(d, PROMPT_TEXT)["text"].split(",")[0][-1])
+                 for d in run.dialogs if d.get("template") is None]
+        self.assertEqual(shown, [str(len(volumes)), "page", "1", "2"], run.describe())
+        [page] = [d for d in run.dialogs if d["title"] == "Welcome"]
+        self.assertTrue(page.get("inFrame"), run.describe())
+        self.assertFalse(any(d.get("inFrame") for d in self.prompts(run)), "a prompt was shown in the frame")
+        frame = page["frameRect"]  # the frame laid out by its page, as without volumes
+        self.assertTrue(frame[0] <= page["rect"][0] and page["rect"][2] <= frame[2] and frame[1] < page["rect"][1]
+                        and page["rect"][3] <= frame[3], run.describe())
+        picture = page["wizard"]["picture"]
+        self.assertEqual(page["wizard"]["mode"], 1)
+        self.assertIsNotNone(picture, "the picture read after the prompt was not kept")
+        self.assertEqual({k: picture[k] for k in ("width", "height", "flags", "x", "y", "fill")},
+                         {"width": 100, "height": 80, "flags": 3, "x": 4, "y": 8, "fill": 0x00FF00})
+        self.assertIsNotNone(shot, "the wizard picture was never painted")
+        shot.save_png(os.path.join(screenshot.screenshot_dir(), "volumes-wizard-page.png"))
+        l, t, r, b = red
+        for x, y in [(l + 3, t + 3), (r - 4, b - 4)]:
+            self.assertEqual(shot.pixel(x, y), RED, (x, y))
+        self.assertInstalled()
+
+    def record_titled(self, title):
+        """The running host's transcript record of the dialog titled `title`, once it has one."""
+        transcript = self.latest_transcript()
+        if transcript:
+            with open(transcript, encoding="utf-8") as f:
+                for entry in (json.loads(line) for line in f if line.strip()):
+                    if entry.get("title") == title and "event" not in entry:
+                        return entry
+        return None
+
+    @staticmethod
+    def wizard_picture_rect(page, bx, by):
+        """Where a fitted 100 x 80 wizard picture at 4,8 dialog units lies on the screen."""
+        left, top = page["client"][0] + bx, page["client"][1] + by
+        left += (bx * 100 // 8 - 100) // 2
+        top += (by * 80 // 16 - 80) // 2
+        return left, top, left + 100, top + 80
 
 
 class VolumeMissing(VolumeCase):
