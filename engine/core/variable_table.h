@@ -42,7 +42,7 @@ struct VariableTable {
 
 // Length of the text in a slot of `size` bytes, never reading past the slot (`size` when it has no
 // NUL).
-inline std::size_t SlotLength(const char* slot, std::size_t size) {
+[[gnu::always_inline]] inline std::size_t SlotLength(const char* slot, std::size_t size) {
   std::size_t n = 0;
   while (n < size && slot[n] != 0) ++n;
   return n;

@@ -14,7 +14,7 @@ StepResult RunScript(const ScriptView& view, std::uint8_t*& pc, const Interprete
     // Nothing is dispatched before the whole instruction is known to lie inside the image, so
     // handlers read their fields and strings through the view without further checks.
     vask::format::InstructionView insn;
-    const WalkFault fault = ViewInstruction(view, pc, insn);
+    const WalkFault fault = hooks.decoded ? hooks.decoded->View(view, pc, insn) : ViewInstruction(view, pc, insn);
     if (fault != WalkFault::None) {
       hooks.reportMalformed(pc, fault);
       return StepResult::Abandoned;

@@ -309,6 +309,19 @@ VASK_BUILT_IN(16) {
   char name[kVariableValueSlot], text[kVariableValueSlot], current[kVariableValueSlot];
   args.Copy("variable", name, sizeof name);
   args.Copy("value", text, sizeof text);
+  if ((flags & kF16FromAnswerFile) == 0) {
+    // Nothing runs between reading the variable and setting it, so its slot is looked up once
+    // (counters in loops come here on every pass).
+    VariableTable& table = g_engine.variables;
+    const int slot = FindVariable(table, name);
+    char value[kVariableValueSlot];
+    F16BuildValue(value, flags, slot >= 0 ? table.values[slot] : "", text, nullptr, kSeams);
+    if (slot >= 0)
+      CopyValue(table.values[slot], value);
+    else
+      SetVariable(name, value);
+    return 0;
+  }
   GetVariable(name, current);
   char answer[kVariableValueSlot];
   const bool fromAnswers = (flags & kF16FromAnswerFile) != 0 && AnswerFileValue(name, answer);
