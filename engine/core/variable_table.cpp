@@ -88,6 +88,11 @@ int FindVariable(const VariableTable& table, std::string_view name) {
   return -1;
 }
 
+const char* ValueInPlace(const VariableTable& table, std::string_view name) {
+  const int i = FindVariable(table, name);
+  return i >= 0 ? table.values[i] : "";
+}
+
 void GetVariable(const VariableTable& table, std::string_view name, char* out) {
   out[0] = 0;
   const int i = FindVariable(table, name);

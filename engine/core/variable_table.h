@@ -72,6 +72,10 @@ void CopyValue(char* out, std::string_view value);
 // Index of the first slot whose name is exactly %name%, or -1.
 int FindVariable(const VariableTable& table, std::string_view name);
 
+// The value of `name` (case-sensitive) where it lies in the table, or "": for a reader that
+// only looks at it before the table next changes.
+const char* ValueInPlace(const VariableTable& table, std::string_view name);
+
 // `out` (kVariableValueSlot bytes) receives the value of `name` (case-sensitive), or "".
 void GetVariable(const VariableTable& table, std::string_view name, char* out);
 

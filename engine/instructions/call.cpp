@@ -29,13 +29,13 @@ StepResult Execute<Op::CallFunction>(Step& step) {
   std::uint32_t result = 0;
   if (CallFunctionCalls(flags)) {
     char library[256], function[256];
-    Expand(library, step.insn.String("library"), sizeof library);
-    Expand(function, step.insn.String("function"), sizeof function);
+    Expand(library, step.insn.String(cf::kLibrary), sizeof library);
+    Expand(function, step.insn.String(cf::kFunction), sizeof function);
     FunctionCall call;
     call.builtIn = (flags & cf::kBuiltIn) != 0;
     call.library = library;
     call.function = function;
-    call.parameters = step.insn.String("parameters");
+    call.parameters = step.insn.String(cf::kParameters);
     if (!CallFunctionByName(call, result)) return StepResult::Abandoned;
   }
   return CarryOut(step, cf::kFlags, CallFunctionStep(flags, result));

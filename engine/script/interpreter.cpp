@@ -4,6 +4,7 @@ namespace vask::engine {
 
 StepResult RunScript(const ScriptView& view, std::uint8_t*& pc, const InterpreterHooks& hooks) {
   if (*hooks.cancelRequested != 0) return StepResult::Abandoned;
+  vask::format::InstructionView decoded;  // the view of the running instruction without a cache
   while (*hooks.ioError == 0) {
     if (hooks.beforeInstruction) hooks.beforeInstruction();
     if (!InImage(view, pc)) {
@@ -13,17 +14,21 @@ StepResult RunScript(const ScriptView& view, std::uint8_t*& pc, const Interprete
     if (AtEndOfScript(view, pc)) return StepResult::Ended;
     // Nothing is dispatched before the whole instruction is known to lie inside the image, so
     // handlers read their fields and strings through the view without further checks.
-    vask::format::InstructionView insn;
-    const WalkFault fault = hooks.decoded ? hooks.decoded->View(view, pc, insn) : ViewInstruction(view, pc, insn);
+    WalkFault fault = WalkFault::None;
+    const vask::format::InstructionView* kept = hooks.decoded ? hooks.decoded->View(view, pc, fault) : nullptr;
+    if (!hooks.decoded) fault = ViewInstruction(view, pc, decoded);
     if (fault != WalkFault::None) {
       hooks.reportMalformed(pc, fault);
       return StepResult::Abandoned;
     }
+    const vask::format::InstructionView& insn = kept ? *kept : decoded;
     const InstructionHandler handler = hooks.handlers ? hooks.handlers[insn.opcode()] : nullptr;
     if (!handler) {
       hooks.reportMalformed(pc, WalkFault::UndefinedOpcode);
       return StepResult::Abandoned;
     }
+    std::uint8_t* const at = insn.bytes();
+    const std::size_t length = insn.length();
     Step step{insn, pc, view};
     const StepResult r = handler(step);
     if (r == StepResult::Moved) return StepResult::Continue;
@@ -31,8 +36,8 @@ StepResult RunScript(const ScriptView& view, std::uint8_t*& pc, const Interprete
     if (hooks.tail) hooks.tail();
     // The handler may have moved the counter (a skipped block): measure the instruction it stands
     // on now; otherwise the view already knows the length.
-    if (pc == insn.bytes()) {
-      pc += insn.length();
+    if (pc == at) {
+      pc += length;
     } else {
       WalkFault advanceFault = WalkFault::None;
       std::uint8_t* next = NextInstruction(view, pc, &advanceFault);

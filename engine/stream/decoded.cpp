@@ -7,23 +7,22 @@ bool DecodedInstructions::SameScript(const ScriptView& script) const {
          script.languageCount == script_.languageCount && script.selectedLanguage == script_.selectedLanguage;
 }
 
-WalkFault DecodedInstructions::View(const ScriptView& script, std::uint8_t* pc, vask::format::InstructionView& out) {
-  if (!InImage(script, pc)) return WalkFault::OutsideImage;
+const vask::format::InstructionView* DecodedInstructions::View(const ScriptView& script, std::uint8_t* pc,
+                                                               WalkFault& fault) {
+  fault = WalkFault::OutsideImage;
+  if (!InImage(script, pc)) return nullptr;
   if (!SameScript(script)) {
     Forget();
     script_ = script;
   }
   Entry& entry = entries_[static_cast<std::size_t>(pc - script.image) % kEntries];
-  if (entry.at == pc && entry.view.decl().opcode == OpcodeAt(script, pc)) {
-    out = entry.view;
-    return WalkFault::None;
-  }
-  const WalkFault fault = ViewInstruction(script, pc, out);
-  if (fault == WalkFault::None) {
-    entry.at = pc;
-    entry.view = out;
-  }
-  return fault;
+  fault = WalkFault::None;
+  if (entry.at == pc && entry.view.decl().opcode == OpcodeAt(script, pc)) return &entry.view;
+  entry.at = nullptr;
+  fault = ViewInstruction(script, pc, entry.view);
+  if (fault != WalkFault::None) return nullptr;
+  entry.at = pc;
+  return &entry.view;
 }
 
 void DecodedInstructions::Forget() {

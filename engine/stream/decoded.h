@@ -20,9 +20,10 @@ namespace vask::engine {
 
 class DecodedInstructions {
  public:
-  // The view of the instruction at `pc` of `script`, as ViewInstruction gives it: taken from the
-  // cache when `pc` was decoded for the same script before, else decoded and kept.
-  WalkFault View(const ScriptView& script, std::uint8_t* pc, vask::format::InstructionView& out);
+  // The view of the instruction at `pc` of `script` (the one ViewInstruction gives), or null with
+  // `fault` saying why there is none: taken from the cache when `pc` was decoded for the same
+  // script before, else decoded and kept. It stays valid until the next call.
+  const vask::format::InstructionView* View(const ScriptView& script, std::uint8_t* pc, WalkFault& fault);
 
   // Drops every kept view.
   void Forget();

@@ -30,10 +30,23 @@ Field InstructionView::placed(const DeclaredField& f) const {
   return kNowhere;
 }
 
+namespace {
+
+// True when `declared` spells `name`, compared in place: handlers ask for their strings by name
+// every time an instruction runs, and the runtime's strlen and memcmp cost more than this.
+bool SameName(std::string_view name, const char* declared) {
+  std::size_t i = 0;
+  for (; i < name.size(); ++i)
+    if (declared[i] == 0 || declared[i] != name[i]) return false;
+  return declared[i] == 0;
+}
+
+}  // namespace
+
 const char* InstructionView::String(std::string_view name) const {
   std::size_t plain = 0, text = 0;
   for (const StringDecl& s : decl_->strings) {
-    if (name == s.name) return s.kind == StringKind::Plain ? this->plain(plain) : this->text(text);
+    if (SameName(name, s.name)) return s.kind == StringKind::Plain ? this->plain(plain) : this->text(text);
     (s.kind == StringKind::Plain ? plain : text) += 1;
   }
   if (g_undeclaredRead) {
@@ -42,6 +55,13 @@ const char* InstructionView::String(std::string_view name) const {
     g_undeclaredRead(*decl_, what);
   }
   return "";
+}
+
+const char* InstructionView::String(const DeclaredString& s) const {
+  const auto& strings = decl_->strings;
+  if (!strings.empty() && s.decl >= strings.data() && s.decl < strings.data() + strings.size())
+    return s.decl->kind == StringKind::Plain ? plain(s.index) : text(s.index);
+  return String(std::string_view(s.decl->name));
 }
 
 bool InstructionView::Read(std::uint8_t* image, std::size_t size, std::size_t pos, int languageCount, int language,

@@ -82,6 +82,9 @@ class InstructionView {
   // languages; a name this instruction does not declare gives "" (and is told to the
   // undeclared-read handler).
   const char* String(std::string_view name) const;
+  // The same for a string resolved by name beforehand (the layout:: constants), found without
+  // comparing names: for the handlers that run on every pass of a loop.
+  const char* String(const DeclaredString& s) const;
 
   // By position, for code that walks every string (the tests, fuzzing); handlers use String.
   // Plain string `i` in declaration order, or "" when the instruction has fewer.
