@@ -17,7 +17,7 @@ const vask::format::InstructionView* DecodedInstructions::View(const ScriptView&
   }
   Entry& entry = entries_[static_cast<std::size_t>(pc - script.image) % kEntries];
   fault = WalkFault::None;
-  if (entry.at == pc && entry.view.decl().opcode == OpcodeAt(script, pc)) return &entry.view;
+  if (entry.at == pc && entry.view.decl().opcode == entry.view.opcode()) return &entry.view;
   entry.at = nullptr;
   fault = ViewInstruction(script, pc, entry.view);
   if (fault != WalkFault::None) return nullptr;

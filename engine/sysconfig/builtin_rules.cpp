@@ -36,24 +36,6 @@ void LowerCase(char* text, const BuiltinSeams& seams) {
   for (; *text; ++text) *text = AsciiLower(*text);
 }
 
-// Adds one to `text` in place when it is a plain counter (0, or 1 to 9 digits without a leading
-// zero); false, leaving it alone, for any other text.
-bool IncrementPlainCounter(char* text) {
-  std::size_t n = 0;
-  while (n < 10 && text[n] >= '0' && text[n] <= '9') ++n;
-  if (n == 0 || n > 9 || text[n] != 0 || (text[0] == '0' && n > 1)) return false;
-  std::size_t i = n;
-  while (i > 0 && text[i - 1] == '9') text[--i] = '0';
-  if (i > 0) {
-    ++text[i - 1];
-    return true;
-  }
-  // 9, 99, ...: every digit carried; the number gains a leading 1.
-  text[0] = '1';
-  text[n] = '0';
-  text[n + 1] = 0;
-  return true;
-}
 
 // `text` with a number added, written back as a signed 32-bit decimal ("%ld"). Written by hand:
 // counters in loops call this on every pass, and the runtime's formatter costs more than the rest.
@@ -119,6 +101,23 @@ F15Write F15WriteRule(std::size_t valueLength, std::int32_t length, bool withNul
     if (w.characters > room) w.characters = room;
   }
   return w;
+}
+
+bool IncrementPlainCounter(char* text) {
+  std::size_t n = 0;
+  while (n < 10 && text[n] >= '0' && text[n] <= '9') ++n;
+  if (n == 0 || n > 9 || text[n] != 0 || (text[0] == '0' && n > 1)) return false;
+  std::size_t i = n;
+  while (i > 0 && text[i - 1] == '9') text[--i] = '0';
+  if (i > 0) {
+    ++text[i - 1];
+    return true;
+  }
+  // 9, 99, ...: every digit carried; the number gains a leading 1.
+  text[0] = '1';
+  text[n] = '0';
+  text[n + 1] = 0;
+  return true;
 }
 
 F16Operation F16OperationOf(std::uint32_t flags) {

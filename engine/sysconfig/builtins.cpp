@@ -314,6 +314,10 @@ VASK_BUILT_IN(16) {
     // (counters in loops come here on every pass).
     VariableTable& table = g_engine.variables;
     const int slot = FindVariable(table, name);
+    // A counter counting up (its current value, nothing appended, add one) goes up where it lies.
+    const bool countsUp = (flags & (kF16StartFromCurrent | kF16CutAtLastBackslash)) == kF16StartFromCurrent &&
+                          F16OperationOf(flags) == F16Operation::AddOne && text[0] == 0;
+    if (countsUp && slot >= 0 && IncrementPlainCounter(table.values[slot])) return 0;
     char value[kVariableValueSlot];
     F16BuildValue(value, flags, slot >= 0 ? table.values[slot] : "", text, nullptr, kSeams);
     if (slot >= 0)
