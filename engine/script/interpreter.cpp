@@ -5,23 +5,30 @@ namespace vask::engine {
 StepResult RunScript(const ScriptView& view, std::uint8_t*& pc, const InterpreterHooks& hooks) {
   if (*hooks.cancelRequested != 0) return StepResult::Abandoned;
   vask::format::InstructionView decoded;  // the view of the running instruction without a cache
+  if (hooks.decoded) hooks.decoded->Use(view);
   while (*hooks.ioError == 0) {
     if (hooks.beforeInstruction) hooks.beforeInstruction();
-    if (!InImage(view, pc)) {
-      hooks.reportMalformed(pc, WalkFault::OutsideImage);
-      return StepResult::Abandoned;
+    // An instruction run before is known to lie inside the image, before its end.
+    const vask::format::InstructionView* kept = hooks.decoded ? hooks.decoded->Find(pc) : nullptr;
+    if (!kept) {
+      if (!InImage(view, pc)) {
+        hooks.reportMalformed(pc, WalkFault::OutsideImage);
+        return StepResult::Abandoned;
+      }
+      if (AtEndOfScript(view, pc)) return StepResult::Ended;
+      // Nothing is dispatched before the whole instruction is known to lie inside the image, so
+      // handlers read their fields and strings through the view without further checks.
+      WalkFault fault = WalkFault::None;
+      if (hooks.decoded)
+        kept = hooks.decoded->Decode(pc, fault);
+      else if ((fault = ViewInstruction(view, pc, decoded)) == WalkFault::None)
+        kept = &decoded;
+      if (!kept) {
+        hooks.reportMalformed(pc, fault);
+        return StepResult::Abandoned;
+      }
     }
-    if (AtEndOfScript(view, pc)) return StepResult::Ended;
-    // Nothing is dispatched before the whole instruction is known to lie inside the image, so
-    // handlers read their fields and strings through the view without further checks.
-    WalkFault fault = WalkFault::None;
-    const vask::format::InstructionView* kept = hooks.decoded ? hooks.decoded->View(view, pc, fault) : nullptr;
-    if (!hooks.decoded) fault = ViewInstruction(view, pc, decoded);
-    if (fault != WalkFault::None) {
-      hooks.reportMalformed(pc, fault);
-      return StepResult::Abandoned;
-    }
-    const vask::format::InstructionView& insn = kept ? *kept : decoded;
+    const vask::format::InstructionView& insn = *kept;
     const InstructionHandler handler = hooks.handlers ? hooks.handlers[insn.opcode()] : nullptr;
     if (!handler) {
       hooks.reportMalformed(pc, WalkFault::UndefinedOpcode);

@@ -2,24 +2,24 @@
 
 namespace vask::engine {
 
-bool DecodedInstructions::SameScript(const ScriptView& script) const {
-  return script.image == script_.image && script.size == script_.size &&
-         script.languageCount == script_.languageCount && script.selectedLanguage == script_.selectedLanguage;
+void DecodedInstructions::Use(const ScriptView& script) {
+  if (script.image == script_.image && script.size == script_.size && script.languageCount == script_.languageCount &&
+      script.selectedLanguage == script_.selectedLanguage)
+    return;
+  Forget();
+  script_ = script;
 }
 
-const vask::format::InstructionView* DecodedInstructions::View(const ScriptView& script, std::uint8_t* pc,
-                                                               WalkFault& fault) {
-  fault = WalkFault::OutsideImage;
-  if (!InImage(script, pc)) return nullptr;
-  if (!SameScript(script)) {
-    Forget();
-    script_ = script;
-  }
-  Entry& entry = entries_[static_cast<std::size_t>(pc - script.image) % kEntries];
-  fault = WalkFault::None;
-  if (entry.at == pc && entry.view.decl().opcode == entry.view.opcode()) return &entry.view;
+const vask::format::InstructionView* DecodedInstructions::Find(const std::uint8_t* pc) const {
+  const Entry& entry = entries_[Slot(pc)];
+  // The opcode byte is read where it lies: a view is never taken for another instruction.
+  return entry.at == pc && entry.view.decl().opcode == entry.view.opcode() ? &entry.view : nullptr;
+}
+
+const vask::format::InstructionView* DecodedInstructions::Decode(std::uint8_t* pc, WalkFault& fault) {
+  Entry& entry = entries_[Slot(pc)];
   entry.at = nullptr;
-  fault = ViewInstruction(script, pc, entry.view);
+  fault = ViewInstruction(script_, pc, entry.view);
   if (fault != WalkFault::None) return nullptr;
   entry.at = pc;
   return &entry.view;

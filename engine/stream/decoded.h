@@ -20,10 +20,17 @@ namespace vask::engine {
 
 class DecodedInstructions {
  public:
-  // The view of the instruction at `pc` of `script` (the one ViewInstruction gives), or null with
-  // `fault` saying why there is none: taken from the cache when `pc` was decoded for the same
-  // script before, else decoded and kept. It stays valid until the next call.
-  const vask::format::InstructionView* View(const ScriptView& script, std::uint8_t* pc, WalkFault& fault);
+  // Makes `script` the one whose views are kept; the views of another are dropped.
+  void Use(const ScriptView& script);
+
+  // The kept view of the instruction at `pc` of the script in use, or null. A view is only ever
+  // kept for a whole instruction inside the image, so a position that has one lies inside it and
+  // is not the End of Script mark.
+  const vask::format::InstructionView* Find(const std::uint8_t* pc) const;
+
+  // The view of the instruction at `pc` of the script in use (the one ViewInstruction gives),
+  // decoded and kept; null with `fault` saying why there is none. Valid until the next call.
+  const vask::format::InstructionView* Decode(std::uint8_t* pc, WalkFault& fault);
 
   // Drops every kept view.
   void Forget();
@@ -36,7 +43,10 @@ class DecodedInstructions {
     const std::uint8_t* at = nullptr;
     vask::format::InstructionView view;
   };
-  bool SameScript(const ScriptView& script) const;
+  std::size_t Slot(const std::uint8_t* pc) const {
+    return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(pc) - reinterpret_cast<std::uintptr_t>(script_.image)) %
+           kEntries;
+  }
 
   std::array<Entry, kEntries> entries_{};
   ScriptView script_{};  // what the kept views were decoded for
