@@ -1,6 +1,8 @@
 // Calling functions of extension libraries and the built-ins.
 #include "instructions/call.h"
 
+#include <cstring>
+
 #include "script/block_steps.h"
 #include "stream/blocks.h"
 #include "sysconfig/function_call.h"
@@ -28,15 +30,26 @@ StepResult Execute<Op::CallFunction>(Step& step) {
   if (CallFunctionClosesProgress(flags)) CloseProgress();
   std::uint32_t result = 0;
   if (CallFunctionCalls(flags)) {
-    char library[256], function[256];
-    Expand(library, step.insn.String(cf::kLibrary), sizeof library);
-    Expand(function, step.insn.String(cf::kFunction), sizeof function);
     FunctionCall call;
     call.builtIn = (flags & cf::kBuiltIn) != 0;
-    call.library = library;
-    call.function = function;
     call.parameters = step.insn.String(cf::kParameters);
-    if (!CallFunctionByName(call, result)) return StepResult::Abandoned;
+    // A built-in named without references is the same one on every pass of a loop: found once
+    // and kept with the instruction's view. Its library path is only ever named in the message
+    // that it cannot be found, which a found one never shows.
+    if (call.builtIn && step.memo && *step.memo) {
+      call.builtInFound = *step.memo;
+      if (!CallFunctionByName(call, result)) return StepResult::Abandoned;
+    } else {
+      char library[256], function[256];
+      Expand(library, step.insn.String(cf::kLibrary), sizeof library);
+      Expand(function, step.insn.String(cf::kFunction), sizeof function);
+      call.library = library;
+      call.function = function;
+      if (call.builtIn && step.memo && std::strchr(step.insn.String(cf::kFunction), '%') == nullptr)
+        *step.memo = FindBuiltInFor(call);
+      call.builtInFound = step.memo ? *step.memo : 0;
+      if (!CallFunctionByName(call, result)) return StepResult::Abandoned;
+    }
   }
   return CarryOut(step, cf::kFlags, CallFunctionStep(flags, result));
 }

@@ -36,7 +36,7 @@ StepResult RunScript(const ScriptView& view, std::uint8_t*& pc, const Interprete
     }
     std::uint8_t* const at = insn.bytes();
     const std::size_t length = insn.length();
-    Step step{insn, pc, view};
+    Step step{insn, pc, view, hooks.decoded ? hooks.decoded->Memo(pc) : nullptr};
     const StepResult r = handler(step);
     if (r == StepResult::Moved) return StepResult::Continue;
     if (r != StepResult::Continue) return r;

@@ -19,10 +19,16 @@ const vask::format::InstructionView* DecodedInstructions::Find(const std::uint8_
 const vask::format::InstructionView* DecodedInstructions::Decode(std::uint8_t* pc, WalkFault& fault) {
   Entry& entry = entries_[Slot(pc)];
   entry.at = nullptr;
+  entry.memo = 0;
   fault = ViewInstruction(script_, pc, entry.view);
   if (fault != WalkFault::None) return nullptr;
   entry.at = pc;
   return &entry.view;
+}
+
+std::uintptr_t* DecodedInstructions::Memo(const std::uint8_t* pc) {
+  Entry& entry = entries_[Slot(pc)];
+  return entry.at == pc ? &entry.memo : nullptr;
 }
 
 void DecodedInstructions::Forget() {

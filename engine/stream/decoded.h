@@ -32,6 +32,11 @@ class DecodedInstructions {
   // decoded and kept; null with `fault` saying why there is none. Valid until the next call.
   const vask::format::InstructionView* Decode(std::uint8_t* pc, WalkFault& fault);
 
+  // A word the handler of the kept instruction at `pc` may keep with its view (0 until it does,
+  // and again whenever the view is made anew), or null when `pc` has no kept view. For what a
+  // handler derives from the instruction's strings alone, never from the bytes that change.
+  std::uintptr_t* Memo(const std::uint8_t* pc);
+
   // Drops every kept view.
   void Forget();
 
@@ -42,6 +47,7 @@ class DecodedInstructions {
   struct Entry {
     const std::uint8_t* at = nullptr;
     vask::format::InstructionView view;
+    std::uintptr_t memo = 0;
   };
   std::size_t Slot(const std::uint8_t* pc) const {
     return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(pc) - reinterpret_cast<std::uintptr_t>(script_.image)) %

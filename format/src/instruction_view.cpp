@@ -23,7 +23,7 @@ UndeclaredReadHandler SetUndeclaredReadHandler(UndeclaredReadHandler handler) {
   return before;
 }
 
-Field InstructionView::placed(const DeclaredField& f) const {
+Field InstructionView::placedElsewhere(const DeclaredField& f) const {
   if (Within(f.decl, decl_->fields)) return f;
   if (Within(f.decl, decl_->perLanguageFixed)) return PerLanguageField(*decl_, f.decl->field, language_);
   if (g_undeclaredRead) g_undeclaredRead(*decl_, f.decl->name);

@@ -96,7 +96,14 @@ class InstructionView {
   bool fits(Field f) const { return f.end() <= fixed_; }
   // Where a declared field lies in this instruction: the field itself, the selected language's
   // copy of a per-language one, or (undeclared) a field that fits nowhere.
-  Field placed(const DeclaredField& f) const;
+  // A field of this row's own list (every handler's flags) is placed where it is declared, found
+  // here without a call; the others go the long way.
+  Field placed(const DeclaredField& f) const {
+    const auto& fields = decl_->fields;
+    if (f.decl >= fields.data() && f.decl < fields.data() + fields.size()) return f;
+    return placedElsewhere(f);
+  }
+  Field placedElsewhere(const DeclaredField& f) const;
 
   std::uint8_t* bytes_ = nullptr;
   const InstructionDecl* decl_ = nullptr;
