@@ -306,18 +306,22 @@ VASK_BUILT_IN(15) {
 // file or the text, with an optional operation.
 VASK_BUILT_IN(16) {
   const std::uint32_t flags = static_cast<std::uint32_t>(args.Number("flags")) & 0xFF;
+  VariableTable& table = g_engine.variables;
+  // A counter counting up (its current value, nothing appended, add one) goes up where it lies,
+  // found by the field as it stands (a name too long for a slot names no variable, cut or not).
+  const bool countsUp = (flags & (kF16StartFromCurrent | kF16CutAtLastBackslash | kF16FromAnswerFile)) ==
+                            kF16StartFromCurrent &&
+                        F16OperationOf(flags) == F16Operation::AddOne && args.Text("value").empty();
+  if (countsUp) {
+    const int slot = FindVariable(table, args.Text("variable"));
+    if (slot >= 0 && IncrementPlainCounter(table.values[slot])) return 0;
+  }
   char name[kVariableValueSlot], text[kVariableValueSlot], current[kVariableValueSlot];
   args.Copy("variable", name, sizeof name);
   args.Copy("value", text, sizeof text);
   if ((flags & kF16FromAnswerFile) == 0) {
-    // Nothing runs between reading the variable and setting it, so its slot is looked up once
-    // (counters in loops come here on every pass).
-    VariableTable& table = g_engine.variables;
+    // Nothing runs between reading the variable and setting it, so its slot is looked up once.
     const int slot = FindVariable(table, name);
-    // A counter counting up (its current value, nothing appended, add one) goes up where it lies.
-    const bool countsUp = (flags & (kF16StartFromCurrent | kF16CutAtLastBackslash)) == kF16StartFromCurrent &&
-                          F16OperationOf(flags) == F16Operation::AddOne && text[0] == 0;
-    if (countsUp && slot >= 0 && IncrementPlainCounter(table.values[slot])) return 0;
     char value[kVariableValueSlot];
     F16BuildValue(value, flags, slot >= 0 ? table.values[slot] : "", text, nullptr, kSeams);
     if (slot >= 0)
