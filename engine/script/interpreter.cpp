@@ -1,10 +1,14 @@
 #include "script/interpreter.h"
 
+#include <optional>
+
 namespace vask::engine {
 
 StepResult RunScript(const ScriptView& view, std::uint8_t*& pc, const InterpreterHooks& hooks) {
   if (*hooks.cancelRequested != 0) return StepResult::Abandoned;
-  vask::format::InstructionView decoded;  // the view of the running instruction without a cache
+  // The view of the running instruction when views are not kept; made only then, since a loop
+  // comes back here on every pass.
+  std::optional<vask::format::InstructionView> decoded;
   if (hooks.decoded) hooks.decoded->Use(view);
   while (*hooks.ioError == 0) {
     if (hooks.beforeInstruction) hooks.beforeInstruction();
@@ -21,8 +25,8 @@ StepResult RunScript(const ScriptView& view, std::uint8_t*& pc, const Interprete
       WalkFault fault = WalkFault::None;
       if (hooks.decoded)
         kept = hooks.decoded->Decode(pc, fault);
-      else if ((fault = ViewInstruction(view, pc, decoded)) == WalkFault::None)
-        kept = &decoded;
+      else if ((fault = ViewInstruction(view, pc, decoded.emplace())) == WalkFault::None)
+        kept = &*decoded;
       if (!kept) {
         hooks.reportMalformed(pc, fault);
         return StepResult::Abandoned;

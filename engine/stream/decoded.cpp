@@ -13,7 +13,7 @@ void DecodedInstructions::Use(const ScriptView& script) {
 const vask::format::InstructionView* DecodedInstructions::Find(const std::uint8_t* pc) const {
   const Entry& entry = entries_[Slot(pc)];
   // The opcode byte is read where it lies: a view is never taken for another instruction.
-  return entry.at == pc && entry.view.decl().opcode == entry.view.opcode() ? &entry.view : nullptr;
+  return entry.at == pc && entry.opcode == entry.view.opcode() ? &entry.view : nullptr;
 }
 
 const vask::format::InstructionView* DecodedInstructions::Decode(std::uint8_t* pc, WalkFault& fault) {
@@ -23,6 +23,7 @@ const vask::format::InstructionView* DecodedInstructions::Decode(std::uint8_t* p
   fault = ViewInstruction(script_, pc, entry.view);
   if (fault != WalkFault::None) return nullptr;
   entry.at = pc;
+  entry.opcode = entry.view.decl().opcode;
   return &entry.view;
 }
 

@@ -48,6 +48,7 @@ class DecodedInstructions {
     const std::uint8_t* at = nullptr;
     vask::format::InstructionView view;
     std::uintptr_t memo = 0;
+    std::uint8_t opcode = 0;  // the view's, kept beside the position it is checked with
   };
   std::size_t Slot(const std::uint8_t* pc) const {
     return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(pc) - reinterpret_cast<std::uintptr_t>(script_.image)) %
