@@ -10,12 +10,6 @@ void DecodedInstructions::Use(const ScriptView& script) {
   script_ = script;
 }
 
-const vask::format::InstructionView* DecodedInstructions::Find(const std::uint8_t* pc) const {
-  const Entry& entry = entries_[Slot(pc)];
-  // The opcode byte is read where it lies: a view is never taken for another instruction.
-  return entry.at == pc && entry.opcode == entry.view.opcode() ? &entry.view : nullptr;
-}
-
 const vask::format::InstructionView* DecodedInstructions::Decode(std::uint8_t* pc, WalkFault& fault) {
   Entry& entry = entries_[Slot(pc)];
   entry.at = nullptr;

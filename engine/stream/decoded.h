@@ -26,7 +26,11 @@ class DecodedInstructions {
   // The kept view of the instruction at `pc` of the script in use, or null. A view is only ever
   // kept for a whole instruction inside the image, so a position that has one lies inside it and
   // is not the End of Script mark.
-  const vask::format::InstructionView* Find(const std::uint8_t* pc) const;
+  const vask::format::InstructionView* Find(const std::uint8_t* pc) const {
+    const Entry& entry = entries_[Slot(pc)];
+    // The opcode byte is read where it lies: a view is never taken for another instruction.
+    return entry.at == pc && entry.opcode == entry.view.opcode() ? &entry.view : nullptr;
+  }
 
   // The view of the instruction at `pc` of the script in use (the one ViewInstruction gives),
   // decoded and kept; null with `fault` saying why there is none. Valid until the next call.

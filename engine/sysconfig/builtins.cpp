@@ -136,9 +136,12 @@ bool AnswerFileValue(const char* variable, char* out) {
 
 }  // namespace
 
-const char* ParameterText(const fmt::DllCallInfo44* info) {
+std::string_view ParameterText(const fmt::DllCallInfo44* info) {
   const char* text = info ? reinterpret_cast<const char*>(static_cast<std::uintptr_t>(info->parameters)) : nullptr;
-  return text ? text : "";
+  if (!text) return {};
+  std::size_t n = 0;
+  while (text[n] != 0) ++n;
+  return std::string_view(text, n);
 }
 
 }  // namespace vask::engine

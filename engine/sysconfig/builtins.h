@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "vask/format/builtin_fields.h"
 #include "vask/format/dll_call_info.h"
@@ -25,8 +26,9 @@ bool IsAssignedBuiltIn(const char* name);
 template <unsigned kNumber>
 BuiltInFunction BuiltInExport();
 
-// The parameter string of a call block (empty without one).
-const char* ParameterText(const vask::format::DllCallInfo44* info);
+// The parameter string of a call block (empty without one), measured here rather than by the
+// runtime's strlen: a built-in in a loop is called on every pass.
+std::string_view ParameterText(const vask::format::DllCallInfo44* info);
 
 }  // namespace vask::engine
 

@@ -57,13 +57,6 @@ const char* InstructionView::String(std::string_view name) const {
   return "";
 }
 
-const char* InstructionView::String(const DeclaredString& s) const {
-  const auto& strings = decl_->strings;
-  if (!strings.empty() && s.decl >= strings.data() && s.decl < strings.data() + strings.size())
-    return s.decl->kind == StringKind::Plain ? plain(s.index) : text(s.index);
-  return String(std::string_view(s.decl->name));
-}
-
 bool InstructionView::Read(std::uint8_t* image, std::size_t size, std::size_t pos, int languageCount, int language,
                            InstructionView& out) {
   if (pos >= size) return false;

@@ -84,7 +84,12 @@ class InstructionView {
   const char* String(std::string_view name) const;
   // The same for a string resolved by name beforehand (the layout:: constants), found without
   // comparing names: for the handlers that run on every pass of a loop.
-  const char* String(const DeclaredString& s) const;
+  const char* String(const DeclaredString& s) const {
+    const auto& strings = decl_->strings;
+    if (s.decl >= strings.data() && s.decl < strings.data() + strings.size())
+      return s.decl->kind == StringKind::Plain ? plain(s.index) : text(s.index);
+    return String(std::string_view(s.decl->name));
+  }
 
   // By position, for code that walks every string (the tests, fuzzing); handlers use String.
   // Plain string `i` in declaration order, or "" when the instruction has fewer.
