@@ -1,19 +1,25 @@
 #include "script/interpreter.h"
 
-#include <optional>
+#include <type_traits>
 
 namespace vask::engine {
 
-StepResult RunScript(const ScriptView& view, std::uint8_t*& pc, const InterpreterHooks& hooks) {
+namespace {
+
+// The loop, made once with kept views and once without, so that each pass only does what its
+// kind needs (a loop comes back here on every pass).
+template <bool kKept>
+StepResult Run(const ScriptView& view, std::uint8_t*& pc, const InterpreterHooks& hooks) {
   if (*hooks.cancelRequested != 0) return StepResult::Abandoned;
-  // The view of the running instruction when views are not kept; made only then, since a loop
-  // comes back here on every pass.
-  std::optional<vask::format::InstructionView> decoded;
-  if (hooks.decoded) hooks.decoded->Use(view);
+  DecodedInstructions* const kept_views = kKept ? hooks.decoded : nullptr;
+  // The running instruction's view when none are kept (no view is made each time otherwise).
+  [[maybe_unused]] std::conditional_t<kKept, char, vask::format::InstructionView> decoded{};
+  if constexpr (kKept) kept_views->Use(view);
   while (*hooks.ioError == 0) {
     if (hooks.beforeInstruction) hooks.beforeInstruction();
     // An instruction run before is known to lie inside the image, before its end.
-    const vask::format::InstructionView* kept = hooks.decoded ? hooks.decoded->Find(pc) : nullptr;
+    const vask::format::InstructionView* kept = nullptr;
+    if constexpr (kKept) kept = kept_views->Find(pc);
     if (!kept) {
       if (!InImage(view, pc)) {
         hooks.reportMalformed(pc, WalkFault::OutsideImage);
@@ -23,10 +29,10 @@ StepResult RunScript(const ScriptView& view, std::uint8_t*& pc, const Interprete
       // Nothing is dispatched before the whole instruction is known to lie inside the image, so
       // handlers read their fields and strings through the view without further checks.
       WalkFault fault = WalkFault::None;
-      if (hooks.decoded)
-        kept = hooks.decoded->Decode(pc, fault);
-      else if ((fault = ViewInstruction(view, pc, decoded.emplace())) == WalkFault::None)
-        kept = &*decoded;
+      if constexpr (kKept)
+        kept = kept_views->Decode(pc, fault);
+      else if ((fault = ViewInstruction(view, pc, decoded)) == WalkFault::None)
+        kept = &decoded;
       if (!kept) {
         hooks.reportMalformed(pc, fault);
         return StepResult::Abandoned;
@@ -40,7 +46,9 @@ StepResult RunScript(const ScriptView& view, std::uint8_t*& pc, const Interprete
     }
     std::uint8_t* const at = insn.bytes();
     const std::size_t length = insn.length();
-    Step step{insn, pc, view, hooks.decoded ? hooks.decoded->Memo(pc) : nullptr};
+    std::uintptr_t* memo = nullptr;
+    if constexpr (kKept) memo = kept_views->Memo(pc);
+    Step step{insn, pc, view, memo};
     const StepResult r = handler(step);
     if (r == StepResult::Moved) return StepResult::Continue;
     if (r != StepResult::Continue) return r;
@@ -61,6 +69,12 @@ StepResult RunScript(const ScriptView& view, std::uint8_t*& pc, const Interprete
     if (*hooks.cancelRequested != 0) return StepResult::Abandoned;
   }
   return StepResult::Abandoned;
+}
+
+}  // namespace
+
+StepResult RunScript(const ScriptView& view, std::uint8_t*& pc, const InterpreterHooks& hooks) {
+  return hooks.decoded ? Run<true>(view, pc, hooks) : Run<false>(view, pc, hooks);
 }
 
 }  // namespace vask::engine

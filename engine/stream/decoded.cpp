@@ -21,11 +21,6 @@ const vask::format::InstructionView* DecodedInstructions::Decode(std::uint8_t* p
   return &entry.view;
 }
 
-std::uintptr_t* DecodedInstructions::Memo(const std::uint8_t* pc) {
-  Entry& entry = entries_[Slot(pc)];
-  return entry.at == pc ? &entry.memo : nullptr;
-}
-
 void DecodedInstructions::Forget() {
   for (Entry& e : entries_) e.at = nullptr;
   script_ = ScriptView{};

@@ -39,7 +39,10 @@ class DecodedInstructions {
   // A word the handler of the kept instruction at `pc` may keep with its view (0 until it does,
   // and again whenever the view is made anew), or null when `pc` has no kept view. For what a
   // handler derives from the instruction's strings alone, never from the bytes that change.
-  std::uintptr_t* Memo(const std::uint8_t* pc);
+  std::uintptr_t* Memo(const std::uint8_t* pc) {
+    Entry& entry = entries_[Slot(pc)];
+    return entry.at == pc ? &entry.memo : nullptr;
+  }
 
   // Drops every kept view.
   void Forget();
