@@ -13,7 +13,7 @@ void DecodedInstructions::Use(const ScriptView& script) {
 const vask::format::InstructionView* DecodedInstructions::Decode(std::uint8_t* pc, WalkFault& fault) {
   Entry& entry = entries_[Slot(pc)];
   entry.at = nullptr;
-  entry.memo = 0;
+  for (std::uintptr_t& word : entry.memo) word = 0;
   fault = ViewInstruction(script_, pc, entry.view);
   if (fault != WalkFault::None) return nullptr;
   entry.at = pc;

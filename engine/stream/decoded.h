@@ -36,12 +36,13 @@ class DecodedInstructions {
   // decoded and kept; null with `fault` saying why there is none. Valid until the next call.
   const vask::format::InstructionView* Decode(std::uint8_t* pc, WalkFault& fault);
 
-  // A word the handler of the kept instruction at `pc` may keep with its view (0 until it does,
-  // and again whenever the view is made anew), or null when `pc` has no kept view. For what a
-  // handler derives from the instruction's strings alone, never from the bytes that change.
+  // kMemoWords words the handler of the kept instruction at `pc` may keep with its view (0 until
+  // it does, and again whenever the view is made anew), or null when `pc` has no kept view. For
+  // what a handler derives from the instruction's strings alone, never from the bytes that change.
+  static constexpr std::size_t kMemoWords = 2;
   std::uintptr_t* Memo(const std::uint8_t* pc) {
     Entry& entry = entries_[Slot(pc)];
-    return entry.at == pc ? &entry.memo : nullptr;
+    return entry.at == pc ? entry.memo : nullptr;
   }
 
   // Drops every kept view.
@@ -54,7 +55,7 @@ class DecodedInstructions {
   struct Entry {
     const std::uint8_t* at = nullptr;
     vask::format::InstructionView view;
-    std::uintptr_t memo = 0;
+    std::uintptr_t memo[kMemoWords] = {};
     std::uint8_t opcode = 0;  // the view's, kept beside the position it is checked with
   };
   std::size_t Slot(const std::uint8_t* pc) const {

@@ -22,7 +22,8 @@ struct Step {
   const vask::format::InstructionView& insn;
   std::uint8_t*& pc;
   const ScriptView& script;
-  // The word kept with the instruction's view (stream/decoded.h), or null when views are not kept.
+  // The words kept with the instruction's view (DecodedInstructions::Memo), or null when views
+  // are not kept.
   std::uintptr_t* memo = nullptr;
 };
 

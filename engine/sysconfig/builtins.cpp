@@ -305,20 +305,50 @@ VASK_BUILT_IN(15) {
   return 0;
 }
 
+namespace {
+
+// A counter counting up (its current value, nothing appended, add one) goes up where it lies,
+// found by the field as it stands (a name too long for a slot names no variable, cut or not).
+// The three fields are read in place, as BuiltInArguments<16> splits them: this runs on every
+// pass of a counting loop.
+bool CountUp(std::string_view parameters) {
+  std::size_t at = 0;
+  auto next = [&]() {
+    const std::size_t start = at;
+    while (at < parameters.size() && parameters[at] != 0 && parameters[at] != fmt::kFieldSeparator) ++at;
+    const std::string_view field = parameters.substr(start, at - start);
+    if (at < parameters.size() && parameters[at] == fmt::kFieldSeparator)
+      ++at;
+    else
+      at = parameters.size();  // ended: the later fields are empty
+    return field;
+  };
+  const std::string_view flagsField = next();
+  const std::string_view variable = next();
+  const std::string_view value = next();
+  const std::uint32_t flags =
+      (flagsField.size() == 1 && flagsField[0] >= '0' && flagsField[0] <= '9')
+          ? static_cast<std::uint32_t>(flagsField[0] - '0')
+          : static_cast<std::uint32_t>(fmt::NumericField(flagsField.substr(0, 255))) & 0xFF;
+  const bool countsUp = (flags & (kF16StartFromCurrent | kF16CutAtLastBackslash | kF16FromAnswerFile)) ==
+                            kF16StartFromCurrent &&
+                        F16OperationOf(flags) == F16Operation::AddOne && value.empty();
+  if (!countsUp) return false;
+  VariableTable& table = g_engine.variables;
+  const int slot = FindVariable(table, variable);
+  return slot >= 0 && IncrementPlainCounter(table.values[slot]);
+}
+
+}  // namespace
+
+bool vask::engine::F16CountsUp(std::string_view parameters) { return CountUp(parameters); }
+
 // f16: fields flags, variable, value. Sets the variable, from its current value, the /M= answer
 // file or the text, with an optional operation.
 VASK_BUILT_IN(16) {
+  if (CountUp(ParameterText(info))) return 0;
   const std::uint32_t flags = static_cast<std::uint32_t>(args.Number("flags")) & 0xFF;
   VariableTable& table = g_engine.variables;
-  // A counter counting up (its current value, nothing appended, add one) goes up where it lies,
-  // found by the field as it stands (a name too long for a slot names no variable, cut or not).
-  const bool countsUp = (flags & (kF16StartFromCurrent | kF16CutAtLastBackslash | kF16FromAnswerFile)) ==
-                            kF16StartFromCurrent &&
-                        F16OperationOf(flags) == F16Operation::AddOne && args.Text("value").empty();
-  if (countsUp) {
-    const int slot = FindVariable(table, args.Text("variable"));
-    if (slot >= 0 && IncrementPlainCounter(table.values[slot])) return 0;
-  }
   char name[kVariableValueSlot], text[kVariableValueSlot], current[kVariableValueSlot];
   args.Copy("variable", name, sizeof name);
   args.Copy("value", text, sizeof text);
