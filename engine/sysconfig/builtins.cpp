@@ -341,7 +341,11 @@ bool CountUp(std::string_view parameters) {
 
 }  // namespace
 
-bool vask::engine::F16CountsUp(std::string_view parameters) { return CountUp(parameters); }
+bool vask::engine::F16CountsUp(const char* parameters) {
+  std::size_t n = 0;
+  while (parameters[n] != 0) ++n;
+  return CountUp(std::string_view(parameters, n));
+}
 
 // f16: fields flags, variable, value. Sets the variable, from its current value, the /M= answer
 // file or the text, with an optional operation.

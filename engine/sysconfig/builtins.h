@@ -30,7 +30,7 @@ BuiltInFunction BuiltInExport();
 // parameter text as f16 would receive it: true when done (the variable held a plain counter, see
 // builtin_rules.h); false, changing nothing, when f16 must be called. What f16 does on this path
 // reads nothing else of its call block, so a caller may do it without making the call.
-bool F16CountsUp(std::string_view parameters);
+bool F16CountsUp(const char* parameters);
 
 // The parameter string of a call block (empty without one), measured here rather than by the
 // runtime's strlen: a built-in in a loop is called on every pass.

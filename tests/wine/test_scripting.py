@@ -93,6 +93,15 @@ while I < "3"
   end
 end
 message title="r" text="T=%T%"
+set M = "-3"
+while M < "2"
+  call f16 "5" "M" ""
+end
+set W = "7"
+while W < "12"
+  call f16 "5" "W" ""
+end
+message title="r" text="M=%M% W=%W%"
 while K < "3"
   message title="r" text="never"
 end
@@ -108,7 +117,8 @@ end
 '''
         run = self.run_script(script)
         # The first-pass loop runs its body once on each entry from above although its test is false.
-        self.assertEqual(texts(run), ["N=3", "R=2", "T=6", "outer-else"], run.describe())
+        # M counts from a negative number (no plain counter) into plain ones, W across a carry.
+        self.assertEqual(texts(run), ["N=3", "R=2", "T=6", "M=2 W=12", "outer-else"], run.describe())
         self.assertEqual(run.outcome, OUTCOME_SUCCESS)
 
     def test_more_than_32_nested_loops_are_a_damaged_script(self):
