@@ -8,18 +8,6 @@ namespace vask::engine {
 namespace L = vask::format::layout;
 using vask::format::Op;
 
-bool LoopStack::Push(std::uint32_t position) {
-  if (depth_ >= kLoopStackEntries) return false;
-  entries_[depth_++] = position;
-  return true;
-}
-
-bool LoopStack::Pop(std::uint32_t& position) {
-  if (depth_ == 0) return false;
-  position = entries_[--depth_];
-  return true;
-}
-
 SkipResult SkipBlock(const ScriptView& view, std::uint8_t*& pc) {
   std::size_t depth = 1;
   for (;;) {

@@ -19,8 +19,16 @@ inline constexpr int kLoopStackEntries = 32;
 // and change nothing: the script is malformed.
 class LoopStack {
  public:
-  bool Push(std::uint32_t position);
-  bool Pop(std::uint32_t& position);
+  bool Push(std::uint32_t position) {
+    if (depth_ >= kLoopStackEntries) return false;
+    entries_[depth_++] = position;
+    return true;
+  }
+  bool Pop(std::uint32_t& position) {
+    if (depth_ == 0) return false;
+    position = entries_[--depth_];
+    return true;
+  }
   std::uint8_t depth() const { return depth_; }
   void Clear() { depth_ = 0; }
 
