@@ -6,6 +6,7 @@
 
 #include "core/host_state.h"
 #include "stream/blocks.h"
+#include "stream/decoded.h"
 #include "vask/format/script_header.h"
 
 namespace vask::engine {
@@ -38,6 +39,7 @@ struct ScriptState {
   std::uint32_t streamLength = 0;  // length minus the header
   HeaderSettings header;
   LoopStack loops;  // the heads of the loops whose bodies run; kept across the handlers
+  DecodedInstructions decoded;  // the views of the instructions run so far
   char** messageTable = nullptr;  // 45 entries once the header is parsed, else null
 };
 

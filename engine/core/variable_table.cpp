@@ -71,19 +71,26 @@ void CopyValue(char* out, std::string_view value) {
 }
 
 int FindVariable(const VariableTable& table, std::string_view name) {
-  char formed[kVariableNameSlot];
-  if (!table.allocated() || !FormName(name, formed)) return -1;
+  if (!table.allocated() || name.empty() || name.size() > static_cast<std::size_t>(kMaxVariableName)) return -1;
   // Every name starts with '%': the name's first letter rules out nearly every slot before the
-  // whole name is compared. Scripts look variables up several times per instruction.
-  const std::size_t length = std::strlen(formed) + 1;
+  // whole name is compared. Scripts look variables up several times per instruction, so the
+  // name is compared where it lies instead of being formed as "%name%" first.
+  const std::size_t n = name.size();
+  const char* wanted = name.data();
   for (int i = 0; i < SlotsInUse(table); ++i) {
     const char* slot = table.names[i];
-    if (slot[1] != formed[1]) continue;
-    std::size_t k = 2;
-    while (k < length && slot[k] == formed[k]) ++k;
-    if (k == length) return i;
+    if (slot[1] != wanted[0]) continue;
+    if (slot[0] != '%' || slot[n + 1] != '%' || slot[n + 2] != 0) continue;
+    std::size_t k = 1;
+    while (k < n && slot[k + 1] == wanted[k]) ++k;
+    if (k == n) return i;
   }
   return -1;
+}
+
+const char* ValueInPlace(const VariableTable& table, std::string_view name) {
+  const int i = FindVariable(table, name);
+  return i >= 0 ? table.values[i] : "";
 }
 
 void GetVariable(const VariableTable& table, std::string_view name, char* out) {

@@ -42,7 +42,7 @@ struct VariableTable {
 
 // Length of the text in a slot of `size` bytes, never reading past the slot (`size` when it has no
 // NUL).
-inline std::size_t SlotLength(const char* slot, std::size_t size) {
+[[gnu::always_inline]] inline std::size_t SlotLength(const char* slot, std::size_t size) {
   std::size_t n = 0;
   while (n < size && slot[n] != 0) ++n;
   return n;
@@ -71,6 +71,10 @@ void CopyValue(char* out, std::string_view value);
 
 // Index of the first slot whose name is exactly %name%, or -1.
 int FindVariable(const VariableTable& table, std::string_view name);
+
+// The value of `name` (case-sensitive) where it lies in the table, or "": for a reader that
+// only looks at it before the table next changes.
+const char* ValueInPlace(const VariableTable& table, std::string_view name);
 
 // `out` (kVariableValueSlot bytes) receives the value of `name` (case-sensitive), or "".
 void GetVariable(const VariableTable& table, std::string_view name, char* out);

@@ -86,10 +86,10 @@ StepResult Execute<Op::IfWhile>(Step& step) {
   const auto flags = static_cast<std::uint8_t>(step.insn.get(iw::kFlags));
   bool holds = false;
   if (IfWhileTests(flags)) {
-    char value[kVariableValueSlot];
     char operand[iw::kOperandLimit];
-    GetVariable(step.insn.String("variable"), value);
-    Expand(operand, step.insn.String("operand"), sizeof operand);
+    Expand(operand, step.insn.String(iw::kOperand), sizeof operand);
+    // Read where it lies: nothing changes the table while the condition is evaluated.
+    const char* value = ValueInPlace(step.insn.String(iw::kVariable));
     holds = EvaluateCondition(flags & iw::kConditionMask, value, operand, kPlatformCompare);
   }
   return CarryOut(step, iw::kFlags, IfWhileStep(flags, holds));

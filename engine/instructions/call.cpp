@@ -1,8 +1,12 @@
 // Calling functions of extension libraries and the built-ins.
 #include "instructions/call.h"
 
+#include <cstring>
+
 #include "script/block_steps.h"
 #include "stream/blocks.h"
+#include "stream/decoded.h"
+#include "sysconfig/builtins.h"
 #include "sysconfig/function_call.h"
 #include "ui/progress.h"
 #include "variables/variables.h"
@@ -11,6 +15,15 @@
 namespace vask::engine {
 
 using vask::format::Op;
+
+namespace {
+
+// The words Call Function keeps with its view.
+constexpr std::size_t kFound = 0;            // the built-in its name found
+constexpr std::size_t kPlainParameters = 1;  // nonzero: the parameter text has no references
+static_assert(kPlainParameters < DecodedInstructions::kMemoWords);
+
+}  // namespace
 
 // Instruction: Call Function (9)
 // Fields:  flags: form (call, call-or-abandon, if, while), close-progress, built-in, first-pass, run-marker
@@ -28,15 +41,35 @@ StepResult Execute<Op::CallFunction>(Step& step) {
   if (CallFunctionClosesProgress(flags)) CloseProgress();
   std::uint32_t result = 0;
   if (CallFunctionCalls(flags)) {
-    char library[256], function[256];
-    Expand(library, step.insn.String("library"), sizeof library);
-    Expand(function, step.insn.String("function"), sizeof function);
     FunctionCall call;
     call.builtIn = (flags & cf::kBuiltIn) != 0;
-    call.library = library;
-    call.function = function;
-    call.parameters = step.insn.String("parameters");
-    if (!CallFunctionByName(call, result)) return StepResult::Abandoned;
+    call.parameters = step.insn.String(cf::kParameters);
+    // A built-in named without references is the same one on every pass of a loop: found once
+    // and kept with the instruction's view (word 0). Its library path is only ever named in the
+    // message that it cannot be found, which a found one never shows. Word 1 says that the
+    // parameter text has no references either, so that it is what the function would receive.
+    std::uintptr_t* const memo = step.memo;
+    if (call.builtIn && memo && memo[kFound]) {
+      // A counter of a loop counted up by f16 needs nothing of the call but the text.
+      if (memo[kPlainParameters] && memo[kFound] == reinterpret_cast<std::uintptr_t>(BuiltInExport<16>()) &&
+          F16CountsUp(call.parameters))
+        return CarryOut(step, cf::kFlags, CallFunctionStep(flags, 0));
+      call.builtInFound = memo[kFound];
+      if (!CallFunctionByName(call, result)) return StepResult::Abandoned;
+    } else {
+      char library[256], function[256];
+      Expand(library, step.insn.String(cf::kLibrary), sizeof library);
+      Expand(function, step.insn.String(cf::kFunction), sizeof function);
+      call.library = library;
+      call.function = function;
+      if (call.builtIn && memo && std::strchr(step.insn.String(cf::kFunction), '%') == nullptr) {
+        memo[kFound] = FindBuiltInFor(call);
+        memo[kPlainParameters] = std::strchr(call.parameters, '%') == nullptr &&
+                                 std::strlen(call.parameters) < cf::kParameterLimit;
+      }
+      call.builtInFound = memo ? memo[kFound] : 0;
+      if (!CallFunctionByName(call, result)) return StepResult::Abandoned;
+    }
   }
   return CarryOut(step, cf::kFlags, CallFunctionStep(flags, result));
 }

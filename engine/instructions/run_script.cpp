@@ -16,6 +16,7 @@ StepResult RunScript() {
   hooks.beforeInstruction = ClearInstructionMarks;  // a file in use was answered for one instruction
   hooks.tail = RefreshBetweenInstructions;
   hooks.reportMalformed = ReportMalformedScript;
+  hooks.decoded = &g_engine.script.decoded;
   return RunScript(CurrentScript(), g_engine.script.pc, hooks);
 }
 

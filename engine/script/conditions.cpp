@@ -93,6 +93,24 @@ void SkipSeparators(const char*& p) {
   while (IsPunctuation(*p) || IsSpace(*p)) ++p;
 }
 
+// The length of `text` when it is 1 to 255 digits and nothing else, else 0.
+std::size_t PlainDigits(const char* text) {
+  std::size_t n = 0;
+  while (n <= kCompareChars && IsDigit(text[n])) ++n;
+  return text[n] == 0 && n <= kCompareChars ? n : 0;
+}
+
+// Two texts of digits alone (counters and their limits) are one field each, ordered as whole
+// numbers: the order the field rule gives them, found without the copies and the field walk.
+int ComparePlainNumbers(const char* a, std::size_t aLength, const char* b, std::size_t bLength) {
+  while (aLength > 1 && *a == '0') ++a, --aLength;
+  while (bLength > 1 && *b == '0') ++b, --bLength;
+  if (aLength != bLength) return aLength < bLength ? -1 : 1;
+  for (std::size_t i = 0; i < aLength; ++i)
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  return 0;
+}
+
 }  // namespace
 
 const TextCompare& ByteTextCompare() {
@@ -101,6 +119,10 @@ const TextCompare& ByteTextCompare() {
 }
 
 int CompareValues(const char* value, const char* operand, const TextCompare& text) {
+  if (const std::size_t valueDigits = PlainDigits(value)) {
+    if (const std::size_t operandDigits = PlainDigits(operand))
+      return ComparePlainNumbers(value, valueDigits, operand, operandDigits);
+  }
   char a[kCopyBytes];
   char b[kCopyBytes];
   PrepareCopy(value, a);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "stream/decoded.h"
 #include "stream/step.h"
 #include "stream/walk.h"
 #include "vask/format/instruction_table.h"
@@ -20,6 +21,9 @@ struct InterpreterHooks {
   // Reports a malformed script (an opcode without a size, an instruction not ending inside the
   // image) at `at`; RunScript then returns Abandoned with the program counter on the bad instruction.
   void (*reportMalformed)(const std::uint8_t* at, WalkFault fault) = nullptr;
+  // Where the views of instructions already run are kept (null: every instruction is decoded
+  // each time it runs).
+  DecodedInstructions* decoded = nullptr;
 };
 
 // `pc` is the engine's program counter, moved in place; `view` describes the image it points

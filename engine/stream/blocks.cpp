@@ -8,18 +8,6 @@ namespace vask::engine {
 namespace L = vask::format::layout;
 using vask::format::Op;
 
-bool LoopStack::Push(std::uint32_t position) {
-  if (depth_ >= kLoopStackEntries) return false;
-  entries_[depth_++] = position;
-  return true;
-}
-
-bool LoopStack::Pop(std::uint32_t& position) {
-  if (depth_ == 0) return false;
-  position = entries_[--depth_];
-  return true;
-}
-
 SkipResult SkipBlock(const ScriptView& view, std::uint8_t*& pc) {
   std::size_t depth = 1;
   for (;;) {
@@ -37,11 +25,6 @@ SkipResult SkipBlock(const ScriptView& view, std::uint8_t*& pc) {
   }
 }
 
-bool IfWhileTests(std::uint8_t flags) {
-  constexpr std::uint8_t both = L::if_while::kWhile | L::if_while::kFirstPassUntested;
-  return (flags & both) != both;
-}
-
 BlockStep IfWhileStep(std::uint8_t flags, bool conditionTrue) {
   const bool loop = (flags & L::if_while::kWhile) != 0;
   constexpr std::uint8_t toggle = L::if_while::kFirstPassUntested | L::if_while::kRunMarker;
@@ -51,13 +34,6 @@ BlockStep IfWhileStep(std::uint8_t flags, bool conditionTrue) {
   // above) and the block is skipped.
   if (flags & L::if_while::kRunMarker) flags ^= toggle;
   return {flags, false, true};
-}
-
-bool CallFunctionClosesProgress(std::uint8_t flags) { return (flags & L::call_function::kCloseProgress) != 0; }
-
-bool CallFunctionCalls(std::uint8_t flags) {
-  return (flags & L::call_function::kFormMask) != L::call_function::kFormWhile ||
-         (flags & L::call_function::kFirstPassUncalled) == 0;
 }
 
 BlockStep CallFunctionStep(std::uint8_t flags, std::uint32_t result) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "stream/walk.h"
+#include "vask/format/instruction_table.h"
 
 namespace vask::engine {
 
@@ -18,8 +19,16 @@ inline constexpr int kLoopStackEntries = 32;
 // and change nothing: the script is malformed.
 class LoopStack {
  public:
-  bool Push(std::uint32_t position);
-  bool Pop(std::uint32_t& position);
+  bool Push(std::uint32_t position) {
+    if (depth_ >= kLoopStackEntries) return false;
+    entries_[depth_++] = position;
+    return true;
+  }
+  bool Pop(std::uint32_t& position) {
+    if (depth_ == 0) return false;
+    position = entries_[--depth_];
+    return true;
+  }
   std::uint8_t depth() const { return depth_; }
   void Clear() { depth_ = 0; }
 
@@ -60,14 +69,22 @@ struct BlockStep {
 
 // If/While: whether the condition is evaluated (not on the first entry of a While marked to run
 // its body once untested).
-bool IfWhileTests(std::uint8_t flags);
+inline bool IfWhileTests(std::uint8_t flags) {
+  constexpr std::uint8_t both = vask::format::layout::if_while::kWhile | vask::format::layout::if_while::kFirstPassUntested;
+  return (flags & both) != both;
+}
 // If/While with the condition's result (ignored when IfWhileTests is false).
 BlockStep IfWhileStep(std::uint8_t flags, bool conditionTrue);
 
 // Call Function: whether the progress display is closed first, and whether the function is called
 // (not on the first entry of a While-form loop marked to run its body once uncalled).
-bool CallFunctionClosesProgress(std::uint8_t flags);
-bool CallFunctionCalls(std::uint8_t flags);
+inline bool CallFunctionClosesProgress(std::uint8_t flags) {
+  return (flags & vask::format::layout::call_function::kCloseProgress) != 0;
+}
+inline bool CallFunctionCalls(std::uint8_t flags) {
+  namespace cf = vask::format::layout::call_function;
+  return (flags & cf::kFormMask) != cf::kFormWhile || (flags & cf::kFirstPassUncalled) == 0;
+}
 // Call Function with the function's result (ignored when CallFunctionCalls is false).
 BlockStep CallFunctionStep(std::uint8_t flags, std::uint32_t result);
 

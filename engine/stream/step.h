@@ -22,6 +22,9 @@ struct Step {
   const vask::format::InstructionView& insn;
   std::uint8_t*& pc;
   const ScriptView& script;
+  // The words kept with the instruction's view (DecodedInstructions::Memo), or null when views
+  // are not kept.
+  std::uintptr_t* memo = nullptr;
 };
 
 using InstructionHandler = StepResult (*)(Step&);

@@ -55,7 +55,7 @@ std::uint8_t* SkipStrings(const ScriptView& v, std::uint8_t* p, std::size_t coun
 std::uint8_t* PassSkipRun(const ScriptView& v, std::uint8_t* pc);
 
 // True when `p` lies inside the image.
-inline bool InImage(const ScriptView& v, const std::uint8_t* p) {
+[[gnu::always_inline]] inline bool InImage(const ScriptView& v, const std::uint8_t* p) {
   return v.image && p >= v.image && p < v.image + v.size;
 }
 

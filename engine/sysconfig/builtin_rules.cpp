@@ -36,9 +36,13 @@ void LowerCase(char* text, const BuiltinSeams& seams) {
   for (; *text; ++text) *text = AsciiLower(*text);
 }
 
+
 // `text` with a number added, written back as a signed 32-bit decimal ("%ld"). Written by hand:
 // counters in loops call this on every pass, and the runtime's formatter costs more than the rest.
 void AddToNumber(char* text, std::int32_t delta) {
+  // A counter as f16 writes it (no sign, no leading zero, at most 9 digits, so that one more
+  // cannot overflow) goes up by one where it lies; the sum written with "%ld" is the same text.
+  if (delta == 1 && IncrementPlainCounter(text)) return;
   const auto sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(vask::format::NumericField(text)) +
                                              static_cast<std::uint32_t>(delta));
   char digits[12];
@@ -97,6 +101,23 @@ F15Write F15WriteRule(std::size_t valueLength, std::int32_t length, bool withNul
     if (w.characters > room) w.characters = room;
   }
   return w;
+}
+
+bool IncrementPlainCounter(char* text) {
+  std::size_t n = 0;
+  while (n < 10 && text[n] >= '0' && text[n] <= '9') ++n;
+  if (n == 0 || n > 9 || text[n] != 0 || (text[0] == '0' && n > 1)) return false;
+  std::size_t i = n;
+  while (i > 0 && text[i - 1] == '9') text[--i] = '0';
+  if (i > 0) {
+    ++text[i - 1];
+    return true;
+  }
+  // 9, 99, ...: every digit carried; the number gains a leading 1.
+  text[0] = '1';
+  text[n] = '0';
+  text[n + 1] = 0;
+  return true;
 }
 
 F16Operation F16OperationOf(std::uint32_t flags) {

@@ -69,6 +69,11 @@ enum class F16Operation : std::uint8_t {
 };
 F16Operation F16OperationOf(std::uint32_t flags);  // 8 to 15 are None
 
+// Adds one to `text` in place when it is a plain counter (0, or 1 to 9 digits without a leading
+// zero), which gives the text that adding one and writing the sum with "%ld" gives; false,
+// leaving it alone, for any other text. `text` has room for one more digit.
+bool IncrementPlainCounter(char* text);
+
 // The text after '=' of an answer-file line when the line names `variable`: trailing white space
 // removed, leading skipped, the line must then begin with a letter and hold '='; its name (the
 // text before '=', cut at its first white space) matches without regard to case over A-Z. The

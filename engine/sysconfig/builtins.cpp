@@ -136,9 +136,12 @@ bool AnswerFileValue(const char* variable, char* out) {
 
 }  // namespace
 
-const char* ParameterText(const fmt::DllCallInfo44* info) {
+std::string_view ParameterText(const fmt::DllCallInfo44* info) {
   const char* text = info ? reinterpret_cast<const char*>(static_cast<std::uintptr_t>(info->parameters)) : nullptr;
-  return text ? text : "";
+  if (!text) return {};
+  std::size_t n = 0;
+  while (text[n] != 0) ++n;
+  return std::string_view(text, n);
 }
 
 }  // namespace vask::engine
@@ -302,13 +305,68 @@ VASK_BUILT_IN(15) {
   return 0;
 }
 
+namespace {
+
+// A counter counting up (its current value, nothing appended, add one) goes up where it lies,
+// found by the field as it stands (a name too long for a slot names no variable, cut or not).
+// The three fields are read in place, as BuiltInArguments<16> splits them: this runs on every
+// pass of a counting loop.
+bool CountUp(std::string_view parameters) {
+  std::size_t at = 0;
+  auto next = [&]() {
+    const std::size_t start = at;
+    while (at < parameters.size() && parameters[at] != 0 && parameters[at] != fmt::kFieldSeparator) ++at;
+    const std::string_view field = parameters.substr(start, at - start);
+    if (at < parameters.size() && parameters[at] == fmt::kFieldSeparator)
+      ++at;
+    else
+      at = parameters.size();  // ended: the later fields are empty
+    return field;
+  };
+  const std::string_view flagsField = next();
+  const std::string_view variable = next();
+  const std::string_view value = next();
+  const std::uint32_t flags =
+      (flagsField.size() == 1 && flagsField[0] >= '0' && flagsField[0] <= '9')
+          ? static_cast<std::uint32_t>(flagsField[0] - '0')
+          : static_cast<std::uint32_t>(fmt::NumericField(flagsField.substr(0, 255))) & 0xFF;
+  const bool countsUp = (flags & (kF16StartFromCurrent | kF16CutAtLastBackslash | kF16FromAnswerFile)) ==
+                            kF16StartFromCurrent &&
+                        F16OperationOf(flags) == F16Operation::AddOne && value.empty();
+  if (!countsUp) return false;
+  VariableTable& table = g_engine.variables;
+  const int slot = FindVariable(table, variable);
+  return slot >= 0 && IncrementPlainCounter(table.values[slot]);
+}
+
+}  // namespace
+
+bool vask::engine::F16CountsUp(const char* parameters) {
+  std::size_t n = 0;
+  while (parameters[n] != 0) ++n;
+  return CountUp(std::string_view(parameters, n));
+}
+
 // f16: fields flags, variable, value. Sets the variable, from its current value, the /M= answer
 // file or the text, with an optional operation.
 VASK_BUILT_IN(16) {
+  if (CountUp(ParameterText(info))) return 0;
   const std::uint32_t flags = static_cast<std::uint32_t>(args.Number("flags")) & 0xFF;
+  VariableTable& table = g_engine.variables;
   char name[kVariableValueSlot], text[kVariableValueSlot], current[kVariableValueSlot];
   args.Copy("variable", name, sizeof name);
   args.Copy("value", text, sizeof text);
+  if ((flags & kF16FromAnswerFile) == 0) {
+    // Nothing runs between reading the variable and setting it, so its slot is looked up once.
+    const int slot = FindVariable(table, name);
+    char value[kVariableValueSlot];
+    F16BuildValue(value, flags, slot >= 0 ? table.values[slot] : "", text, nullptr, kSeams);
+    if (slot >= 0)
+      CopyValue(table.values[slot], value);
+    else
+      SetVariable(name, value);
+    return 0;
+  }
   GetVariable(name, current);
   char answer[kVariableValueSlot];
   const bool fromAnswers = (flags & kF16FromAnswerFile) != 0 && AnswerFileValue(name, answer);

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "vask/format/builtin_fields.h"
 #include "vask/format/dll_call_info.h"
@@ -25,8 +26,15 @@ bool IsAssignedBuiltIn(const char* name);
 template <unsigned kNumber>
 BuiltInFunction BuiltInExport();
 
-// The parameter string of a call block (empty without one).
-const char* ParameterText(const vask::format::DllCallInfo44* info);
+// f16 counting a variable up by one (its current value, nothing appended, add one) on the
+// parameter text as f16 would receive it: true when done (the variable held a plain counter, see
+// builtin_rules.h); false, changing nothing, when f16 must be called. What f16 does on this path
+// reads nothing else of its call block, so a caller may do it without making the call.
+bool F16CountsUp(const char* parameters);
+
+// The parameter string of a call block (empty without one), measured here rather than by the
+// runtime's strlen: a built-in in a loop is called on every pass.
+std::string_view ParameterText(const vask::format::DllCallInfo44* info);
 
 }  // namespace vask::engine
 

@@ -52,15 +52,21 @@ bool NotFound(const FunctionCall& call) {
 
 }  // namespace
 
+std::uintptr_t FindBuiltInFor(const FunctionCall& call) {
+  // Only the built-in functions: the engine's other exports have other signatures, and calling
+  // one with this convention would unbalance the stack.
+  // Taken from the engine's own table rather than through the loader, which is slow at it.
+  if (!call.builtIn) return 0;
+  const BuiltInFunction builtIn = FindBuiltInFunction(call.function);
+  return builtIn ? reinterpret_cast<std::uintptr_t>(reinterpret_cast<void*>(builtIn)) : 0;
+}
+
 bool CallFunctionByName(const FunctionCall& call, std::uint32_t& result) {
   HMODULE firstAttempt = nullptr;
   CalledFunction function = nullptr;
   if (call.builtIn) {
-    // Only the built-in functions: the engine's other exports have other signatures, and calling
-    // one with this convention would unbalance the stack.
-    // Taken from the engine's own table rather than through the loader, which is slow at it.
-    if (const BuiltInFunction builtIn = FindBuiltInFunction(call.function))
-      function = reinterpret_cast<CalledFunction>(reinterpret_cast<void*>(builtIn));
+    if (const std::uintptr_t builtIn = call.builtInFound ? call.builtInFound : FindBuiltInFor(call))
+      function = reinterpret_cast<CalledFunction>(builtIn);
   } else {
     HMODULE library = nullptr;
     const std::string path = LibraryPath(call.library);

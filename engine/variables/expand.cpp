@@ -1,5 +1,6 @@
 #include "variables/expand.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/ascii_text.h"
@@ -40,7 +41,20 @@ bool ExpandVariablesChecked(const VariableTable& table, char* buffer, const char
   if (size == 0 || buffer == nullptr) return true;
   const std::size_t limit = size - 1;
   std::size_t length;
-  if (buffer != source) {
+  const auto to = reinterpret_cast<std::uintptr_t>(buffer);
+  const auto from = reinterpret_cast<std::uintptr_t>(source);
+  if (buffer != source && source && (to < from || to - from >= limit)) {
+    // Copied forward in one pass that also looks for a reference (most texts have none); safe
+    // when the buffer starts before the source or after the part of it that is read.
+    bool reference = false;
+    length = 0;
+    while (length < limit && source[length] != 0) {
+      reference |= (buffer[length] = source[length]) == '%';
+      ++length;
+    }
+    buffer[length] = 0;
+    if (!reference) return true;
+  } else if (buffer != source) {
     length = source ? SlotLength(source, limit) : 0;
     std::memmove(buffer, source, length);
   } else {

@@ -8,6 +8,8 @@ namespace vask::engine {
 
 void GetVariable(const char* name, char* out) { GetVariable(g_engine.variables, name ? name : "", out); }
 
+const char* ValueInPlace(const char* name) { return ValueInPlace(g_engine.variables, name ? name : ""); }
+
 bool SetVariable(const char* name, const char* value) {
   return SetVariable(g_engine.variables, name ? name : "", value ? value : "");
 }

@@ -8,6 +8,8 @@ namespace vask::engine {
 
 // `out` must hold 256 bytes.
 void GetVariable(const char* name, char* out);
+// The value where it lies, or "": valid until the table next changes (see core/variable_table.h).
+const char* ValueInPlace(const char* name);
 // False when nothing was stored (table full, name empty or longer than 14 characters).
 bool SetVariable(const char* name, const char* value);
 // Never null (see variable_table.h).

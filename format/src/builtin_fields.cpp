@@ -6,17 +6,23 @@
 namespace vask::format {
 
 BuiltInFields::BuiltInFields(const BuiltInDecl& decl, std::string_view parameters) : decl_(&decl) {
-  const std::size_t nul = parameters.find('\0');
-  std::string_view rest = nul == std::string_view::npos ? parameters : parameters.substr(0, nul);
-  if (!rest.empty()) given_ = static_cast<std::size_t>(std::count(rest.begin(), rest.end(), kFieldSeparator)) + 1;
+  // One walk over the text (up to its first NUL), splitting it and counting its separators:
+  // loops call built-ins on every pass.
+  const char* text = parameters.data();
   const std::size_t count = decl.fields.size() < kMaxBuiltInFields ? decl.fields.size() : kMaxBuiltInFields;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (decl.fields[i].span != FieldSpan::One) {
-      fields_[i] = rest;
-      break;
+  std::size_t field = 0, start = 0, at = 0, separators = 0;
+  bool rest = count > 0 && decl.fields[0].span != FieldSpan::One;  // the current field takes the rest
+  for (; at < parameters.size() && text[at] != '\0'; ++at) {
+    if (text[at] != kFieldSeparator) continue;
+    ++separators;
+    if (field < count && !rest) {
+      fields_[field++] = std::string_view(text + start, at - start);
+      start = at + 1;
+      rest = field < count && decl.fields[field].span != FieldSpan::One;
     }
-    fields_[i] = NextField(rest);
   }
+  if (field < count) fields_[field] = std::string_view(text + start, at - start);
+  if (at > 0) given_ = separators + 1;
 }
 
 bool CopyField(std::string_view field, char* out, std::size_t size) {

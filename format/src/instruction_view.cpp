@@ -23,17 +23,30 @@ UndeclaredReadHandler SetUndeclaredReadHandler(UndeclaredReadHandler handler) {
   return before;
 }
 
-Field InstructionView::placed(const DeclaredField& f) const {
+Field InstructionView::placedElsewhere(const DeclaredField& f) const {
   if (Within(f.decl, decl_->fields)) return f;
   if (Within(f.decl, decl_->perLanguageFixed)) return PerLanguageField(*decl_, f.decl->field, language_);
   if (g_undeclaredRead) g_undeclaredRead(*decl_, f.decl->name);
   return kNowhere;
 }
 
+namespace {
+
+// True when `declared` spells `name`, compared in place: handlers ask for their strings by name
+// every time an instruction runs, and the runtime's strlen and memcmp cost more than this.
+bool SameName(std::string_view name, const char* declared) {
+  std::size_t i = 0;
+  for (; i < name.size(); ++i)
+    if (declared[i] == 0 || declared[i] != name[i]) return false;
+  return declared[i] == 0;
+}
+
+}  // namespace
+
 const char* InstructionView::String(std::string_view name) const {
   std::size_t plain = 0, text = 0;
   for (const StringDecl& s : decl_->strings) {
-    if (name == s.name) return s.kind == StringKind::Plain ? this->plain(plain) : this->text(text);
+    if (SameName(name, s.name)) return s.kind == StringKind::Plain ? this->plain(plain) : this->text(text);
     (s.kind == StringKind::Plain ? plain : text) += 1;
   }
   if (g_undeclaredRead) {

@@ -93,6 +93,15 @@ while I < "3"
   end
 end
 message title="r" text="T=%T%"
+set M = "-3"
+while M < "2"
+  call f16 "5" "M" ""
+end
+set W = "7"
+while W < "12"
+  call f16 "5" "W" ""
+end
+message title="r" text="M=%M% W=%W%"
 while K < "3"
   message title="r" text="never"
 end
@@ -108,7 +117,8 @@ end
 '''
         run = self.run_script(script)
         # The first-pass loop runs its body once on each entry from above although its test is false.
-        self.assertEqual(texts(run), ["N=3", "R=2", "T=6", "outer-else"], run.describe())
+        # M counts from a negative number (no plain counter) into plain ones, W across a carry.
+        self.assertEqual(texts(run), ["N=3", "R=2", "T=6", "M=2 W=12", "outer-else"], run.describe())
         self.assertEqual(run.outcome, OUTCOME_SUCCESS)
 
     def test_more_than_32_nested_loops_are_a_damaged_script(self):
@@ -163,6 +173,13 @@ set B = "\\"
 call f16 "12" "B" "\\"
 set C = "9"
 call f16 "5" "C" ""
+set K = "99"
+call f16 "5" "K" ""
+set Z = "007"
+call f16 "5" "Z" ""
+set M = "-1"
+call f16 "5" "M" ""
+call f16 "5" "NEW" ""
 call f16 "24" "U" "abc"
 call f27 "0" "C:\\A\\B" "\\" "L0" "R0"
 call f27 "4" "C:\\A\\B" "\\" "L4" "R4"
@@ -177,6 +194,7 @@ call f15 "1" "%s" "D" "0" "10"
 message title="r" text="P=%%P%% B=%%B%% C=%%C%% U=%%U%%"
 message title="r" text="%%L0%%|%%R0%% %%L4%%|%%R4%% %%L12%%|%%R12%% %%LN%%|%%RN%% %%LM%%|%%RM%% %%LL%%|%%RL%%"
 message title="r" text="S=%%S%% E=%%E%% F=%%F%% D=%%D%%"
+message title="r" text="K=%%K%% Z=%%Z%% M=%%M%% NEW=%%NEW%%"
 call f15 "0" "%s" "U" "1" "2"
 ''' % (wdata, wdata)
         run = self.run_script(script.replace("%%", "%"))
@@ -184,6 +202,7 @@ call f15 "0" "%s" "U" "1" "2"
             "P=C:\\APP B=\\ C=10 U=ABC",
             "C:|A\\B C:\\A|B ABCD|EFG ABC| |ABC AB|",
             "S=C:\\windows\\system32 E=C:\\DOS F=none D=ABCD",
+            "K=100 Z=8 M=0 NEW=1",  # counted in place, and the texts that are no plain counters
         ], run.describe())
         with open(data, "rb") as f:
             self.assertEqual(f.read(), b"AABD")  # "ABC" cut to the two bytes of the range

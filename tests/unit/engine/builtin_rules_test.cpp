@@ -162,6 +162,41 @@ TEST(BuiltinRules, F16BuildsItsValue) {
   EXPECT_STREQ(out, "10");
 }
 
+TEST(BuiltinRules, CountersGoUpInPlaceAsAddingOneWrites) {
+  // What adding one writes ("%ld" of the value read as a signed decimal), for texts that are
+  // plain counters and for those that are not (which are left alone).
+  struct Case {
+    const char* text;
+    const char* counted;  // null: not a plain counter
+  };
+  const Case cases[] = {
+      {"0", "1"},
+      {"8", "9"},
+      {"9", "10"},
+      {"1299", "1300"},
+      {"999999999", "1000000000"},
+      {"2147483646", nullptr},  // ten digits: the sum could pass 32 bits
+      {"0123", nullptr},
+      {"-5", nullptr},
+      {" 5", nullptr},
+      {"5 ", nullptr},
+      {"12a", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    char slot[256];
+    std::strcpy(slot, c.text);
+    ASSERT_EQ(IncrementPlainCounter(slot), c.counted != nullptr);
+    EXPECT_STREQ(slot, c.counted ? c.counted : c.text);
+    char added[256];
+    F16BuildValue(added, 5, c.text, "", nullptr, kNoSeams);  // the general rule agrees
+    if (c.counted) {
+      EXPECT_STREQ(added, c.counted);
+    }
+  }
+}
+
 TEST(BuiltinRules, F17TakesTheEnvironmentOrTheDefault) {
   char out[256];
   F17Value(out, "1", "C:\\DOS\\COMMAND.COM", "D:\\X\\Y");

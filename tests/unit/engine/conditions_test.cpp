@@ -110,6 +110,16 @@ TEST(CompareValues, NumbersFractionsDatesAndText) {
       {"01/15/00" + pad, "01/15/00" + pad, 0},  // 255 characters and the inserted '1'
       {"01/15/00" + pad, "12/31/99" + pad, 1},
       {std::string(255, '7') + "1", std::string(255, '7') + "2", 0},  // compared up to 255
+      // digits alone: whole numbers, leading zeros and all
+      {"100000", "99999", 1},
+      {"99999", "100000", -1},
+      {"007", "7", 0},
+      {"0", "000", 0},
+      {"0010", "9", 1},
+      {"12345", "12354", -1},
+      {std::string(255, '9'), "1" + std::string(254, '0'), 1},
+      {"0" + std::string(254, '9'), std::string(254, '9'), 0},
+      {"5", "5 ", 0},  // not digits alone: the blank after the number is passed over
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("'" + c.value + "' '" + c.operand + "'");

@@ -96,6 +96,28 @@ TEST_F(ExpandTest, SizeZeroTouchesNothing) {
   EXPECT_STREQ(buffer, "xyz");
 }
 
+TEST_F(ExpandTest, OverlappingBuffersGetTheWholeText) {
+  struct Case {
+    std::ptrdiff_t shift;  // where the buffer starts, from the source
+    const char* text;
+    const char* expanded;
+  };
+  const Case cases[] = {
+      {-3, "plain text", "plain text"},
+      {3, "plain text", "plain text"},
+      {-3, "a%WIN%b", "aC:\\WINDOWSb"},
+      {3, "a%WIN%b", "aC:\\WINDOWSb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " shifted " + std::to_string(c.shift));
+    char area[64] = {};
+    char* source = area + 8;
+    std::strcpy(source, c.text);
+    ExpandVariables(t, source + c.shift, source, 40);
+    EXPECT_STREQ(source + c.shift, c.expanded);
+  }
+}
+
 TEST_F(ExpandTest, AValueSlotExpandedInPlaceKeepsItsOwnValue) {
   char* slot = FindOrAddVariable(t, "SELF");
   std::strcpy(slot, "<%SELF%>");

@@ -37,7 +37,8 @@ StepResult SkipHandler(Step& step) {
   return StepResult::Moved;
 }
 
-class InterpreterTest : public ::testing::Test {
+// Every case runs with the views of the instructions kept between calls and without.
+class InterpreterTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     g_fake = &fake;
@@ -51,6 +52,7 @@ class InterpreterTest : public ::testing::Test {
     hooks.ioError = &fake.io;
     hooks.handlers = handlers;
     hooks.tail = [] { ++g_fake->tails; };
+    hooks.decoded = GetParam() ? &decoded : nullptr;
     hooks.reportMalformed = [](const std::uint8_t* at, WalkFault f) {
       g_fake->faults.push_back(f);
       g_fake->faultAt = at;
@@ -61,12 +63,13 @@ class InterpreterTest : public ::testing::Test {
     return RunScript(view, pc, hooks);
   }
   Fake fake;
+  DecodedInstructions decoded;
   InstructionHandler handlers[32];
   InterpreterHooks hooks;
   ScriptView view;
 };
 
-TEST_F(InterpreterTest, ExitEndsWithoutScreenUpdate) {
+TEST_P(InterpreterTest, ExitEndsWithoutScreenUpdate) {
   std::vector<std::uint8_t> image = {24, '?'};
   std::uint8_t* pc = image.data();
   EXPECT_EQ(Run(image, pc), StepResult::Ended);
@@ -74,7 +77,7 @@ TEST_F(InterpreterTest, ExitEndsWithoutScreenUpdate) {
   EXPECT_EQ(fake.tails, 0);
 }
 
-TEST_F(InterpreterTest, ScriptWithoutExitEndsAtTheFinalMark) {
+TEST_P(InterpreterTest, ScriptWithoutExitEndsAtTheFinalMark) {
   std::vector<std::uint8_t> image = {2, 0, 0, 0, 0, 0, 0, 13, 13, '?'};  // Inert (1 + 4 strings), Else, Else
   std::uint8_t* pc = image.data();
   EXPECT_EQ(Run(image, pc), StepResult::Ended);
@@ -83,7 +86,7 @@ TEST_F(InterpreterTest, ScriptWithoutExitEndsAtTheFinalMark) {
   EXPECT_EQ(fake.handled, 2);  // the two Else; Inert has its own handler
 }
 
-TEST_F(InterpreterTest, SkipRunIsOneCallWithoutTail) {
+TEST_P(InterpreterTest, SkipRunIsOneCallWithoutTail) {
   std::vector<std::uint8_t> image = {27, 27, 27, 27, 27, 24, '?'};
   std::uint8_t* pc = image.data();
   EXPECT_EQ(Run(image, pc), StepResult::Continue);
@@ -92,7 +95,7 @@ TEST_F(InterpreterTest, SkipRunIsOneCallWithoutTail) {
   EXPECT_EQ(Run(image, pc), StepResult::Ended);
 }
 
-TEST_F(InterpreterTest, MalformedScriptsAreAbandonedOnTheBadByte) {
+TEST_P(InterpreterTest, MalformedScriptsAreAbandonedOnTheBadByte) {
   struct Case {
     const char* what;
     std::vector<std::uint8_t> image;
@@ -118,7 +121,7 @@ TEST_F(InterpreterTest, MalformedScriptsAreAbandonedOnTheBadByte) {
   }
 }
 
-TEST_F(InterpreterTest, HandlerResults) {
+TEST_P(InterpreterTest, HandlerResults) {
   std::vector<std::uint8_t> image = {13, 13, '?'};
   std::uint8_t* pc = image.data();
   fake.handlerResult = StepResult::Abandoned;
@@ -133,7 +136,7 @@ TEST_F(InterpreterTest, HandlerResults) {
   EXPECT_EQ(fake.faults.size(), 1u);
 }
 
-TEST_F(InterpreterTest, CancelAndErrorEndTheCall) {
+TEST_P(InterpreterTest, CancelAndErrorEndTheCall) {
   std::vector<std::uint8_t> image = {13, 13, 13, '?'};
   std::uint8_t* pc = image.data();
   handlers[13] = CancellingHandler;  // set during the instruction: its tail still runs
@@ -147,6 +150,26 @@ TEST_F(InterpreterTest, CancelAndErrorEndTheCall) {
   EXPECT_EQ(Run(image, pc), StepResult::Abandoned);
   EXPECT_EQ(fake.tails, 1);
 }
+
+TEST_P(InterpreterTest, InstructionsRunAgainAreTakenAsTheyStandNow) {
+  std::vector<std::uint8_t> image = {13, 13, 24, '?'};
+  std::uint8_t* pc = image.data();
+  EXPECT_EQ(Run(image, pc), StepResult::Ended);
+  EXPECT_EQ(fake.handled, 2);
+  image[1] = 24;  // the second Else is an Exit now
+  pc = image.data();
+  EXPECT_EQ(Run(image, pc), StepResult::Ended);
+  EXPECT_EQ(fake.handled, 3);
+  EXPECT_EQ(pc, image.data() + 1);
+  image[0] = '?';  // and the script ends where it began
+  pc = image.data();
+  EXPECT_EQ(Run(image, pc), StepResult::Ended);
+  EXPECT_EQ(fake.handled, 3);
+  EXPECT_EQ(pc, image.data());
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, InterpreterTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Kept" : "Decoded"; });
 
 }  // namespace
 }  // namespace vask::engine

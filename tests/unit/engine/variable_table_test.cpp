@@ -31,6 +31,23 @@ TEST_F(VariableTableTest, SetAndGetAreCaseSensitive) {
   EXPECT_EQ(Get("WIN"), "D:\\W");
 }
 
+TEST_F(VariableTableTest, NamesMatchWhole) {
+  SetVariable(t, "NN", "two");
+  SetVariable(t, "N", "one");
+  std::strcpy(t.names[t.count++], "XM%");  // a slot an extension named without its first '%'
+  const std::string longest(kMaxVariableName, 'L');
+  SetVariable(t, longest, "longest");
+  EXPECT_EQ(FindVariable(t, "N"), 1);
+  EXPECT_EQ(FindVariable(t, "NN"), 0);
+  EXPECT_EQ(FindVariable(t, "NNN"), -1);
+  EXPECT_EQ(FindVariable(t, "M"), -1);
+  EXPECT_EQ(FindVariable(t, longest), 3);
+  EXPECT_EQ(FindVariable(t, longest + "L"), -1);
+  EXPECT_STREQ(ValueInPlace(t, "N"), "one");
+  EXPECT_EQ(ValueInPlace(t, "N"), t.values[1]);
+  EXPECT_STREQ(ValueInPlace(t, "n"), "");
+}
+
 TEST_F(VariableTableTest, ValuesAreCutAndLongNamesRefused) {
   const std::string longValue(400, 'v');
   EXPECT_TRUE(SetVariable(t, "A", longValue));

@@ -1,5 +1,7 @@
 #include "stream/walk.h"
 
+#include "stream/decoded.h"
+
 #include <gtest/gtest.h>
 
 #include "vask/format/instruction_table.h"
@@ -102,6 +104,52 @@ TEST(Walk, SkipRunStopsAtTheNextInstruction) {
   EXPECT_EQ(PassSkipRun(View(bytes), bytes.data()) - bytes.data(), 5);
   std::vector<std::uint8_t> only = {27, 27};
   EXPECT_EQ(PassSkipRun(View(only), only.data()) - only.data(), 2);
+}
+
+TEST(DecodedInstructions, KeepsWhereThingsLieAndReadsTheBytesThatChange) {
+  // If/While "N" < "9" (byte 1: type 8, While), End Block of a loop, the final mark.
+  std::vector<std::uint8_t> bytes = {12, 0x18, 'N', 0, '9', 0, 8, 1, '?'};
+  const ScriptView script = View(bytes);
+  DecodedInstructions decoded;
+  decoded.Use(script);
+  std::uint8_t* head = bytes.data();
+  EXPECT_EQ(decoded.Find(head), nullptr);  // nothing decoded yet
+  WalkFault fault = WalkFault::Truncated;
+  const vask::format::InstructionView* first = decoded.Decode(head, fault);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(fault, WalkFault::None);
+  vask::format::InstructionView fresh;
+  ASSERT_EQ(ViewInstruction(script, head, fresh), WalkFault::None);
+  const vask::format::InstructionView* kept = decoded.Find(head);
+  ASSERT_EQ(kept, first);
+  EXPECT_EQ(kept->length(), fresh.length());
+  EXPECT_STREQ(kept->String("variable"), "N");
+  EXPECT_STREQ(kept->String(vask::format::layout::if_while::kOperand), "9");
+
+  // The run-time markers are read where they lie, not as they were when the view was made.
+  namespace iw = vask::format::layout::if_while;
+  bytes[1] = 0x18 | iw::kRunMarker;
+  EXPECT_EQ(decoded.Find(head)->get(iw::kFlags), 0x18u | iw::kRunMarker);
+  kept->set(iw::kFlags, 0x18);
+  EXPECT_EQ(bytes[1], 0x18);
+
+  // Another opcode at a kept position is another instruction; another script drops every view.
+  bytes[0] = 13;
+  EXPECT_EQ(decoded.Find(head), nullptr);
+  bytes[0] = 12;
+  ASSERT_NE(decoded.Find(head), nullptr);
+  std::vector<std::uint8_t> other = bytes;
+  decoded.Use(View(other));
+  EXPECT_EQ(decoded.Find(other.data()), nullptr);
+  decoded.Use(View(other, 2));  // the same bytes read with two languages
+  EXPECT_EQ(decoded.Find(other.data()), nullptr);
+
+  // An instruction that cannot be read is not kept, and says why.
+  std::vector<std::uint8_t> cut = {17, 'a', '?'};
+  decoded.Use(View(cut));
+  EXPECT_EQ(decoded.Decode(cut.data(), fault), nullptr);
+  EXPECT_EQ(fault, WalkFault::Truncated);
+  EXPECT_EQ(decoded.Find(cut.data()), nullptr);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ struct BuiltInFieldName {
 template <unsigned kNumber>
 class BuiltInArguments {
  public:
-  explicit BuiltInArguments(std::string_view parameters) : fields_(*FindBuiltIn(kNumber), parameters) {}
+  explicit BuiltInArguments(std::string_view parameters) : fields_(*kDecl, parameters) {}
 
   std::string_view Text(BuiltInFieldName<kNumber> name) const { return fields_.at(name.index); }
   // The field's decimal value (NumericField) read from at most `limit` characters of it.
@@ -71,6 +71,7 @@ class BuiltInArguments {
 
  private:
   static_assert(FindBuiltIn(kNumber) != nullptr, "no built-in of this number");
+  static constexpr const BuiltInDecl* kDecl = FindBuiltIn(kNumber);  // found while compiling
   static_assert(FindBuiltIn(kNumber)->fields.size() <= kMaxBuiltInFields);
   BuiltInFields fields_;
 };

@@ -63,6 +63,13 @@ struct StringDecl {
   const char* meaning;
 };
 
+// A declared string of one row, resolved once by name: its declaration and its position among the
+// row's strings of its kind, so that a reader finds it without comparing names.
+struct DeclaredString {
+  const StringDecl* decl;
+  std::uint8_t index;
+};
+
 struct InstructionDecl {
   std::uint8_t opcode;
   const char* name;      // script keyword

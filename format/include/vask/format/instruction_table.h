@@ -575,6 +575,16 @@ constexpr std::uint32_t GroupNumber(std::span<const FlagName> flags, std::string
 }
 
 // The buffer limit of the named string (text + NUL).
+constexpr DeclaredString StringNamed(std::span<const StringDecl> strings, std::string_view name) {
+  std::uint8_t plain = 0, perLanguage = 0;
+  for (const StringDecl& s : strings) {
+    if (name == s.name) return {&s, s.kind == StringKind::Plain ? plain : perLanguage};
+    (s.kind == StringKind::Plain ? plain : perLanguage) += 1;
+  }
+  NotDeclared();
+  return {&strings[0], 0};
+}
+
 constexpr std::uint16_t StringLimit(std::span<const StringDecl> strings, std::string_view name) {
   for (const StringDecl& s : strings)
     if (name == s.name) return s.limit;
@@ -600,6 +610,8 @@ inline constexpr std::uint8_t kWhile = decl::FlagValue(decl::kIfWhileFlags, "whi
 inline constexpr std::uint8_t kFirstPassUntested = decl::FlagValue(decl::kIfWhileFlags, "first-pass");
 inline constexpr std::uint8_t kRunMarker = decl::FlagValue(decl::kIfWhileFlags, "run-marker");
 inline constexpr std::uint16_t kOperandLimit = decl::StringLimit(decl::kIfWhileStrings, "operand");
+inline constexpr DeclaredString kVariable = decl::StringNamed(decl::kIfWhileStrings, "variable");
+inline constexpr DeclaredString kOperand = decl::StringNamed(decl::kIfWhileStrings, "operand");
 }  // namespace if_while
 
 namespace end_block {
@@ -638,6 +650,9 @@ inline constexpr std::uint8_t kBuiltIn = decl::FlagValue(decl::kCallFlags, "buil
 inline constexpr std::uint8_t kFirstPassUncalled = decl::FlagValue(decl::kCallFlags, "first-pass");
 inline constexpr std::uint8_t kRunMarker = decl::FlagValue(decl::kCallFlags, "run-marker");
 inline constexpr std::uint16_t kParameterLimit = decl::StringLimit(decl::kCallStrings, "parameters");
+inline constexpr DeclaredString kLibrary = decl::StringNamed(decl::kCallStrings, "library");
+inline constexpr DeclaredString kFunction = decl::StringNamed(decl::kCallStrings, "function");
+inline constexpr DeclaredString kParameters = decl::StringNamed(decl::kCallStrings, "parameters");
 }  // namespace call_function
 
 namespace install_file {

@@ -82,6 +82,14 @@ class InstructionView {
   // languages; a name this instruction does not declare gives "" (and is told to the
   // undeclared-read handler).
   const char* String(std::string_view name) const;
+  // The same for a string resolved by name beforehand (the layout:: constants), found without
+  // comparing names: for the handlers that run on every pass of a loop.
+  const char* String(const DeclaredString& s) const {
+    const auto& strings = decl_->strings;
+    if (s.decl >= strings.data() && s.decl < strings.data() + strings.size())
+      return s.decl->kind == StringKind::Plain ? plain(s.index) : text(s.index);
+    return String(std::string_view(s.decl->name));
+  }
 
   // By position, for code that walks every string (the tests, fuzzing); handlers use String.
   // Plain string `i` in declaration order, or "" when the instruction has fewer.
@@ -93,7 +101,14 @@ class InstructionView {
   bool fits(Field f) const { return f.end() <= fixed_; }
   // Where a declared field lies in this instruction: the field itself, the selected language's
   // copy of a per-language one, or (undeclared) a field that fits nowhere.
-  Field placed(const DeclaredField& f) const;
+  // A field of this row's own list (every handler's flags) is placed where it is declared, found
+  // here without a call; the others go the long way.
+  Field placed(const DeclaredField& f) const {
+    const auto& fields = decl_->fields;
+    if (f.decl >= fields.data() && f.decl < fields.data() + fields.size()) return f;
+    return placedElsewhere(f);
+  }
+  Field placedElsewhere(const DeclaredField& f) const;
 
   std::uint8_t* bytes_ = nullptr;
   const InstructionDecl* decl_ = nullptr;
