@@ -1,5 +1,7 @@
 #include "vask/format/result_json.h"
 
+#include "vask/format/utf8.h"
+
 #include <cstdint>
 
 namespace vask::format::result {
@@ -10,24 +12,6 @@ constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x
                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
                                       0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void PutCodePoint(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Length of the valid UTF-8 sequence at text[i] (overlong forms, surrogates and values past
 // U+10FFFF are not valid), or 0.
@@ -90,7 +74,7 @@ std::string JsonString(std::string_view text) {
       out += kHex[(c >> 4) & 0xF];
       out += kHex[c & 0xF];
     } else {
-      PutCodePoint(out, c);
+      AppendUtf8(out, static_cast<char32_t>(c));
     }
   }
   return out + "\"";
@@ -105,7 +89,7 @@ std::string Utf8FromUtf16(std::u16string_view text) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;
     }
-    PutCodePoint(out, c);
+    AppendUtf8(out, static_cast<char32_t>(c));
   }
   return out;
 }

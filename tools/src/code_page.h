@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "vask/format/utf8.h"
+
 namespace vask::tools {
 
 constexpr int kDefaultCodePage = 1252;
@@ -22,7 +24,7 @@ constexpr int kDefaultCodePage = 1252;
 std::size_t FindInvalidUtf8(std::string_view text);
 // Decodes the well-formed sequence at `pos` and advances past it.
 char32_t DecodeUtf8(std::string_view text, std::size_t& pos);
-void AppendUtf8(std::string& out, char32_t c);
+using vask::format::AppendUtf8;
 // "U+00E9"
 std::string CodePointName(char32_t c);
 
