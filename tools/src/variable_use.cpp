@@ -68,10 +68,31 @@ struct Use {
   }
 };
 
+// Notes the variables `in` sets. True when its first plain string is the name of the variable it
+// sets (nothing to expand there).
+bool NoteVariablesSet(const format::Instruction& in, Use& use) {
+  namespace cf = format::layout::call_function;
+  const auto op = static_cast<format::Op>(in.opcode);
+  if ((op == format::Op::GetSystemInformation || op == format::Op::GetTempFileName) && !in.plain.empty()) {
+    use.set(in.plain[0]);
+    return true;
+  }
+  if (op == format::Op::CallFunction && in.fixed.size() > cf::kFlags.offset &&
+      (in.fixed[cf::kFlags.offset] & cf::kBuiltIn) && in.plain.size() > 1 && !in.language.empty() &&
+      !in.language[0].empty()) {
+    // The fields in which the built-in names a variable it sets (its row in builtin_table.h).
+    if (const format::BuiltInDecl* b = format::FindBuiltIn(std::string_view(in.plain[1]))) {
+      const format::BuiltInFields fields(*b, in.language[0][0]);
+      for (std::size_t f = 0; f < b->fields.size(); ++f)
+        if (b->fields[f].setsVariable) use.set(std::string(fields.at(f)));
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void CheckVariableUse(Program& program) {
-  namespace cf = format::layout::call_function;
   Use use;
   for (const char* name : kPredefined) use.set(name);
   for (const std::string& name : program.externalVariables) use.set(name);
@@ -86,18 +107,8 @@ void CheckVariableUse(Program& program) {
     if (op == format::Op::IfWhile && !in.plain.empty()) {
       if (PlausibleName(BareName(in.plain[0]))) use.reads.push_back({BareName(in.plain[0]), pi.loc});
       firstExpanded = 1;
-    } else if ((op == format::Op::GetSystemInformation || op == format::Op::GetTempFileName) && !in.plain.empty()) {
-      use.set(in.plain[0]);
+    } else if (NoteVariablesSet(in, use)) {
       firstExpanded = 1;
-    } else if (op == format::Op::CallFunction && in.fixed.size() > cf::kFlags.offset &&
-               (in.fixed[cf::kFlags.offset] & cf::kBuiltIn) && in.plain.size() > 1 && !in.language.empty() &&
-               !in.language[0].empty()) {
-      // The fields in which the built-in names a variable it sets (its row in builtin_table.h).
-      if (const format::BuiltInDecl* b = format::FindBuiltIn(std::string_view(in.plain[1]))) {
-        const format::BuiltInFields fields(*b, in.language[0][0]);
-        for (std::size_t f = 0; f < b->fields.size(); ++f)
-          if (b->fields[f].setsVariable) use.set(std::string(fields.at(f)));
-      }
     }
     for (std::size_t i = firstExpanded; i < in.plain.size(); ++i) use.readsIn(in.plain[i], pi.loc);
     for (const auto& strings : in.language)
@@ -119,20 +130,8 @@ void CheckVariableUse(Program& program) {
 }
 
 std::set<std::string> VariablesSetBy(const format::Instruction& in) {
-  namespace cf = format::layout::call_function;
   Use use;
-  const auto op = static_cast<format::Op>(in.opcode);
-  if ((op == format::Op::GetSystemInformation || op == format::Op::GetTempFileName) && !in.plain.empty()) {
-    use.set(in.plain[0]);
-  } else if (op == format::Op::CallFunction && in.fixed.size() > cf::kFlags.offset &&
-             (in.fixed[cf::kFlags.offset] & cf::kBuiltIn) && in.plain.size() > 1 && !in.language.empty() &&
-             !in.language[0].empty()) {
-    if (const format::BuiltInDecl* b = format::FindBuiltIn(std::string_view(in.plain[1]))) {
-      const format::BuiltInFields fields(*b, in.language[0][0]);
-      for (std::size_t f = 0; f < b->fields.size(); ++f)
-        if (b->fields[f].setsVariable) use.set(std::string(fields.at(f)));
-    }
-  }
+  NoteVariablesSet(in, use);
   std::set<std::string> out;
   for (const auto& [upper, name] : use.setNames) out.insert(upper);
   return out;
