@@ -2,6 +2,7 @@
 
 #include <ddeml.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,10 @@ namespace {
 constexpr char kSharedKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 constexpr char kSessionManager[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 constexpr char kPendingRenames[] = "PendingFileRenameOperations";
+// The notes of directories left for the last installation using them, one value each (the
+// directory's path; the data the entry that made it), and the keys above it that go when empty.
+constexpr char kLeftDirectories[] = "Software\\Vask\\Uninstall\\Left Directories";
+constexpr const char* kLeftDirectoriesParents[] = {"Software\\Vask\\Uninstall", "Software\\Vask"};
 constexpr DWORD kReparsePoint = 0x400;  // FILE_ATTRIBUTE_REPARSE_POINT: a link or junction
 
 HKEY RootKey(std::uint32_t index) {
@@ -391,6 +396,42 @@ Outcome Machine::RemoveEmptyDirectory(const undo::Action& a) {
   if (RemoveDirectoryA(a.path.c_str())) return Done(a.path);
   const DWORD error = GetLastError();
   return Kept(a.path, error == ERROR_DIR_NOT_EMPTY ? "not empty" : ErrorText("could not be removed", error));
+}
+
+void Machine::NoteLeftDirectory(HKEY root, const std::string& path, const std::string& entryKey) {
+  HKEY key;
+  if (RegCreateKeyExA(root, kLeftDirectories, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) return;
+  RegSetValueExA(key, path.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(entryKey.c_str()),
+                 static_cast<DWORD>(entryKey.size() + 1));
+  RegCloseKey(key);
+}
+
+std::vector<Outcome> Machine::SweepLeftDirectories(HKEY root) {
+  std::vector<Outcome> out;
+  HKEY key;
+  if (RegOpenKeyExA(root, kLeftDirectories, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS) return out;
+  std::vector<std::string> noted;
+  char name[MAX_PATH * 2];
+  for (DWORD i = 0;; ++i) {
+    DWORD size = sizeof name;
+    if (RegEnumValueA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    noted.emplace_back(name, size);
+  }
+  // Deepest first, so that a directory noted inside another one empties it.
+  std::sort(noted.begin(), noted.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const std::string& path : noted) {
+    if (!Refusal(path, undo::PathUse::Directory).empty()) continue;  // never acted on; the note stays
+    if (DirectoryExists(path)) {
+      if (!RemoveDirectoryA(path.c_str())) continue;  // still holds files: it waits for their removal
+      out.push_back(Done(path, "the last installation that used it is gone"));
+    }
+    RegDeleteValueA(key, path.c_str());
+  }
+  RegCloseKey(key);
+  if (KeyIsEmpty(root, kLeftDirectories) && RegDeleteKeyA(root, kLeftDirectories) == ERROR_SUCCESS)
+    for (const char* parent : kLeftDirectoriesParents)
+      if (!KeyIsEmpty(root, parent) || RegDeleteKeyA(root, parent) != ERROR_SUCCESS) break;
+  return out;
 }
 
 Outcome Machine::Progman(const undo::Action& a) {

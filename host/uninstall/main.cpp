@@ -167,6 +167,14 @@ class Uninstall {
     return s.empty() ? "entry" : s;
   }
 
+  bool HoldsKept(const std::string& directory) const {
+    for (const std::string& path : keptPaths_)
+      if (undo::IsSameOrBelow(path, directory)) return true;
+    return false;
+  }
+
+  HKEY RootOfEntry() const { return root_ == undo::kRootCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
+
   void Note(const std::string& line) { logText_ += line + "\r\n"; }
 
   int Refuse(const std::string& why) {
@@ -263,7 +271,7 @@ class Uninstall {
     ReadFileBytes(progressPath_, progressText);
     const std::set<std::string> progress = undo::ReadProgress(progressText);
 
-    ProgressWindow window;
+    ProgressWindow& window = window_;
     if (!switches_.silent) window.Open("Removing " + displayName_);
     const std::vector<undo::Action> plan = undo::PlanUndo(installation_.sections, switches_.key, root_);
     for (const undo::Action& a : plan) {
@@ -281,11 +289,19 @@ class Uninstall {
       const Outcome o = machine.Carry(a, undo::Noted(progress, a.section, a.record, true), [&] {
         WriteFileBytes(progressPath_, undo::ProgressLine(a.section, a.record, true), true);
       });
+      // A directory it made that holds others' files now: it goes with the last of them.
+      // (Not when what fills it is a file this run kept: that stays the user's, with its directory.)
+      if (a.kind == undo::ActionKind::RemoveEmptyDirectory && o.status == Status::Kept && o.reason == "not empty" &&
+          !HoldsKept(a.path))
+        machine.NoteLeftDirectory(RootOfEntry(), a.path, switches_.key);
       Record(o);
       if (o.status != Status::Failed) WriteFileBytes(progressPath_, undo::ProgressLine(a.section, a.record, false), true);
     }
     machine.RemoveEmptySharedKey();
-    window.Close();
+    for (const Outcome& o : machine.SweepLeftDirectories(RootOfEntry())) Record(o);
+    if (!switches_.silent)
+      window.Show("Finished: " + std::to_string(result_.kept->size()) + " kept, " + std::to_string(result_.failed->size()) +
+                  " failed");
     if (!result_.failed->empty()) {
       result_.error = Utf8(std::to_string(result_.failed->size()) + " step(s) failed; the entry stays for another run");
       return kFailed;
@@ -315,7 +331,10 @@ class Uninstall {
       restartNeeded_ = true;
       result_.queuedForRestart.push_back(Utf8(o.queued));
     }
-    if (o.status == Status::Kept) keptText_ += o.what + ": " + o.reason + "\n";
+    if (o.status == Status::Kept) {
+      keptText_ += o.what + ": " + o.reason + "\n";
+      keptPaths_.push_back(o.what);
+    }
   }
 
   // The program's file and directory go once it has ended: a small batch file waits for the file
@@ -372,15 +391,21 @@ class Uninstall {
     Note("Outcome: " + result_.outcome + ", exit code " + std::to_string(code) + (result_.restartNeeded ? ", restart needed" : ""));
     WriteWhole(logPath_, logText_);
     if (!switches_.result.empty()) WriteWhole(switches_.result, format::result::ResultJson(result_));
+    // The progress window stays under the closing message, its last line the last step.
     if (!switches_.silent && (code == kDone || code == kRestart)) {
       std::string text = displayName_ + " was removed.";
       if (!keptText_.empty()) text += "\n\nThese were left in place:\n" + keptText_.substr(0, 2000);
-      MessageBoxA(nullptr, text.c_str(), "Uninstall", MB_OK | MB_ICONINFORMATION);
+      MessageBoxA(window_.handle(), text.c_str(), "Uninstall", MB_OK | MB_ICONINFORMATION);
       if (code == kRestart && !switches_.noRestart &&
-          MessageBoxA(nullptr, "Some files are removed when Windows restarts. Restart now?", "Uninstall",
+          MessageBoxA(window_.handle(), "Some files are removed when Windows restarts. Restart now?", "Uninstall",
                       MB_YESNO | MB_ICONQUESTION) == IDYES)
         ExitWindowsEx(EWX_REBOOT, 0);
     }
+    if (!switches_.silent && code == kFailed && !result_.failed->empty())
+      MessageBoxA(window_.handle(), (displayName_ + " was not removed completely: " + result_.error +
+                                     ". Run the removal again to finish it.").c_str(),
+                  "Uninstall", MB_OK | MB_ICONSTOP);
+    window_.Close();
     if (selfDelete_) RemoveSelf();
   }
 
@@ -390,7 +415,8 @@ class Uninstall {
   std::uint32_t root_ = undo::kRootLocalMachine;
   undo::Installation installation_;
   format::result::RunResult result_;
-  std::vector<std::string> lastDirectories_;
+  ProgressWindow window_;
+  std::vector<std::string> lastDirectories_, keptPaths_;
   bool othersInLog_ = false, restartNeeded_ = false, selfDelete_ = false;
 };
 
