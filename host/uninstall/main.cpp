@@ -292,9 +292,14 @@ class Uninstall {
       // A directory it made that holds others' files now: it goes with the last of them.
       // (Not when what fills it is a file this run kept: that stays the user's, with its directory.)
       if (a.kind == undo::ActionKind::RemoveEmptyDirectory && o.status == Status::Kept && o.reason == "not empty" &&
-          !HoldsKept(a.path))
+          !HoldsKept(a.path)) {
         machine.NoteLeftDirectory(RootOfEntry(), a.path, switches_.key);
-      Record(o);
+        Outcome waits = o;
+        waits.reason += ": it goes with the last installation that uses it";
+        Record(waits);
+      } else {
+        Record(o);
+      }
       if (o.status != Status::Failed) WriteFileBytes(progressPath_, undo::ProgressLine(a.section, a.record, false), true);
     }
     machine.RemoveEmptySharedKey();

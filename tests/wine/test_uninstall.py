@@ -288,6 +288,33 @@ class Removal(UninstallCase):
         self.assertTrue(self.wait_gone(unix_path(one)) and self.wait_gone(unix_path(two)))
         self.assertEqual(self.snapshot()[0], before[0])
 
+    def test_directories_two_products_share_go_with_the_last_in_either_order(self):
+        # The first product makes the shared DLL's directory and one its plain files share; the
+        # second only puts files there. Whichever goes first leaves them, the last takes them.
+        left = r"HKLM\Software\Vask"
+        for first_goes_first in (True, False):
+            with self.subTest(first_goes_first=first_goes_first):
+                before = self.snapshot()
+                first_key, second_key = self.key + "a", self.key + "b"
+                for key in (first_key, second_key):
+                    self.addCleanup(reg_delete, r"HKLM\%s\%s" % (UNINSTALL, key))
+                self.key = first_key
+                one = self.product("one", {"a.txt": b"a"}, shared=("common.dll",), elsewhere=("one.txt",))
+                self.key = second_key
+                two = self.product("two", {"b.txt": b"b"}, shared=("common.dll",), elsewhere=("two.txt",))
+                order = [(one, first_key), (two, second_key)]
+                if not first_goes_first:
+                    order.reverse()
+                waits = "not empty: it goes with the last installation that uses it"
+                kept = [{"path": self.win(d), "reason": waits} for d in ("elsewhere", "common")]
+                for n, (maindir, key) in enumerate(order):
+                    code, result = self.uninstall(maindir, key=key)
+                    self.assertEqual((code, result["kept"]), (EXIT_DONE, kept if n == 0 and first_goes_first else []),
+                                     result["logText"])
+                self.assertTrue(self.wait_gone(unix_path(one)) and self.wait_gone(unix_path(two)))
+                self.key = first_key[:-1]
+                self.assertEqual(self.snapshot(), before)
+                self.assertNotEqual(run_wine(["reg", "query", left]).returncode, 0, "the notes of directories left go too")
 
     def test_two_installations_in_one_directory_each_go_with_their_own_entry(self):
         before = self.snapshot()
