@@ -165,6 +165,50 @@ class ProgmanConversation {
   HCONV conversation_ = nullptr;
 };
 
+// A Start menu folder from the shell's folder list (Programs of the user, Common Programs).
+std::string ShellFolder(HKEY root, const char* name) {
+  HKEY key;
+  if (RegOpenKeyExA(root, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0, KEY_QUERY_VALUE,
+                    &key) != ERROR_SUCCESS)
+    return {};
+  DWORD type = 0;
+  std::string data;
+  const bool ok = QueryValue(key, name, type, data) && (type == REG_SZ || type == REG_EXPAND_SZ);
+  RegCloseKey(key);
+  if (!ok) return {};
+  data.resize(std::strlen(data.c_str()));
+  while (!data.empty() && data.back() == '\\') data.pop_back();
+  return data;
+}
+
+// The folder a group is kept in, the user's first: "" when the name is no plain folder name
+// (a path, a drive, a dot name) or neither folder exists.
+std::string GroupFolder(const std::string& group) {
+  if (group.empty() || group.find_first_of("\\/:*?<>|") != std::string::npos || group.back() == '.' ||
+      group.back() == ' ' || group.front() == '.')
+    return {};
+  for (const std::string& programs : {ShellFolder(HKEY_CURRENT_USER, "Programs"), ShellFolder(HKEY_LOCAL_MACHINE, "Common Programs")}) {
+    if (programs.empty()) continue;
+    const std::string folder = programs + "\\" + group;
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & kReparsePoint))
+      return folder;
+  }
+  return {};
+}
+
+bool FolderIsEmpty(const std::string& folder) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  bool empty = true;
+  do {
+    empty = std::strcmp(found.cFileName, ".") == 0 || std::strcmp(found.cFileName, "..") == 0;
+  } while (empty && FindNextFileA(search, &found));
+  FindClose(search);
+  return empty;
+}
+
 Outcome Done(const std::string& what, std::string reason = {}) { return {Status::Done, what, std::move(reason), {}}; }
 Outcome Kept(const std::string& what, std::string reason) { return {Status::Kept, what, std::move(reason), {}}; }
 Outcome Failed(const std::string& what, std::string reason) { return {Status::Failed, what, std::move(reason), {}}; }
@@ -435,26 +479,40 @@ std::vector<Outcome> Machine::SweepLeftDirectories(HKEY root) {
 }
 
 Outcome Machine::Progman(const undo::Action& a) {
+  // Names go quoted, so that their commas and brackets stay theirs; one with a quote of its own
+  // cannot be carried by a command and is left alone.
+  const std::string what = a.kind == undo::ActionKind::DeleteProgmanItem ? a.key + "\\" + a.name : a.key;
+  if (a.key.find('"') != std::string::npos || a.name.find('"') != std::string::npos)
+    return Kept(what, "a name a Program Manager command cannot carry");
   if (a.kind == undo::ActionKind::DeleteProgmanItem) {
-    const std::string what = a.key + "\\" + a.name;
     ProgmanConversation dde;
     if (!dde.ok()) return Kept(what, "Program Manager does not answer");
-    if (!dde.Execute("[ShowGroup(" + a.key + ",1)]") || !dde.Execute("[DeleteItem(" + a.name + ")]"))
+    if (!dde.Execute("[ShowGroup(\"" + a.key + "\",1)]") || !dde.Execute("[DeleteItem(\"" + a.name + "\")]"))
       return Kept(what, "Program Manager did not remove the item");
     return Done(what);
   }
   // A group goes only when Program Manager tells it holds no item (its first line is the group's own).
   std::string info;
+  bool answered;
   {
     ProgmanConversation dde;
     if (!dde.ok()) return Kept(a.key, "Program Manager does not answer");
-    if (!dde.Request(a.key, info)) return Kept(a.key, "Program Manager does not tell what the group holds");
+    answered = dde.Request(a.key, info);
   }
-  const std::size_t firstEnd = info.find('\n');
-  if (firstEnd != std::string::npos && Trim(info.substr(firstEnd + 1)).find_first_not_of("\r\n") != std::string::npos)
-    return Kept(a.key, "the group holds other items");
+  if (answered) {
+    const std::size_t firstEnd = info.find('\n');
+    if (firstEnd != std::string::npos && Trim(info.substr(firstEnd + 1)).find_first_not_of("\r\n") != std::string::npos)
+      return Kept(a.key, "the group holds other items");
+  } else {
+    // A shell that serves Program Manager's commands without Program Manager keeps each group as
+    // a folder of the Start menu's programs and may not answer for a group: the folder tells.
+    // (The shell's DeleteGroup removes the folder with what it holds, so only an empty one.)
+    const std::string folder = GroupFolder(a.key);
+    if (folder.empty()) return Kept(a.key, "Program Manager does not tell what the group holds");
+    if (!FolderIsEmpty(folder)) return Kept(a.key, "the group holds other items");
+  }
   ProgmanConversation dde;
-  if (!dde.Execute("[DeleteGroup(" + a.key + ")]")) return Kept(a.key, "Program Manager did not remove the group");
+  if (!dde.Execute("[DeleteGroup(\"" + a.key + "\")]")) return Kept(a.key, "Program Manager did not remove the group");
   return Done(a.key);
 }
 

@@ -316,6 +316,39 @@ class Removal(UninstallCase):
                 self.assertEqual(self.snapshot(), before)
                 self.assertNotEqual(run_wine(["reg", "query", left]).returncode, 0, "the notes of directories left go too")
 
+    def test_a_program_manager_group_goes_with_its_items_unless_it_holds_others(self):
+        # Wine has no Program Manager: its shell serves PROGMAN, keeps a group as a folder of the
+        # Start menu's programs and an item as a shortcut in it, and does not answer what a group
+        # holds, so the folder tells. The engine makes them in the 95 personality.
+        programs = glob.glob(unix_path("C:\\users") + "/*/AppData/Roaming/Microsoft/Windows/Start Menu/Programs")[0]
+        for n, (foreign, personality) in enumerate(((None, None), ("Other.lnk", "win95"))):
+            with self.subTest(foreign=foreign, personality=personality):
+                group = "Vask Removal %d-%d" % (os.getpid(), n)
+                folder = os.path.join(programs, group)
+                self.addCleanup(lambda folder=folder: os.path.isdir(folder) and shutil.rmtree(folder))
+                extra = "\n".join(["set GROUP = %s" % quoted(group), "open-progman", 'progman-group "%GROUP%"',
+                                    'progman-item "%MAINDIR%\\\\app.exe" "My App"',
+                                    'progman-item "%MAINDIR%\\\\readme.txt" "Read Me"', "close-progman"])
+                maindir = self.product("one", {"app.exe": b"app", "readme.txt": b"readme"}, extra=extra,
+                                       personality="win95", directory="progman%d" % n)
+                for _ in range(100):
+                    if os.path.isdir(folder) and len(os.listdir(folder)) == 2:
+                        break
+                    time.sleep(0.1)
+                self.assertEqual(sorted(os.listdir(folder)), ["My App.lnk", "Read Me.lnk"])
+                if foreign:
+                    with open(os.path.join(folder, foreign), "wb") as f:
+                        f.write(b"another product's shortcut")
+                code, result = self.uninstall(maindir, personality=personality)
+                self.assertEqual(code, EXIT_DONE, result["logText"])
+                if foreign:
+                    self.assertEqual(result["kept"], [{"path": group, "reason": "the group holds other items"}])
+                    self.assertEqual(os.listdir(folder), [foreign])
+                else:
+                    self.assertEqual(result["kept"], [])
+                    self.assertFalse(os.path.exists(folder), (os.path.exists(folder) and os.listdir(folder)))
+                self.assertTrue(self.wait_gone(unix_path(maindir)))
+
     def test_two_installations_in_one_directory_each_go_with_their_own_entry(self):
         before = self.snapshot()
         maindir = self.product("one", {"a.txt": b"a"}, directory="both")
