@@ -343,7 +343,9 @@ class Uninstall {
   }
 
   // The program's file and directory go once it has ended: a small batch file waits for the file
-  // to be free, removes it and the directories (each only when empty), then itself.
+  // to be free, removes it and the directories (each only when empty), then itself. The NT loop
+  // tries for some thirty seconds (about a millisecond a try), long enough for a loaded machine
+  // to end this process, and never runs on without end.
   void RemoveSelf() {
     const bool nineFive = (GetVersion() & 0x80000000u) != 0;
     char name[MAX_PATH + 1];
@@ -356,7 +358,7 @@ class Uninstall {
     if (nineFive) {
       text += ":again\r\ndel \"" + exe + "\"\r\nif exist \"" + exe + "\" goto again\r\n";
     } else {
-      text += "for /l %%i in (1,1,3000) do (\r\n  del /f /q \"" + exe + "\" >nul 2>&1\r\n  if not exist \"" + exe +
+      text += "for /l %%i in (1,1,30000) do (\r\n  del /f /q \"" + exe + "\" >nul 2>&1\r\n  if not exist \"" + exe +
               "\" goto gone\r\n)\r\n:gone\r\n";
     }
     std::vector<std::string> dirs = lastDirectories_;
