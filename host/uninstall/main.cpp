@@ -344,8 +344,8 @@ class Uninstall {
 
   // The program's file and directory go once it has ended: a small batch file waits for the file
   // to be free, removes it and the directories (each only when empty), then itself. The NT loop
-  // tries for some thirty seconds (about a millisecond a try), long enough for a loaded machine
-  // to end this process, and never runs on without end.
+  // tries for some thirty seconds (about two milliseconds a try), long enough for a loaded machine
+  // to end this process, and never runs on without end. It ends as soon as the file is gone.
   void RemoveSelf() {
     const bool nineFive = (GetVersion() & 0x80000000u) != 0;
     char name[MAX_PATH + 1];
@@ -358,8 +358,10 @@ class Uninstall {
     if (nineFive) {
       text += ":again\r\ndel \"" + exe + "\"\r\nif exist \"" + exe + "\" goto again\r\n";
     } else {
-      text += "for /l %%i in (1,1,30000) do (\r\n  del /f /q \"" + exe + "\" >nul 2>&1\r\n  if not exist \"" + exe +
-              "\" goto gone\r\n)\r\n:gone\r\n";
+      // A counted loop of labels: some command interpreters do not leave a FOR loop at a GOTO, so
+      // one would run all its tries however soon the file went.
+      text += "set vasktries=0\r\n:again\r\ndel /f /q \"" + exe + "\" >nul 2>&1\r\nif not exist \"" + exe +
+              "\" goto gone\r\nset /a vasktries+=1\r\nif %vasktries% lss 15000 goto again\r\n:gone\r\n";
     }
     std::vector<std::string> dirs = lastDirectories_;
     if (dirs.empty() || !undo::EqualNoCase(dirs.front(), directory_)) dirs.insert(dirs.begin(), directory_);
