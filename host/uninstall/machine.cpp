@@ -2,6 +2,7 @@
 
 #include <ddeml.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,10 @@ namespace {
 constexpr char kSharedKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 constexpr char kSessionManager[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 constexpr char kPendingRenames[] = "PendingFileRenameOperations";
+// The notes of directories left for the last installation using them, one value each (the
+// directory's path; the data the entry that made it), and the keys above it that go when empty.
+constexpr char kLeftDirectories[] = "Software\\Vask\\Uninstall\\Left Directories";
+constexpr const char* kLeftDirectoriesParents[] = {"Software\\Vask\\Uninstall", "Software\\Vask"};
 constexpr DWORD kReparsePoint = 0x400;  // FILE_ATTRIBUTE_REPARSE_POINT: a link or junction
 
 HKEY RootKey(std::uint32_t index) {
@@ -159,6 +164,50 @@ class ProgmanConversation {
   DWORD instance_ = 0;
   HCONV conversation_ = nullptr;
 };
+
+// A Start menu folder from the shell's folder list (Programs of the user, Common Programs).
+std::string ShellFolder(HKEY root, const char* name) {
+  HKEY key;
+  if (RegOpenKeyExA(root, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0, KEY_QUERY_VALUE,
+                    &key) != ERROR_SUCCESS)
+    return {};
+  DWORD type = 0;
+  std::string data;
+  const bool ok = QueryValue(key, name, type, data) && (type == REG_SZ || type == REG_EXPAND_SZ);
+  RegCloseKey(key);
+  if (!ok) return {};
+  data.resize(std::strlen(data.c_str()));
+  while (!data.empty() && data.back() == '\\') data.pop_back();
+  return data;
+}
+
+// The folder a group is kept in, the user's first: "" when the name is no plain folder name
+// (a path, a drive, a dot name) or neither folder exists.
+std::string GroupFolder(const std::string& group) {
+  if (group.empty() || group.find_first_of("\\/:*?<>|") != std::string::npos || group.back() == '.' ||
+      group.back() == ' ' || group.front() == '.')
+    return {};
+  for (const std::string& programs : {ShellFolder(HKEY_CURRENT_USER, "Programs"), ShellFolder(HKEY_LOCAL_MACHINE, "Common Programs")}) {
+    if (programs.empty()) continue;
+    const std::string folder = programs + "\\" + group;
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & kReparsePoint))
+      return folder;
+  }
+  return {};
+}
+
+bool FolderIsEmpty(const std::string& folder) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  bool empty = true;
+  do {
+    empty = std::strcmp(found.cFileName, ".") == 0 || std::strcmp(found.cFileName, "..") == 0;
+  } while (empty && FindNextFileA(search, &found));
+  FindClose(search);
+  return empty;
+}
 
 Outcome Done(const std::string& what, std::string reason = {}) { return {Status::Done, what, std::move(reason), {}}; }
 Outcome Kept(const std::string& what, std::string reason) { return {Status::Kept, what, std::move(reason), {}}; }
@@ -393,27 +442,77 @@ Outcome Machine::RemoveEmptyDirectory(const undo::Action& a) {
   return Kept(a.path, error == ERROR_DIR_NOT_EMPTY ? "not empty" : ErrorText("could not be removed", error));
 }
 
+void Machine::NoteLeftDirectory(HKEY root, const std::string& path, const std::string& entryKey) {
+  HKEY key;
+  if (RegCreateKeyExA(root, kLeftDirectories, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) return;
+  RegSetValueExA(key, path.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(entryKey.c_str()),
+                 static_cast<DWORD>(entryKey.size() + 1));
+  RegCloseKey(key);
+}
+
+std::vector<Outcome> Machine::SweepLeftDirectories(HKEY root) {
+  std::vector<Outcome> out;
+  HKEY key;
+  if (RegOpenKeyExA(root, kLeftDirectories, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS) return out;
+  std::vector<std::string> noted;
+  char name[MAX_PATH * 2];
+  for (DWORD i = 0;; ++i) {
+    DWORD size = sizeof name;
+    if (RegEnumValueA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    noted.emplace_back(name, size);
+  }
+  // Deepest first, so that a directory noted inside another one empties it.
+  std::sort(noted.begin(), noted.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const std::string& path : noted) {
+    if (!Refusal(path, undo::PathUse::Directory).empty()) continue;  // never acted on; the note stays
+    if (DirectoryExists(path)) {
+      if (!RemoveDirectoryA(path.c_str())) continue;  // still holds files: it waits for their removal
+      out.push_back(Done(path, "the last installation that used it is gone"));
+    }
+    RegDeleteValueA(key, path.c_str());
+  }
+  RegCloseKey(key);
+  if (KeyIsEmpty(root, kLeftDirectories) && RegDeleteKeyA(root, kLeftDirectories) == ERROR_SUCCESS)
+    for (const char* parent : kLeftDirectoriesParents)
+      if (!KeyIsEmpty(root, parent) || RegDeleteKeyA(root, parent) != ERROR_SUCCESS) break;
+  return out;
+}
+
 Outcome Machine::Progman(const undo::Action& a) {
+  // Names go quoted, so that their commas and brackets stay theirs; one with a quote of its own
+  // cannot be carried by a command and is left alone.
+  const std::string what = a.kind == undo::ActionKind::DeleteProgmanItem ? a.key + "\\" + a.name : a.key;
+  if (a.key.find('"') != std::string::npos || a.name.find('"') != std::string::npos)
+    return Kept(what, "a name a Program Manager command cannot carry");
   if (a.kind == undo::ActionKind::DeleteProgmanItem) {
-    const std::string what = a.key + "\\" + a.name;
     ProgmanConversation dde;
     if (!dde.ok()) return Kept(what, "Program Manager does not answer");
-    if (!dde.Execute("[ShowGroup(" + a.key + ",1)]") || !dde.Execute("[DeleteItem(" + a.name + ")]"))
+    if (!dde.Execute("[ShowGroup(\"" + a.key + "\",1)]") || !dde.Execute("[DeleteItem(\"" + a.name + "\")]"))
       return Kept(what, "Program Manager did not remove the item");
     return Done(what);
   }
   // A group goes only when Program Manager tells it holds no item (its first line is the group's own).
   std::string info;
+  bool answered;
   {
     ProgmanConversation dde;
     if (!dde.ok()) return Kept(a.key, "Program Manager does not answer");
-    if (!dde.Request(a.key, info)) return Kept(a.key, "Program Manager does not tell what the group holds");
+    answered = dde.Request(a.key, info);
   }
-  const std::size_t firstEnd = info.find('\n');
-  if (firstEnd != std::string::npos && Trim(info.substr(firstEnd + 1)).find_first_not_of("\r\n") != std::string::npos)
-    return Kept(a.key, "the group holds other items");
+  if (answered) {
+    const std::size_t firstEnd = info.find('\n');
+    if (firstEnd != std::string::npos && Trim(info.substr(firstEnd + 1)).find_first_not_of("\r\n") != std::string::npos)
+      return Kept(a.key, "the group holds other items");
+  } else {
+    // A shell that serves Program Manager's commands without Program Manager keeps each group as
+    // a folder of the Start menu's programs and may not answer for a group: the folder tells.
+    // (The shell's DeleteGroup removes the folder with what it holds, so only an empty one.)
+    const std::string folder = GroupFolder(a.key);
+    if (folder.empty()) return Kept(a.key, "Program Manager does not tell what the group holds");
+    if (!FolderIsEmpty(folder)) return Kept(a.key, "the group holds other items");
+  }
   ProgmanConversation dde;
-  if (!dde.Execute("[DeleteGroup(" + a.key + ")]")) return Kept(a.key, "Program Manager did not remove the group");
+  if (!dde.Execute("[DeleteGroup(\"" + a.key + "\")]")) return Kept(a.key, "Program Manager did not remove the group");
   return Done(a.key);
 }
 

@@ -34,6 +34,12 @@ class Machine {
   // Removes the shared-file count key when the uninstall left it empty.
   void RemoveEmptySharedKey();
 
+  // Directories an installation made that still held others' files when it went: noted under
+  // `root` (HKLM or HKCU) so that the removal that empties one takes it along, whichever product
+  // goes last. Sweep removes each noted directory that is empty now (or gone) and its note.
+  void NoteLeftDirectory(HKEY root, const std::string& path, const std::string& entryKey);
+  std::vector<Outcome> SweepLeftDirectories(HKEY root);
+
   // The path guards of the text and of the file system: "" when the path may be acted on.
   std::string Refusal(const std::string& path, undo::PathUse use) const;
 

@@ -167,6 +167,14 @@ class Uninstall {
     return s.empty() ? "entry" : s;
   }
 
+  bool HoldsKept(const std::string& directory) const {
+    for (const std::string& path : keptPaths_)
+      if (undo::IsSameOrBelow(path, directory)) return true;
+    return false;
+  }
+
+  HKEY RootOfEntry() const { return root_ == undo::kRootCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
+
   void Note(const std::string& line) { logText_ += line + "\r\n"; }
 
   int Refuse(const std::string& why) {
@@ -263,7 +271,7 @@ class Uninstall {
     ReadFileBytes(progressPath_, progressText);
     const std::set<std::string> progress = undo::ReadProgress(progressText);
 
-    ProgressWindow window;
+    ProgressWindow& window = window_;
     if (!switches_.silent) window.Open("Removing " + displayName_);
     const std::vector<undo::Action> plan = undo::PlanUndo(installation_.sections, switches_.key, root_);
     for (const undo::Action& a : plan) {
@@ -281,11 +289,24 @@ class Uninstall {
       const Outcome o = machine.Carry(a, undo::Noted(progress, a.section, a.record, true), [&] {
         WriteFileBytes(progressPath_, undo::ProgressLine(a.section, a.record, true), true);
       });
-      Record(o);
+      // A directory it made that holds others' files now: it goes with the last of them.
+      // (Not when what fills it is a file this run kept: that stays the user's, with its directory.)
+      if (a.kind == undo::ActionKind::RemoveEmptyDirectory && o.status == Status::Kept && o.reason == "not empty" &&
+          !HoldsKept(a.path)) {
+        machine.NoteLeftDirectory(RootOfEntry(), a.path, switches_.key);
+        Outcome waits = o;
+        waits.reason += ": it goes with the last installation that uses it";
+        Record(waits);
+      } else {
+        Record(o);
+      }
       if (o.status != Status::Failed) WriteFileBytes(progressPath_, undo::ProgressLine(a.section, a.record, false), true);
     }
     machine.RemoveEmptySharedKey();
-    window.Close();
+    for (const Outcome& o : machine.SweepLeftDirectories(RootOfEntry())) Record(o);
+    if (!switches_.silent)
+      window.Show("Finished: " + std::to_string(result_.kept->size()) + " kept, " + std::to_string(result_.failed->size()) +
+                  " failed");
     if (!result_.failed->empty()) {
       result_.error = Utf8(std::to_string(result_.failed->size()) + " step(s) failed; the entry stays for another run");
       return kFailed;
@@ -315,11 +336,16 @@ class Uninstall {
       restartNeeded_ = true;
       result_.queuedForRestart.push_back(Utf8(o.queued));
     }
-    if (o.status == Status::Kept) keptText_ += o.what + ": " + o.reason + "\n";
+    if (o.status == Status::Kept) {
+      keptText_ += o.what + ": " + o.reason + "\n";
+      keptPaths_.push_back(o.what);
+    }
   }
 
   // The program's file and directory go once it has ended: a small batch file waits for the file
-  // to be free, removes it and the directories (each only when empty), then itself.
+  // to be free, removes it and the directories (each only when empty), then itself. The NT loop
+  // tries for some thirty seconds (about two milliseconds a try), long enough for a loaded machine
+  // to end this process, and never runs on without end. It ends as soon as the file is gone.
   void RemoveSelf() {
     const bool nineFive = (GetVersion() & 0x80000000u) != 0;
     char name[MAX_PATH + 1];
@@ -332,8 +358,10 @@ class Uninstall {
     if (nineFive) {
       text += ":again\r\ndel \"" + exe + "\"\r\nif exist \"" + exe + "\" goto again\r\n";
     } else {
-      text += "for /l %%i in (1,1,3000) do (\r\n  del /f /q \"" + exe + "\" >nul 2>&1\r\n  if not exist \"" + exe +
-              "\" goto gone\r\n)\r\n:gone\r\n";
+      // A counted loop of labels: some command interpreters do not leave a FOR loop at a GOTO, so
+      // one would run all its tries however soon the file went.
+      text += "set vasktries=0\r\n:again\r\ndel /f /q \"" + exe + "\" >nul 2>&1\r\nif not exist \"" + exe +
+              "\" goto gone\r\nset /a vasktries+=1\r\nif %vasktries% lss 15000 goto again\r\n:gone\r\n";
     }
     std::vector<std::string> dirs = lastDirectories_;
     if (dirs.empty() || !undo::EqualNoCase(dirs.front(), directory_)) dirs.insert(dirs.begin(), directory_);
@@ -372,15 +400,21 @@ class Uninstall {
     Note("Outcome: " + result_.outcome + ", exit code " + std::to_string(code) + (result_.restartNeeded ? ", restart needed" : ""));
     WriteWhole(logPath_, logText_);
     if (!switches_.result.empty()) WriteWhole(switches_.result, format::result::ResultJson(result_));
+    // The progress window stays under the closing message, its last line the last step.
     if (!switches_.silent && (code == kDone || code == kRestart)) {
       std::string text = displayName_ + " was removed.";
       if (!keptText_.empty()) text += "\n\nThese were left in place:\n" + keptText_.substr(0, 2000);
-      MessageBoxA(nullptr, text.c_str(), "Uninstall", MB_OK | MB_ICONINFORMATION);
+      MessageBoxA(window_.handle(), text.c_str(), "Uninstall", MB_OK | MB_ICONINFORMATION);
       if (code == kRestart && !switches_.noRestart &&
-          MessageBoxA(nullptr, "Some files are removed when Windows restarts. Restart now?", "Uninstall",
+          MessageBoxA(window_.handle(), "Some files are removed when Windows restarts. Restart now?", "Uninstall",
                       MB_YESNO | MB_ICONQUESTION) == IDYES)
         ExitWindowsEx(EWX_REBOOT, 0);
     }
+    if (!switches_.silent && code == kFailed && !result_.failed->empty())
+      MessageBoxA(window_.handle(), (displayName_ + " was not removed completely: " + result_.error +
+                                     ". Run the removal again to finish it.").c_str(),
+                  "Uninstall", MB_OK | MB_ICONSTOP);
+    window_.Close();
     if (selfDelete_) RemoveSelf();
   }
 
@@ -390,7 +424,8 @@ class Uninstall {
   std::uint32_t root_ = undo::kRootLocalMachine;
   undo::Installation installation_;
   format::result::RunResult result_;
-  std::vector<std::string> lastDirectories_;
+  ProgressWindow window_;
+  std::vector<std::string> lastDirectories_, keptPaths_;
   bool othersInLog_ = false, restartNeeded_ = false, selfDelete_ = false;
 };
 

@@ -64,7 +64,8 @@ class UninstallCase(WineTestCase):
     def win(self, *parts):
         return windows_path(os.path.join(self.root, *parts))
 
-    def product(self, name, files, shared=(), extra="", root="local-machine", elsewhere=(), directory=None):
+    def product(self, name, files, shared=(), extra="", root="local-machine", elsewhere=(), directory=None,
+                personality=None):
         """Compiles and runs an installation of `files` ({name: bytes}) into target\\<name>, with
         `shared` files counted into target\\common, the entry, the uninstaller and the tie table."""
         maindir = self.win(directory or name)
@@ -98,7 +99,8 @@ class UninstallCase(WineTestCase):
                               self.path("payload/" + name)], capture_output=True, check=True, timeout=30)
         table = out.stdout.decode().strip()
         os.utime(self.path("payload/%s/%s" % (name, table)), (PAYLOAD_STAMP, PAYLOAD_STAMP))
-        run = self.run_host(self.compile(script(table), name=name), archive=self.path(name + ".arc"), timeout=60)
+        run = self.run_host(self.compile(script(table), name=name), archive=self.path(name + ".arc"), timeout=60,
+                            personality=personality)
         self.assertRanCleanly(run)
         self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
         return maindir
@@ -117,6 +119,43 @@ class UninstallCase(WineTestCase):
         with open(log, "rb") as f:
             data["logText"] = f.read().decode("latin-1")
         return r.returncode, data
+
+    def attended(self, maindir, answers, *switches, personality=None):
+        """Runs the entry's UninstallString as it stands (attended; `switches` and a log and result
+        added) through vaskanswer, which presses `answers` on its message boxes in turn. Gives the
+        uninstaller's whole exit code, the transcript's dialogs, and the result."""
+        if personality:
+            defaults = r"HKCU\Software\Wine\AppDefaults\UNINSTALL.EXE"
+            reg_add(defaults, "Version", personality)
+            self.addCleanup(reg_delete, defaults)
+        tag = self.path("attended%d" % len(os.listdir(self.work)))
+        command = reg_query(r"HKLM\%s\%s" % (UNINSTALL, self.key), "UninstallString")
+        self.assertEqual(command, '"%s\\UNINSTALL.EXE" /KEY=%s' % (maindir, self.key))
+        command += " /LOG=%s /RESULT=%s %s" % (windows_path(tag + ".log"), windows_path(tag + ".json"), " ".join(switches))
+        run_wine([testbed_program("vaskanswer.exe"), windows_path(tag + ".jsonl"), ",".join(map(str, answers)), command],
+                 timeout=150)
+        with open(tag + ".jsonl", encoding="utf-8") as f:
+            lines = [json.loads(l) for l in f.read().splitlines()]
+        with open(tag + ".json", "rb") as f:
+            result = json.loads(f.read().decode("utf-8"))
+        with open(tag + ".log", "rb") as f:
+            result["logText"] = f.read().decode("latin-1")
+        return lines[-1]["exit"], [l for l in lines if "dialog" in l], result
+
+    def hold(self, path):
+        """Holds the file open with vaskhold until the file this gives (outside the installation) is
+        made, or the test ends."""
+        release = self.path("release%d" % len(os.listdir(self.work)))
+        held = subprocess.Popen(["wine", testbed_program("vaskhold.exe"), windows_path(path), windows_path(release)],
+                                env=wine_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(held.wait, 30)
+        self.addCleanup(lambda: open(release, "w").close())
+        for _ in range(400):
+            if os.path.exists(path + ".held"):
+                break
+            time.sleep(0.05)
+        os.remove(path + ".held")
+        return release
 
     def wait_gone(self, path):
         """The program's own file and directory go just after it ended: wait for that, bounded."""
@@ -249,6 +288,66 @@ class Removal(UninstallCase):
         self.assertTrue(self.wait_gone(unix_path(one)) and self.wait_gone(unix_path(two)))
         self.assertEqual(self.snapshot()[0], before[0])
 
+    def test_directories_two_products_share_go_with_the_last_in_either_order(self):
+        # The first product makes the shared DLL's directory and one its plain files share; the
+        # second only puts files there. Whichever goes first leaves them, the last takes them.
+        left = r"HKLM\Software\Vask"
+        for first_goes_first in (True, False):
+            with self.subTest(first_goes_first=first_goes_first):
+                before = self.snapshot()
+                first_key, second_key = self.key + "a", self.key + "b"
+                for key in (first_key, second_key):
+                    self.addCleanup(reg_delete, r"HKLM\%s\%s" % (UNINSTALL, key))
+                self.key = first_key
+                one = self.product("one", {"a.txt": b"a"}, shared=("common.dll",), elsewhere=("one.txt",))
+                self.key = second_key
+                two = self.product("two", {"b.txt": b"b"}, shared=("common.dll",), elsewhere=("two.txt",))
+                order = [(one, first_key), (two, second_key)]
+                if not first_goes_first:
+                    order.reverse()
+                waits = "not empty: it goes with the last installation that uses it"
+                kept = [{"path": self.win(d), "reason": waits} for d in ("elsewhere", "common")]
+                for n, (maindir, key) in enumerate(order):
+                    code, result = self.uninstall(maindir, key=key)
+                    self.assertEqual((code, result["kept"]), (EXIT_DONE, kept if n == 0 and first_goes_first else []),
+                                     result["logText"])
+                self.assertTrue(self.wait_gone(unix_path(one)) and self.wait_gone(unix_path(two)))
+                self.key = first_key[:-1]
+                self.assertEqual(self.snapshot(), before)
+                self.assertNotEqual(run_wine(["reg", "query", left]).returncode, 0, "the notes of directories left go too")
+
+    def test_a_program_manager_group_goes_with_its_items_unless_it_holds_others(self):
+        # Wine has no Program Manager: its shell serves PROGMAN, keeps a group as a folder of the
+        # Start menu's programs and an item as a shortcut in it, and does not answer what a group
+        # holds, so the folder tells. The engine makes them in the 95 personality.
+        programs = glob.glob(unix_path("C:\\users") + "/*/AppData/Roaming/Microsoft/Windows/Start Menu/Programs")[0]
+        for n, (foreign, personality) in enumerate(((None, None), ("Other.lnk", "win95"))):
+            with self.subTest(foreign=foreign, personality=personality):
+                group = "Vask Removal %d-%d" % (os.getpid(), n)
+                folder = os.path.join(programs, group)
+                self.addCleanup(lambda folder=folder: os.path.isdir(folder) and shutil.rmtree(folder))
+                extra = "\n".join(["set GROUP = %s" % quoted(group), "open-progman", 'progman-group "%GROUP%"',
+                                    'progman-item "%MAINDIR%\\\\app.exe" "My App"',
+                                    'progman-item "%MAINDIR%\\\\readme.txt" "Read Me"', "close-progman"])
+                maindir = self.product("one", {"app.exe": b"app", "readme.txt": b"readme"}, extra=extra,
+                                       personality="win95", directory="progman%d" % n)
+                for _ in range(100):
+                    if os.path.isdir(folder) and len(os.listdir(folder)) == 2:
+                        break
+                    time.sleep(0.1)
+                self.assertEqual(sorted(os.listdir(folder)), ["My App.lnk", "Read Me.lnk"])
+                if foreign:
+                    with open(os.path.join(folder, foreign), "wb") as f:
+                        f.write(b"another product's shortcut")
+                code, result = self.uninstall(maindir, personality=personality)
+                self.assertEqual(code, EXIT_DONE, result["logText"])
+                if foreign:
+                    self.assertEqual(result["kept"], [{"path": group, "reason": "the group holds other items"}])
+                    self.assertEqual(os.listdir(folder), [foreign])
+                else:
+                    self.assertEqual(result["kept"], [])
+                    self.assertFalse(os.path.exists(folder), (os.path.exists(folder) and os.listdir(folder)))
+                self.assertTrue(self.wait_gone(unix_path(maindir)))
 
     def test_two_installations_in_one_directory_each_go_with_their_own_entry(self):
         before = self.snapshot()
@@ -392,3 +491,59 @@ class Refusals(UninstallCase):
         self.assertEqual(code, EXIT_FAILED)
         self.assertEqual((result["outcome"], result["error"]), ("failed", "there is no entry NoSuchEntry"))
         self.assertTrue(os.path.exists(unix_path(maindir + r"\app.exe")))
+
+
+class Attended(UninstallCase):
+    """The entry's UninstallString as a user starts it from Add/Remove Programs: one question,
+    a progress window, and at the end what was kept; the caller gets the final exit code."""
+    YES, NO, OK = 6, 7, 1
+
+    def test_asks_once_shows_progress_and_what_it_kept(self):
+        maindir = self.product("one", {"app.exe": b"app", "notes.txt": b"notes"})
+        with open(unix_path(maindir + r"\notes.txt"), "wb") as f:
+            f.write(b"the user's own notes")
+        code, dialogs, result = self.attended(maindir, [self.YES, self.OK])
+        self.assertEqual(code, 0, result["logText"])
+        self.assertEqual([(d["title"], d["texts"][-1]) for d in dialogs], [
+            ("Uninstall", "Remove Widget one and all of its parts?"),
+            ("Uninstall", "Widget one was removed.\n\nThese were left in place:\n%s\\notes.txt: changed since it was "
+                          "installed\n" % maindir)])
+        # The progress window stays under the closing message with its last line.
+        self.assertEqual([(w["title"], w["texts"]) for w in dialogs[1]["others"]],
+                         [("Removing Widget one", ["Finished: 1 kept, 0 failed"])])
+        # Ended means done: the entry and the files are gone when the caller gets the code, and
+        # the program's own file follows within seconds (a bound, not a measure).
+        self.assertIsNone(reg_query(r"HKLM\%s\%s" % (UNINSTALL, self.key), "DisplayName"))
+        self.assertFalse(os.path.exists(unix_path(maindir + r"\app.exe")))
+        self.assertTrue(self.wait_gone(unix_path(maindir + r"\UNINSTALL.EXE")))
+        self.assertEqual(os.listdir(unix_path(maindir)), ["notes.txt"])
+
+    def test_no_at_the_question_is_declined_with_nothing_removed(self):
+        maindir = self.product("one", {"app.exe": b"app"})
+        files = sorted(os.listdir(unix_path(maindir)))
+        # No, and a question closed without an answer (Cancel posted to it).
+        for answers in ([self.NO], []):
+            with self.subTest(answers=answers):
+                code, dialogs, result = self.attended(maindir, answers)
+                self.assertEqual(code, 1602, result["logText"])
+                self.assertEqual(len(dialogs), 1)
+                self.assertEqual((result["outcome"], result["exitCode"], result["kept"], result["failed"]),
+                                 ("cancelled", 1602, [], []))
+                self.assertEqual(sorted(os.listdir(unix_path(maindir))), files)
+                self.assertEqual(reg_query(r"HKLM\%s\%s" % (UNINSTALL, self.key), "DisplayName"), "Widget one")
+
+    def test_a_file_held_open_gives_the_caller_3010_and_a_restart_question(self):
+        # The restart question (answered No) comes only without /NORESTART.
+        for n, (switches, answers) in enumerate((((), [self.YES, self.OK, self.NO]), (("/NORESTART",), [self.YES, self.OK]))):
+            with self.subTest(switches=switches):
+                maindir = self.product("one", {"app.exe": b"app"}, directory="held%d" % n)
+                release = self.hold(unix_path(maindir + r"\app.exe"))
+                code, dialogs, result = self.attended(maindir, answers, *switches)
+                open(release, "w").close()
+                self.assertEqual(code, 3010, result["logText"])
+                self.assertEqual([d["texts"][-1] for d in dialogs][2:],
+                                 ["Some files are removed when Windows restarts. Restart now?"] if not switches else [])
+                self.assertEqual(len(dialogs), len(answers))
+                self.assertEqual(result["queuedForRestart"], [maindir + r"\app.exe"])
+                self.assertIsNone(reg_query(r"HKLM\%s\%s" % (UNINSTALL, self.key), "DisplayName"))
+                self.assertTrue(self.wait_gone(unix_path(maindir + r"\UNINSTALL.EXE")))

@@ -331,6 +331,7 @@ TESTBED_PROGRAMS = {
     "vaskmarker.exe": "tests/helpers",
     "vaskwindows.exe": "tests/helpers",
     "vaskhold.exe": "tests/helpers",
+    "vaskanswer.exe": "tests/helpers",
     "vaskmarkerlib.dll": "tests/helpers",
     "vaskidle.exe": "tests/helpers",
     "vaskcomponent.dll": "tests/helpers",

@@ -47,26 +47,51 @@ bool InstallsAt(const TieEntry& e, std::string_view path, const Bindings& bound)
 }
 
 // The texts a Program Manager command logs, read from the command as the engine reads them:
-// the group after "(" up to "," or ")"; an item's command line from "(" to the first comma and
-// its name from there to the next comma.
+// delimiters only outside double quotes, a quoted argument without its quotes; the group after
+// "(" up to "," or ")"; an item's command line from "(" to the first comma and its name from
+// there to the next comma (or, closed by the bracket, to the last ")").
 struct ProgmanTexts {
   char verb = 0;
   std::string group, itemCommand, itemName;
 };
 
+// The text with every character inside double quotes (the quotes too) made a blank.
+std::string OutsideQuotes(std::string_view text) {
+  std::string shape(text);
+  bool quoted = false;
+  for (char& c : shape) {
+    const bool quote = c == '"';
+    if (quoted || quote) c = ' ';
+    if (quote) quoted = !quoted;
+  }
+  return shape;
+}
+
+std::string Unquoted(std::string_view argument) {
+  if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"') argument = argument.substr(1, argument.size() - 2);
+  return std::string(argument);
+}
+
 ProgmanTexts ReadProgman(std::string_view command) {
   ProgmanTexts t;
   if (command.size() < 2) return t;
   t.verb = static_cast<char>(command[1] >= 'a' && command[1] <= 'z' ? command[1] - 32 : command[1]);
-  const std::size_t open = command.find('(');
-  if (open == std::string_view::npos) return t;
+  const std::string shape = OutsideQuotes(command);
+  const std::size_t open = shape.find('(');
+  if (open == std::string::npos) return t;
   const std::string_view args = command.substr(open + 1);
-  t.group = std::string(args.substr(0, std::min(args.find(','), args.find(')'))));
-  const std::size_t comma = command.find(',');
-  if (comma != std::string_view::npos && comma > open) {
-    t.itemCommand = std::string(command.substr(open + 1, comma - open - 1));
-    const std::string_view after = command.substr(comma + 1);
-    t.itemName = std::string(after.substr(0, after.find(',')));
+  const std::string_view argShape = std::string_view(shape).substr(open + 1);
+  t.group = Unquoted(args.substr(0, argShape.find_first_of(",)")));
+  const std::size_t comma = argShape.find(',');
+  if (comma != std::string_view::npos) {
+    t.itemCommand = Unquoted(args.substr(0, comma));
+    std::string_view name = args.substr(comma + 1);
+    const std::string_view nameShape = argShape.substr(comma + 1);
+    if (const std::size_t second = nameShape.find(','); second != std::string_view::npos)
+      name = name.substr(0, second);
+    else if (const std::size_t close = nameShape.rfind(')'); close != std::string_view::npos)
+      name = name.substr(0, close);
+    t.itemName = Unquoted(name);
   }
   return t;
 }

@@ -23,6 +23,8 @@ inline format::TieTable Table() {
       E{5, 0, 0, {"acme.ini", "Main", "Dir=%MAINDIR%\r\nMode=fast"}},
       E{4, 0, 0, {"[CreateGroup(Acme)]", "[CreateGroup(Acme FR)]"}},
       E{4, 0, 0, {"[AddItem(%MAINDIR%\\app.exe,Acme App,,0)]"}},
+      // As the compiler's short forms write them: quoted, so commas and brackets are the names'.
+      E{4, 0, 0, {"[CreateGroup(\"Acme, Tools\"", "[AddItem(\"%MAINDIR%\\tool.exe\",\"Tool (x86)\")]"}},
       E{17, 0, 0, {"%MAINDIR%\\data\\cache\\x"}},
       E{9, 0, 0, {"", "f1"}},
   }};

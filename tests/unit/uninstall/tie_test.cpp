@@ -48,6 +48,8 @@ TEST(Tie, EachRecordAgainstTheScript) {
        {{true}}},
       {"a group in either language, an item", "Icon Group: Acme FR\r\nIcon Name: Acme App\r\nIcon Cmd: C:\\A\\app.exe\r\n",
        {{true}, {true}}},
+      {"a quoted group and item, commas and brackets inside",
+       "Icon Group: Acme, Tools\r\nIcon Name: Tool (x86)\r\nIcon Cmd: C:\\A\\tool.exe\r\n", {{true}, {true}}},
       {"an item of another command", "Icon Name: Acme App\r\nIcon Cmd: C:\\WINDOWS\\evil.exe\r\n", {{false}}},
       {"directories above a file and a created directory",
        "Made Dir: C:\\A\r\nMade Dir: C:\\A\\data\r\nMade Dir: C:\\A\\data\\cache\r\nMade Dir: C:\\Other\r\nFile Copy: C:\\A\\app.exe\r\n",
