@@ -1,5 +1,7 @@
 #include "machine.h"
 
+#include "file_bytes.h"
+
 #include <ddeml.h>
 
 #include <algorithm>
@@ -71,19 +73,6 @@ std::string ShortForm(const std::string& path) {
   char buffer[MAX_PATH * 2];
   const DWORD n = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
   return n > 0 && n < sizeof buffer ? std::string(buffer) : path;
-}
-
-bool ReadWhole(const std::string& path, std::string& out) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  out.clear();
-  char buffer[16384];
-  DWORD got = 0;
-  bool ok = true;
-  while ((ok = ReadFile(h, buffer, sizeof buffer, &got, nullptr) != 0) && got > 0) out.append(buffer, got);
-  CloseHandle(h);
-  return ok;
 }
 
 // A registry value's data as the log spells the new data: a number in decimal, any other data up
@@ -254,7 +243,7 @@ std::string Machine::Refusal(const std::string& path, undo::PathUse use) const {
 bool Machine::HoldsInstalled(const std::string& path, const std::vector<undo::FileFacts>& installed) const {
   if (installed.empty()) return true;
   std::string content;
-  if (!ReadWhole(path, content)) return false;
+  if (!ReadFileBytes(path, content)) return false;
   const std::uint32_t crc = format::Crc32(content.data(), content.size());
   for (const undo::FileFacts& f : installed)
     if (f.exists && f.size == content.size() && f.crc32 == crc) return true;
@@ -429,7 +418,7 @@ Outcome Machine::DeleteEmptyIniFile(const undo::Action& a) {
   if (!FileExists(a.path)) return Done(a.path, "already gone");
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, a.path.c_str());  // flush the system's cache
   std::string content;
-  if (!ReadWhole(a.path, content)) return Failed(a.path, ErrorText("could not be read", GetLastError()));
+  if (!ReadFileBytes(a.path, content)) return Failed(a.path, ErrorText("could not be read", GetLastError()));
   for (char c : content)
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return Kept(a.path, "holds entries of others");
   return RemoveFile(a.path);
@@ -609,7 +598,7 @@ Outcome Machine::Carry(const undo::Action& a, bool countLowered, const std::func
   using K = undo::ActionKind;
   // The guards of every path an action touches.
   const bool directory = a.kind == K::RemoveEmptyDirectory;
-  const bool onPath = a.kind == K::DeleteFile || a.kind == K::RestoreBackup || a.kind == K::LowerSharedCount ||
+  const bool onPath = a.kind == K::DeleteInstalledFile || a.kind == K::RestoreBackup || a.kind == K::LowerSharedCount ||
                       a.kind == K::RestoreIniEntry || a.kind == K::DeleteEmptyIniFile || directory ||
                       a.kind == K::Unregister || a.kind == K::RestoreFileEdit || a.kind == K::WithdrawRestart;
   if (onPath) {
@@ -619,7 +608,7 @@ Outcome Machine::Carry(const undo::Action& a, bool countLowered, const std::func
   switch (a.kind) {
     case K::Unregister: return Unregister(a);
     case K::WithdrawRestart: return WithdrawRestart(a);
-    case K::DeleteFile: return DeleteInstalledFile(a);
+    case K::DeleteInstalledFile: return DeleteInstalledFile(a);
     case K::RestoreBackup: return RestoreBackup(a);
     case K::LowerSharedCount: return LowerSharedCount(a, countLowered, noteCountLowered);
     case K::RestoreRegistryValue: return RestoreRegistryValue(a);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "installation.h"
 #include "machine.h"
 #include "progress_note.h"
@@ -27,6 +28,8 @@ namespace {
 
 using namespace vask;
 using uninstall::Outcome;
+using uninstall::ReadFileBytes;
+using uninstall::WriteFileBytes;
 using uninstall::Status;
 
 constexpr int kDone = 0, kDeclined = 1602, kFailed = 1603, kRestart = 3010;
@@ -48,31 +51,6 @@ std::string TempDirectory() {
   std::string dir = n > 0 && n < MAX_PATH ? std::string(path, n) : std::string("C:\\");
   while (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
   return dir;
-}
-
-bool ReadFileBytes(const std::string& path, std::string& out) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  out.clear();
-  char buffer[16384];
-  DWORD got = 0;
-  bool ok = true;
-  while ((ok = ReadFile(h, buffer, sizeof buffer, &got, nullptr) != 0) && got > 0) out.append(buffer, got);
-  CloseHandle(h);
-  return ok;
-}
-
-bool WriteFileBytes(const std::string& path, const std::string& bytes, bool append) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, append ? OPEN_ALWAYS : CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  if (append) SetFilePointer(h, 0, nullptr, FILE_END);
-  DWORD written = 0;
-  const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
-  if (append) FlushFileBuffers(h);
-  CloseHandle(h);
-  return ok;
 }
 
 // Written whole: a temporary file beside the target, renamed over it.

@@ -236,7 +236,7 @@ std::vector<Action> PlanUndo(const std::vector<PlanSection>& sections, std::stri
         const bool backedUp = i + 1 < records.size() && std::holds_alternative<log::Backup>(records[i + 1]) &&
                               section.ties[i + 1].tied;
         if (!f->overwrite) {
-          Action& a = add(ActionKind::DeleteFile, i);
+          Action& a = add(ActionKind::DeleteInstalledFile, i);
           a.path = f->path;
           a.installed = InstalledContents(sections, f->path);
         } else if (backedUp) {

@@ -64,7 +64,7 @@ struct PlanSection {
 enum class ActionKind {
   Unregister,            // path: call the component's unregistration
   WithdrawRestart,       // path: the target, path2: the pending file of a replacement still queued
-  DeleteFile,            // path; installed: the contents the installation gave it
+  DeleteInstalledFile,   // path; installed: the contents the installation gave it
   RestoreBackup,         // path, path2 the backup; installed as above
   LowerSharedCount,      // path; presentUncounted: at 1 the value goes and the file stays
   RestoreRegistryValue,  // root, key, name, newData, newTypes, previous (none: unknown), createdKey

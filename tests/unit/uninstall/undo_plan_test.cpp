@@ -29,7 +29,7 @@ std::string Hex(std::string_view bytes) {
 std::string Describe(const Action& a) {
   static const std::map<ActionKind, const char*> kNames = {
       {ActionKind::Unregister, "unregister"},         {ActionKind::WithdrawRestart, "withdraw"},
-      {ActionKind::DeleteFile, "delete"},              {ActionKind::RestoreBackup, "backup"},
+      {ActionKind::DeleteInstalledFile, "delete"},              {ActionKind::RestoreBackup, "backup"},
       {ActionKind::LowerSharedCount, "shared"},        {ActionKind::RestoreRegistryValue, "reg"},
       {ActionKind::RestoreIniEntry, "ini"},            {ActionKind::DeleteEmptyIniFile, "ini-file"},
       {ActionKind::RemoveEmptyDirectory, "rmdir"},     {ActionKind::DeleteProgmanItem, "item"},
