@@ -270,6 +270,9 @@ void WINAPI ReadItem(HANDLE source, HANDLE destination, DWORD storedLength, DWOR
     st.prefetch.Drop();  // a read elsewhere: what was read ahead is not wanted
   }
   if (!complete && !decoder) decoder = std::make_unique<ItemDecoder>(storedLength);
+  // The reader reads this item itself: the worker can go on with the one after it meanwhile.
+  const std::uint64_t itemEnd = std::uint64_t(p.archivePosition) + (decoder ? decoder->inputWanted() : 0);
+  if (readAhead && !complete && itemEnd <= 0xFFFFFFFFu) st.prefetch.StartAt(static_cast<std::uint32_t>(itemEnd));
 
   std::size_t inPos = 0, inLen = 0;
   DWORD lastRefresh = GetTickCount();

@@ -83,6 +83,7 @@ void ItemPrefetch::ClearQueue() {
 
 void ItemPrefetch::StartAt(std::uint32_t position) {
   if (!thread_) return;
+  bool wake = false;
   {
     Locked l(lock_);
     ++generation_;
@@ -91,8 +92,9 @@ void ItemPrefetch::StartAt(std::uint32_t position) {
     aheadKnown_ = true;
     aheadPosition_ = position;
     ClearQueue();
+    wake = workerWaiting_;
   }
-  SetEvent(wakeWorker_);
+  if (wake) SetEvent(wakeWorker_);
 }
 
 void ItemPrefetch::Drop() {
@@ -115,6 +117,13 @@ ItemPrefetch::Next ItemPrefetch::Take(DWORD waitMillis, Piece& piece) {
   bool wake = false;
   {
     Locked l(lock_);
+    // The worker is usually only a little behind: a few yields are much cheaper than sleeping on
+    // the event (under Wine every wait and every wake is a round trip to the server).
+    for (int spin = 0; spin < kSpins && queue_.empty(); ++spin) {
+      LeaveCriticalSection(&lock_);
+      Sleep(0);
+      EnterCriticalSection(&lock_);
+    }
     if (queue_.empty()) {
       readerWaiting_ = true;
       LeaveCriticalSection(&lock_);

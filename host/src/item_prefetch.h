@@ -28,6 +28,7 @@ class ItemPrefetch {
  public:
   static constexpr std::size_t kChunkSize = 256 * 1024;
   static constexpr std::size_t kMaxChunks = 128;
+  static constexpr int kSpins = 64;
 
   ItemPrefetch() = default;
   ~ItemPrefetch() { Close(); }
