@@ -70,7 +70,7 @@ void ItemPrefetch::Close() {
   queue_.clear();
   free_.clear();
   chunks_ = 0;
-  started_ = aheadKnown_ = workerWaiting_ = readerWaiting_ = false;
+  started_ = aheadKnown_ = workerWaiting_ = readerWaiting_ = full_ = false;
 }
 
 void ItemPrefetch::ClearQueue() {
@@ -79,6 +79,7 @@ void ItemPrefetch::ClearQueue() {
   }
   queue_.clear();
   chunks_ = 0;
+  full_ = false;
 }
 
 void ItemPrefetch::StartAt(std::uint32_t position) {
@@ -145,7 +146,8 @@ ItemPrefetch::Next ItemPrefetch::Take(DWORD waitMillis, Piece& piece) {
         aheadKnown_ = false;
         break;
     }
-    wake = workerWaiting_;
+    // Only a worker stopped by a full queue waits for room; any other waits for StartAt.
+    wake = workerWaiting_ && full_ && chunks_ <= kMaxChunks / 2 && queue_.size() <= kMaxEntries / 2;
   }
   if (wake) SetEvent(wakeWorker_);
   return piece.kind;
@@ -185,11 +187,16 @@ bool ItemPrefetch::Publish(std::uint32_t generation, Piece&& piece) {
   return true;
 }
 
-bool ItemPrefetch::WorkerHasWork(std::uint32_t generation, bool active) const {
+bool ItemPrefetch::WorkerHasWork(std::uint32_t generation, bool active) {
   if (quit_) return true;
   if (!started_) return false;
   if (generation != generation_) return true;  // a new start
-  return active && chunks_ < kMaxChunks;        // stopped after a hand-over, or the queue is full
+  if (!active) return false;                   // stopped after a hand-over
+  // A full queue is left to drain to half before the worker goes on, so that the reader wakes it
+  // once for many pieces rather than for every one.
+  if (chunks_ >= kMaxChunks || queue_.size() >= kMaxEntries) full_ = true;
+  if (chunks_ <= kMaxChunks / 2 && queue_.size() <= kMaxEntries / 2) full_ = false;
+  return !full_;
 }
 
 DWORD WINAPI ItemPrefetch::WorkerMain(LPVOID self) {

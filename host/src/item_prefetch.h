@@ -28,6 +28,8 @@ class ItemPrefetch {
  public:
   static constexpr std::size_t kChunkSize = 256 * 1024;
   static constexpr std::size_t kMaxChunks = 128;
+  // Items that expand to nothing take no chunk: the queue's entries are bounded as well.
+  static constexpr std::size_t kMaxEntries = 4 * kMaxChunks;
   static constexpr int kSpins = 64;
 
   ItemPrefetch() = default;
@@ -73,7 +75,7 @@ class ItemPrefetch {
   static DWORD WINAPI WorkerMain(LPVOID self);
   void Work();
   // Under the lock: whether the worker has something to do.
-  bool WorkerHasWork(std::uint32_t generation, bool active) const;
+  bool WorkerHasWork(std::uint32_t generation, bool active);
   // Queues `piece` for the reader unless the read-ahead was restarted since `generation`.
   bool Publish(std::uint32_t generation, Piece&& piece);
   // Under the lock: forgets the queue, its buffers kept for reuse.
@@ -97,6 +99,7 @@ class ItemPrefetch {
   bool workerWaiting_ = false;
   bool readerWaiting_ = false;
   std::size_t chunks_ = 0;        // chunk entries in queue_
+  bool full_ = false;             // the worker waits for the queue to drain to half
   std::deque<Piece> queue_;
   std::vector<std::vector<std::uint8_t>> free_;
 };
