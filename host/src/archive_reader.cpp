@@ -261,7 +261,10 @@ void WINAPI ReadItem(HANDLE source, HANDLE destination, DWORD storedLength, DWOR
   // An empty item touches no volume: the read-ahead stays where it is.
   const bool readAhead = storedLength != 0 && ReadAheadApplies(st, fromArchive);
   bool complete = false;
-  if (readAhead && st.prefetch.StartsAt(p.archivePosition)) {
+  // A worker that has not begun the item yet (it was told late, or the machine is busy) is not
+  // waited for: the reader expands this one itself and the worker goes on with the next, so that
+  // the two share the work rather than take turns.
+  if (readAhead && st.prefetch.StartsAt(p.archivePosition) && st.prefetch.Ready()) {
     ++st.readAheadItems;
     Served served = ServeReadAhead(st, storedLength, out, crc, decoder);
     if (served == Served::kFailed) return;
@@ -321,6 +324,8 @@ void WINAPI ReadItem(HANDLE source, HANDLE destination, DWORD storedLength, DWOR
 }
 
 std::uint32_t ReadAheadItems() { return State().readAheadItems; }
+
+bool WaitForReadAhead(DWORD millis) { return State().prefetch.WaitUntilReady(millis); }
 
 DWORD WINAPI Checksum(const void* buffer, DWORD length) {
   ReaderState& st = State();

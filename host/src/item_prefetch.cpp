@@ -114,17 +114,30 @@ bool ItemPrefetch::StartsAt(std::uint32_t position) {
   return started_ && aheadKnown_ && aheadPosition_ == position;
 }
 
+bool ItemPrefetch::Ready() {
+  if (!thread_) return false;
+  Locked l(lock_);
+  return !queue_.empty();
+}
+
+bool ItemPrefetch::WaitUntilReady(DWORD millis) {
+  if (!thread_) return false;
+  const DWORD start = GetTickCount();
+  for (;;) {
+    {
+      Locked l(lock_);
+      if (!queue_.empty()) return true;
+      if (!started_ || !aheadKnown_) return false;  // nothing is being read ahead
+    }
+    if (GetTickCount() - start >= millis) return false;
+    Sleep(1);
+  }
+}
+
 ItemPrefetch::Next ItemPrefetch::Take(DWORD waitMillis, Piece& piece) {
   bool wake = false;
   {
     Locked l(lock_);
-    // The worker is usually only a little behind: a few yields are much cheaper than sleeping on
-    // the event (under Wine every wait and every wake is a round trip to the server).
-    for (int spin = 0; spin < kSpins && queue_.empty(); ++spin) {
-      LeaveCriticalSection(&lock_);
-      Sleep(0);
-      EnterCriticalSection(&lock_);
-    }
     if (queue_.empty()) {
       readerWaiting_ = true;
       LeaveCriticalSection(&lock_);

@@ -30,7 +30,6 @@ class ItemPrefetch {
   static constexpr std::size_t kMaxChunks = 128;
   // Items that expand to nothing take no chunk: the queue's entries are bounded as well.
   static constexpr std::size_t kMaxEntries = 4 * kMaxChunks;
-  static constexpr int kSpins = 64;
 
   ItemPrefetch() = default;
   ~ItemPrefetch() { Close(); }
@@ -50,6 +49,10 @@ class ItemPrefetch {
   void Drop();
   // Whether the next item read ahead (not yet taken) begins at `position`.
   bool StartsAt(std::uint32_t position);
+  // Whether the worker has queued anything of it yet.
+  bool Ready();
+  // Waits until Ready, at most `millis` (for the host's checks, which read in a known order).
+  bool WaitUntilReady(DWORD millis);
 
   enum class Next {
     kChunk,     // the item's next expanded bytes, `crc` and `stored` counting up to their end

@@ -439,6 +439,7 @@ struct EngineRead {
 
 EngineRead ReadAsEngine(std::uint32_t position, DWORD stored, std::size_t size, bool intoMemory,
                         DWORD expectCrc) {
+  if (g_readAhead) host::WaitForReadAhead(5000);
   EngineRead r;
   r.crc = expectCrc;
   g_params.archivePosition = position;

@@ -33,6 +33,9 @@ void SetUpReader(const ReaderSetup& setup);
 
 // How many reads since SetUpReader took their bytes from the read-ahead (for the host's checks).
 std::uint32_t ReadAheadItems();
+// Waits at most `millis` until the read-ahead has begun the next item (for the host's checks, so
+// that whether a read is served from it does not depend on the machine's speed).
+bool WaitForReadAhead(DWORD millis);
 
 // HostParams::readItem. Expands one stored item (see vask/format/archive.h) from `source`, or from
 // the open archive volume, continuing on the next volumes through DiskPrompt; into `destination` or,
