@@ -131,6 +131,8 @@ InstallStep Extract(InstallJob& job, HANDLE target) {
     DeleteFileA(job.workFile);
     return InstallStep::kStopped;
   }
+  job.extractedCrcKnown = true;
+  job.extractedCrc = checksum;
   return InstallStep::kGoOn;
 }
 
