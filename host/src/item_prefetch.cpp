@@ -117,7 +117,7 @@ bool ItemPrefetch::StartsAt(std::uint32_t position) {
 bool ItemPrefetch::Ready() {
   if (!thread_) return false;
   Locked l(lock_);
-  return !queue_.empty();
+  return !queue_.empty() || (begunGeneration_ == generation_ && begunPosition_ == aheadPosition_);
 }
 
 bool ItemPrefetch::WaitUntilReady(DWORD millis) {
@@ -126,7 +126,7 @@ bool ItemPrefetch::WaitUntilReady(DWORD millis) {
   for (;;) {
     {
       Locked l(lock_);
-      if (!queue_.empty()) return true;
+      if (!queue_.empty() || (begunGeneration_ == generation_ && begunPosition_ == aheadPosition_)) return true;
       if (!started_ || !aheadKnown_) return false;  // nothing is being read ahead
     }
     if (GetTickCount() - start >= millis) return false;
@@ -247,6 +247,10 @@ void ItemPrefetch::Work() {
         seek = true;
         inPos = inLen = 0;
         decoder.reset();
+      }
+      if (!decoder) {  // the reader waits for an item the worker has begun, and takes the others
+        begunGeneration_ = generation;
+        begunPosition_ = itemPosition;
       }
     }
 

@@ -49,7 +49,7 @@ class ItemPrefetch {
   void Drop();
   // Whether the next item read ahead (not yet taken) begins at `position`.
   bool StartsAt(std::uint32_t position);
-  // Whether the worker has queued anything of it yet.
+  // Whether the worker has begun that item (or queued some of it already).
   bool Ready();
   // Waits until Ready, at most `millis` (for the host's checks, which read in a known order).
   bool WaitUntilReady(DWORD millis);
@@ -97,6 +97,8 @@ class ItemPrefetch {
   bool started_ = false;          // a StartAt is in force
   std::uint32_t startPosition_ = 0;
   bool aheadKnown_ = false;       // the first item not yet taken begins at aheadPosition_
+  std::uint32_t begunGeneration_ = 0;  // the item the worker works on: its start and generation
+  std::uint32_t begunPosition_ = 0;
   std::uint32_t aheadPosition_ = 0;
   bool quit_ = false;
   bool workerWaiting_ = false;
