@@ -211,6 +211,10 @@ Served ServeReadAhead(ReaderState& st, DWORD storedLength, Delivery& out, std::u
         return Served::kFailed;
       }
       if (next == ItemPrefetch::Next::kItemEnd) return Served::kComplete;
+      if (!piece.decoder) {
+        Fail(p, format::kIoReadFailed);
+        return Served::kFailed;
+      }
       decoder = std::move(piece.decoder);
       decoder->SetStoredLength(storedLength);
       return Served::kGoOn;

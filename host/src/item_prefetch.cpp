@@ -70,7 +70,7 @@ void ItemPrefetch::Close() {
   queue_.clear();
   free_.clear();
   chunks_ = 0;
-  started_ = aheadKnown_ = workerWaiting_ = readerWaiting_ = full_ = false;
+  started_ = aheadKnown_ = workerWaiting_ = readerWaiting_ = full_ = broken_ = false;
 }
 
 void ItemPrefetch::ClearQueue() {
@@ -87,6 +87,7 @@ void ItemPrefetch::StartAt(std::uint32_t position) {
   bool wake = false;
   {
     Locked l(lock_);
+    if (broken_) return;
     ++generation_;
     started_ = true;
     startPosition_ = position;
@@ -144,6 +145,11 @@ ItemPrefetch::Next ItemPrefetch::Take(DWORD waitMillis, Piece& piece) {
       WaitForSingleObject(dataReady_, waitMillis);
       EnterCriticalSection(&lock_);
       readerWaiting_ = false;
+      if (queue_.empty() && broken_) {
+        piece = Piece{};
+        piece.kind = Next::kHandOver;  // without a decoder: the item cannot be finished
+        return piece.kind;
+      }
       if (queue_.empty()) return Next::kWait;
     }
     piece = std::move(queue_.front());
@@ -213,7 +219,18 @@ bool ItemPrefetch::WorkerHasWork(std::uint32_t generation, bool active) {
 }
 
 DWORD WINAPI ItemPrefetch::WorkerMain(LPVOID self) {
-  static_cast<ItemPrefetch*>(self)->Work();
+  auto* prefetch = static_cast<ItemPrefetch*>(self);
+  try {
+    prefetch->Work();
+  } catch (...) {
+    // Out of memory: no more read-ahead. A reader in the middle of an item gets a read failure
+    // (Take), which the engine offers to retry; the retry reads the item itself.
+    Locked l(prefetch->lock_);
+    prefetch->broken_ = true;
+    prefetch->started_ = false;
+    prefetch->aheadKnown_ = false;
+    if (prefetch->readerWaiting_) SetEvent(prefetch->dataReady_);
+  }
   return 0;
 }
 

@@ -57,7 +57,8 @@ class ItemPrefetch {
   enum class Next {
     kChunk,     // the item's next expanded bytes, `crc` and `stored` counting up to their end
     kItemEnd,   // the item is complete: `stored` is its stored length, `crc` the CRC of its bytes
-    kHandOver,  // the worker stopped inside the item: `decoder` goes on after `stored` bytes
+    kHandOver,  // the worker stopped inside the item: `decoder` goes on after `stored` bytes (no
+                // decoder: the worker is gone, and the item cannot be finished)
     kWait,      // nothing new within the time given
   };
   struct Piece {
@@ -101,6 +102,7 @@ class ItemPrefetch {
   std::uint32_t begunPosition_ = 0;
   std::uint32_t aheadPosition_ = 0;
   bool quit_ = false;
+  bool broken_ = false;           // the worker ran out of memory and is gone
   bool workerWaiting_ = false;
   bool readerWaiting_ = false;
   std::size_t chunks_ = 0;        // chunk entries in queue_
