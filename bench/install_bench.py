@@ -3,7 +3,10 @@ installer (zlib, not solid) and by the floor (vaskfloor.exe: the Vask installer'
 and written without the engine), all in one warm Wine prefix, each run into a fresh directory.
 
 Each side's empty installer is timed too: a run's median minus its side's empty median is the
-installing alone, without start-up and (for Vask) the engine's shutdown pause."""
+installing alone, without start-up and (for Vask) the engine's shutdown pause.
+
+A second payload of many small files (by default 20,000 files, 20 MiB, built in WORK/small) is
+installed the same way, so that the cost per file shows apart from the cost per byte."""
 
 import os
 import subprocess
@@ -18,7 +21,7 @@ SIDES = ("vask", "nsis", "floor")
 SILENT = os.environ.get("VASK_SILENT_SWITCH", "/S")
 TRIAL_TIMEOUT = 900
 # Goals on the installing (median minus the empty installer's median).
-GOAL_FLOOR = 1.3
+GOAL_FLOOR = 1.0
 GOAL_NSIS = 0.7
 
 
@@ -36,8 +39,8 @@ def _z(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def make_nsis(tree):
-    d = os.path.join(WORK, "nsis")
+def make_nsis(work, tree):
+    d = os.path.join(work, "nsis")
     os.makedirs(d, exist_ok=True)
     out = {}
     for kind, text in (("payload", lambda exe: scripts.nsis_payload(exe, tree, _target("nsis"))),
@@ -51,12 +54,12 @@ def make_nsis(tree):
     return out
 
 
-def make_vask(tools, tree):
+def make_vask(tools, work, tree):
     """{kind: installer}, or {} with tools.missing filled when a program is not there."""
     if not (tools.need_vaskc() and tools.need_host()):
         return {}
     sources = {"payload": scripts.vask_payload(tree, _target("vask")), "empty": scripts.vask_empty()}
-    return bl.build_vask_installers(tools, WORK, sources, timeout=1800)
+    return bl.build_vask_installers(tools, work, sources, timeout=1800)
 
 
 def commands_for(nsis, vask, floor):
@@ -93,15 +96,24 @@ def _costs(medians, side):
 
 
 def main(opts):
-    cache = os.path.join(bl.OUT_DIR, "payload-s%d-f%d-m%g" % (opts.seed, opts.files, opts.size_mb))
-    tree = payload.ensure(cache, opts.seed, opts.files, opts.size_mb)
-    pinfo = payload.info(cache)
-
     tools = bl.VaskTools(opts.vaskc, opts.stub, opts.engine, build=not opts.no_build,
                          floor=getattr(opts, "floor", None))
-    nsis = make_nsis(tree)
+    result = measure(opts, tools, WORK, opts.files, opts.size_mb)
+    if opts.small_files > 0:
+        result["small"] = measure(opts, tools, os.path.join(WORK, "small"), opts.small_files, opts.small_size_mb)
+    bl.save_results("install", result)
+    return result
+
+
+def measure(opts, tools, work, files, size_mb):
+    """Builds and times the three sides on one payload: the figures and ratios."""
+    cache = os.path.join(bl.OUT_DIR, "payload-s%d-f%d-m%g" % (opts.seed, files, size_mb))
+    tree = payload.ensure(cache, opts.seed, files, size_mb)
+    pinfo = payload.info(cache)
+
+    nsis = make_nsis(work, tree)
     try:
-        vask = make_vask(tools, tree)
+        vask = make_vask(tools, work, tree)
     except bl.BenchError as e:
         tools.missing.append("the install bench's Vask installers could not be built: %s" % e)
         vask = {}
@@ -139,7 +151,7 @@ def main(opts):
         if "vask" in failed:
             failed.add("floor")
         commands = [(n, a) for n, a in commands if n.split("-")[0] not in failed]
-        samples = bl.hyperfine(commands, os.path.join(WORK, "hyperfine.json"), runs=opts.install_runs,
+        samples = bl.hyperfine(commands, os.path.join(work, "hyperfine.json"), runs=opts.install_runs,
                                warmup=opts.install_warmup, env=wine.env, rounds=opts.install_rounds,
                                prepare={n: prepare[n] for n, _ in commands})
         for name, _ in commands:
@@ -157,6 +169,8 @@ def main(opts):
     }
     for side in SIDES:
         result[side] = _costs(medians, side)
+        if result[side]:
+            result[side]["us_per_file"] = result[side]["installing"] / pinfo["files"] * 1e6
     v, n, f = result["vask"], result["nsis"], result["floor"]
     if v and f:
         result["whole_vask_to_floor"] = v["whole"] / f["whole"]
@@ -170,5 +184,4 @@ def main(opts):
             result["installing_vask_to_nsis"] <= GOAL_NSIS
     if n and f:
         result["installing_nsis_to_floor"] = bl.ratio(n["installing"], f["installing"])
-    bl.save_results("install", result)
     return result

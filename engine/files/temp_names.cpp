@@ -25,6 +25,29 @@ bool MakeTempName(char* out, const char* beside) {
   return false;
 }
 
+bool NextTempName(char* out, const char* beside) {
+  out[0] = 0;
+  const std::string name = TempNameBeside(beside, g_engine.files.tempNameCounter++, kPathBuffer);
+  if (name.empty()) return false;
+  std::memcpy(out, name.c_str(), name.size() + 1);
+  return true;
+}
+
+HANDLE CreateTempFile(char* path) {
+  // As MakeTempName: every four-digit number taken means the directory is full of them.
+  for (unsigned tries = 0; tries <= 0xFFFF; ++tries) {
+    const HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+    const DWORD error = GetLastError();
+    // Someone else's file (or directory) of that name is left alone.
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
+    char next[kPathBuffer];
+    if (!NextTempName(next, path)) return INVALID_HANDLE_VALUE;
+    std::strcpy(path, next);
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
 bool SystemTempFile(char* out, const char* prefix) {
   out[0] = 0;
   char directory[MAX_PATH];

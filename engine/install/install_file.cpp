@@ -131,6 +131,8 @@ InstallStep Extract(InstallJob& job, HANDLE target) {
     DeleteFileA(job.workFile);
     return InstallStep::kStopped;
   }
+  job.extractedCrcKnown = true;
+  job.extractedCrc = checksum;
   return InstallStep::kGoOn;
 }
 
@@ -199,7 +201,9 @@ InstallStep InstallOneFile(InstallJob& job) {
     job.download = IsDownloadAddress(job.workFile);
   } else {
     job.engineTemp = true;
-    const bool named = test ? SystemTempFile(job.workFile, "NPD") : MakeTempName(job.workFile, job.destinationPath);
+    // Outside a test run the name is only chosen here; step 18 creates the file under it, or under
+    // the next free one.
+    const bool named = test ? SystemTempFile(job.workFile, "NPD") : NextTempName(job.workFile, job.destinationPath);
     if (!named) return ReportCannotCreate(job.destinationPath);
   }
   // 11.
@@ -230,7 +234,7 @@ InstallStep InstallOneFile(InstallJob& job) {
   // 18.
   HANDLE target = INVALID_HANDLE_VALUE;
   if (!job.fromSource) {
-    target = FileOpen(job.workFile, FileMode::Write, true);
+    target = job.engineTemp && !test ? CreateTempFile(job.workFile) : FileOpen(job.workFile, FileMode::Write, true);
     if (target == INVALID_HANDLE_VALUE) return ReportCannotCreate(job.destinationPath);
     if (job.packageItem) {
       job.sourceLength = job.dataEnd;

@@ -37,6 +37,9 @@ struct InstallJob {
   // The installed data's size and checksum, for the backup comparison: the record's, or what a
   // copy from the machine really gave.
   std::uint32_t installedSize = 0, installedChecksum = 0;
+  // The CRC-32 of the bytes the host's reader wrote into the work file (extracted files only).
+  bool extractedCrcKnown = false;
+  std::uint32_t extractedCrc = 0;
   // The backup of the replaced file.
   bool backupMade = false;
   char backupPath[kPathBuffer] = {};

@@ -252,7 +252,9 @@ InstallStep PlaceFilePlain(InstallJob& job) {
     std::strcpy(job.workFile, copy);
   }
   bool replaced = false;
-  JournalFileReplace(d, job.workFile, job.finalExisted);
+  // What the reader wrote is still the work file's content unless a hook had it (or it was copied).
+  const bool crcKnown = job.extractedCrcKnown && !job.hookArgument[0] && !job.fromSource;
+  JournalFileReplace(d, job.workFile, job.finalExisted, crcKnown ? &job.extractedCrc : nullptr);
   do {
     replaced = ReplaceInOneStep(job.workFile, d, job.finalExisted);
   } while (!replaced && AskFileInUse(d, true));

@@ -41,8 +41,8 @@ std::uint64_t Join(DWORD high, DWORD low) { return std::uint64_t(high) << 32 | l
 std::uint32_t HandleOf(HKEY root) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(root)); }
 
 // A file's state: absent, or its size, CRC-32, last-write time and attributes. A file that cannot
-// be read whole gets the CRC of what could be read.
-uj::FileState StateOf(const char* path) {
+// be read whole gets the CRC of what could be read. With `knownCrc` the file is not read.
+uj::FileState StateOf(const char* path, const std::uint32_t* knownCrc = nullptr) {
   uj::FileState state;
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!path || !GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
@@ -52,6 +52,10 @@ uj::FileState StateOf(const char* path) {
   state.size = Join(data.nFileSizeHigh, data.nFileSizeLow);
   state.writeTime = Join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime);
   state.attributes = data.dwFileAttributes;
+  if (knownCrc) {
+    state.crc32 = *knownCrc;
+    return state;
+  }
   const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return state;
@@ -199,10 +203,11 @@ void CloseUndoJournal(bool keep) {
 
 bool UndoJournalOpen() { return Open(); }
 
-void JournalFileReplace(const char* destination, const char* content, bool destinationExists) {
+void JournalFileReplace(const char* destination, const char* content, bool destinationExists,
+                        const std::uint32_t* contentCrc) {
   if (!Open()) return;
   Note(uj::FileBefore{Text(destination), destinationExists ? StateOf(destination) : uj::FileState{}});
-  Note(uj::FileAfter{Text(destination), StateOf(content)});
+  Note(uj::FileAfter{Text(destination), StateOf(content, contentCrc)});
   Flush();
 }
 

@@ -33,8 +33,11 @@ bool UndoJournalOpen();
 
 // Before `destination` is replaced by the content of `content` (installed, or queued for the
 // restart): the destination's state and the content's. `destinationExists` false: the caller
-// found it missing a moment ago, and it is not asked again.
-void JournalFileReplace(const char* destination, const char* content, bool destinationExists = true);
+// found it missing a moment ago, and it is not asked again. `contentCrc`: the CRC-32 of `content`'s
+// bytes when the caller knows it (the host's reader computes it over the bytes it writes), which
+// spares reading the whole file back.
+void JournalFileReplace(const char* destination, const char* content, bool destinationExists = true,
+                        const std::uint32_t* contentCrc = nullptr);
 // Before `path` is changed or removed otherwise: its state.
 void JournalFileBefore(const char* path);
 // Before `pending` is queued to replace `target` at restart.

@@ -169,7 +169,21 @@ ItemDecoder::ItemDecoder(std::uint32_t storedLength) : remaining_(storedLength) 
   if (storedLength == 0) done_ = true;  // the empty item
 }
 
+ItemDecoder::ItemDecoder(std::uint32_t storedLimit, UntilStreamEnd) : remaining_(storedLimit), open_(true) {}
+
 ItemDecoder::~ItemDecoder() = default;
+
+void ItemDecoder::SetStoredLength(std::uint32_t storedLength) {
+  if (!open_ || corrupt_) return;
+  open_ = false;
+  if (taken_ > storedLength || (done_ && taken_ != storedLength)) {
+    done_ = false;
+    corrupt_ = true;
+    return;
+  }
+  remaining_ = storedLength - taken_;
+  if (storedLength == 0 || (method_ == kMethodStored && remaining_ == 0)) done_ = true;
+}
 
 ItemStatus ItemDecoder::Decode(const std::uint8_t* in, std::size_t inLength, std::size_t& consumed,
                                std::uint8_t* out, std::size_t outCapacity, std::size_t& produced) {
@@ -177,6 +191,7 @@ ItemStatus ItemDecoder::Decode(const std::uint8_t* in, std::size_t inLength, std
   produced = 0;
   if (corrupt_) return ItemStatus::kCorrupt;
   if (done_) return ItemStatus::kDone;
+  if (needsLength()) return ItemStatus::kOk;
   std::size_t avail = std::min<std::size_t>(inLength, remaining_);
 
   if (method_ < 0) {
@@ -186,6 +201,7 @@ ItemStatus ItemDecoder::Decode(const std::uint8_t* in, std::size_t inLength, std
     --avail;
     consumed = 1;
     --remaining_;
+    ++taken_;
     if (method_ == kMethodDeflate) {
       inflater_ = std::make_unique<Inflater>();
       if (inflateInit2(&inflater_->z, -MAX_WBITS) != Z_OK) {
@@ -200,11 +216,13 @@ ItemStatus ItemDecoder::Decode(const std::uint8_t* in, std::size_t inLength, std
   }
 
   if (method_ == kMethodStored) {
+    if (open_) return ItemStatus::kOk;  // its end is not known
     std::size_t n = std::min(avail, outCapacity);
     if (n) std::memcpy(out, in, n);
     consumed += n;
     produced = n;
     remaining_ -= static_cast<std::uint32_t>(n);
+    taken_ += static_cast<std::uint32_t>(n);
     if (remaining_ == 0) done_ = true;
     return done_ ? ItemStatus::kDone : ItemStatus::kOk;
   }
@@ -222,8 +240,9 @@ ItemStatus ItemDecoder::Decode(const std::uint8_t* in, std::size_t inLength, std
   consumed += used;
   produced = outPiece - z.avail_out;
   remaining_ -= static_cast<std::uint32_t>(used);
+  taken_ += static_cast<std::uint32_t>(used);
   if (rc == Z_STREAM_END) {
-    if (remaining_ != 0) {  // bytes after the end of the stream
+    if (remaining_ != 0 && !open_) {  // bytes after the end of the stream
       corrupt_ = true;
       return ItemStatus::kCorrupt;
     }
@@ -233,7 +252,7 @@ ItemStatus ItemDecoder::Decode(const std::uint8_t* in, std::size_t inLength, std
   if (rc == Z_OK) return ItemStatus::kOk;
   if (rc == Z_BUF_ERROR) {
     // No progress possible. With all stored bytes given and room to write, the stream is cut short.
-    if (remaining_ == 0 && outPiece > 0) {
+    if (remaining_ == 0 && outPiece > 0 && !open_) {
       corrupt_ = true;
       return ItemStatus::kCorrupt;
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "item_prefetch.h"
 #include "vask/format/archive.h"
 
 namespace vask::host {
@@ -25,6 +26,8 @@ struct ReaderState {
   std::vector<std::uint8_t> in;
   std::vector<std::uint8_t> out;
   DWORD runningCrc = 0;
+  ItemPrefetch prefetch;
+  std::uint32_t readAheadItems = 0;
 };
 
 ReaderState& State() {
@@ -128,14 +131,116 @@ bool WriteAll(HANDLE destination, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
+// Where the expanded bytes of one read go: the destination file or readTarget.
+struct Delivery {
+  HostParams& p;
+  HANDLE destination;
+  std::uint8_t* target;
+  std::uint64_t capacity;
+  std::uint64_t written = 0;
+
+  // False (with ioError set) when the bytes cannot be delivered.
+  bool Put(const std::uint8_t* data, std::size_t size) {
+    if (destination) {
+      if (!WriteAll(destination, data, size)) {
+        Fail(p, format::kIoWriteFailed);
+        return false;
+      }
+    } else {
+      if (size > capacity - written) {  // more than the engine made room for
+        Fail(p, format::kIoReadFailed);
+        return false;
+      }
+      std::memcpy(target + written, data, size);
+    }
+    written += size;
+    // Under the bytes measure the progress display counts what the reader writes; the engine
+    // clears the option for the items it counts itself (package files, uncounted files).
+    if (p.options & format::options::kProgressByBytes) p.bytesDone += static_cast<std::uint32_t>(size);
+    return true;
+  }
+};
+
+// Whether the read-ahead may serve or follow a read of the open archive volume: only the first
+// volume's, which the worker reads through its own handle.
+bool ReadAheadApplies(const ReaderState& st, bool fromArchive) {
+  const HostParams& p = *st.setup.params;
+  return fromArchive && st.prefetch.IsOpen() && p.volumeBase == 0 && p.archiveFile != format::kNoArchiveFile;
+}
+
+enum class Served { kComplete, kFailed, kGoOn };
+
+// Takes the item at archivePosition from the read-ahead. kGoOn: the worker stopped inside the item
+// and `decoder` (with `crc` over what was delivered) goes on from archivePosition, where the open
+// volume is positioned.
+Served ServeReadAhead(ReaderState& st, DWORD storedLength, Delivery& out, std::uint32_t& crc,
+                      std::unique_ptr<ItemDecoder>& decoder) {
+  const ReaderSetup& s = st.setup;
+  HostParams& p = *s.params;
+  const std::uint32_t itemStart = p.archivePosition;
+  DWORD lastRefresh = GetTickCount();
+  ItemPrefetch::Piece piece;
+  for (;;) {
+    if (p.cancelRequested != 0) {  // the run stops at the next instruction
+      st.prefetch.Drop();
+      return Served::kFailed;
+    }
+    ItemPrefetch::Next next = st.prefetch.Take(kRefreshMillis, piece);
+    if (next == ItemPrefetch::Next::kChunk) {
+      // The stream runs past the item's stored bytes: corrupt, as the reader itself would find.
+      bool ok = piece.stored <= storedLength && out.Put(piece.bytes.data(), piece.length);
+      if (piece.stored > storedLength) Fail(p, format::kIoReadFailed);
+      crc = piece.crc;
+      st.prefetch.Recycle(std::move(piece.bytes));
+      if (!ok) {
+        st.prefetch.Drop();
+        return Served::kFailed;
+      }
+    } else if (next == ItemPrefetch::Next::kItemEnd || next == ItemPrefetch::Next::kHandOver) {
+      crc = piece.crc;
+      if (next == ItemPrefetch::Next::kItemEnd && piece.stored != storedLength) {
+        Fail(p, format::kIoReadFailed);  // the stream ends before or after the item does
+        st.prefetch.Drop();
+        return Served::kFailed;
+      }
+      // The engine relies on the volume being left just after the bytes consumed.
+      p.archivePosition = itemStart + piece.stored;
+      if (!SeekFile(AsHandle(p.archiveFile), p.archivePosition - p.volumeBase)) {
+        Fail(p, format::kIoReadFailed);
+        st.prefetch.Drop();
+        return Served::kFailed;
+      }
+      if (next == ItemPrefetch::Next::kItemEnd) return Served::kComplete;
+      if (!piece.decoder) {
+        Fail(p, format::kIoReadFailed);
+        return Served::kFailed;
+      }
+      decoder = std::move(piece.decoder);
+      decoder->SetStoredLength(storedLength);
+      return Served::kGoOn;
+    }
+    if (s.updateScreen && GetTickCount() - lastRefresh >= kRefreshMillis) {
+      s.updateScreen(0);
+      lastRefresh = GetTickCount();
+    }
+  }
+}
+
 }  // namespace
 
 void SetUpReader(const ReaderSetup& setup) {
   ReaderState& st = State();
+  st.prefetch.Close();
   st.setup = setup;
   st.in.resize(kBufferSize);
   st.out.resize(kBufferSize);
   st.runningCrc = 0;
+  st.readAheadItems = 0;
+  if (setup.params && !setup.firstVolumePath.empty()) {
+    std::uint64_t end = format::VolumeEndFor(setup.volumes, 1);
+    if (setup.firstVolumeDataEnd != 0) end = std::min<std::uint64_t>(end, setup.firstVolumeDataEnd);
+    st.prefetch.Open(setup.firstVolumePath, end);
+  }
 }
 
 void WINAPI ReadItem(HANDLE source, HANDLE destination, DWORD storedLength, DWORD* checksumInOut) {
@@ -154,47 +259,51 @@ void WINAPI ReadItem(HANDLE source, HANDLE destination, DWORD storedLength, DWOR
     return;
   }
 
-  ItemDecoder decoder(storedLength);
+  Delivery out{p, destination, target, capacity};
   std::uint32_t crc = 0;
-  std::uint64_t written = 0;
+  std::unique_ptr<ItemDecoder> decoder;
+  // An empty item touches no volume: the read-ahead stays where it is.
+  const bool readAhead = storedLength != 0 && ReadAheadApplies(st, fromArchive);
+  bool complete = false;
+  // A worker that has not begun the item yet (it was told late, or the machine is busy) is not
+  // waited for: the reader expands this one itself and the worker goes on with the next, so that
+  // the two share the work rather than take turns.
+  if (readAhead && st.prefetch.StartsAt(p.archivePosition) && st.prefetch.Ready()) {
+    ++st.readAheadItems;
+    Served served = ServeReadAhead(st, storedLength, out, crc, decoder);
+    if (served == Served::kFailed) return;
+    complete = served == Served::kComplete;
+  } else if (readAhead) {
+    st.prefetch.Drop();  // a read elsewhere: what was read ahead is not wanted
+  }
+  if (!complete && !decoder) decoder = std::make_unique<ItemDecoder>(storedLength);
+  // The reader reads this item itself: the worker can go on with the one after it meanwhile.
+  const std::uint64_t itemEnd = std::uint64_t(p.archivePosition) + (decoder ? decoder->inputWanted() : 0);
+  if (readAhead && !complete && itemEnd <= 0xFFFFFFFFu) st.prefetch.StartAt(static_cast<std::uint32_t>(itemEnd));
+
   std::size_t inPos = 0, inLen = 0;
   DWORD lastRefresh = GetTickCount();
-  bool complete = decoder.done();
+  if (decoder) complete = decoder->done();
 
   while (!complete) {
     if (p.cancelRequested != 0) return;  // the run stops at the next instruction
-    if (inPos == inLen && decoder.inputWanted() > 0) {
-      DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(st.in.size(), decoder.inputWanted()));
+    if (inPos == inLen && decoder->inputWanted() > 0) {
+      DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(st.in.size(), decoder->inputWanted()));
       DWORD got = ReadStored(s, source, fromArchive, st.in.data(), want);
       if (got == 0) return;  // ioError or cancelRequested says why
       inPos = 0;
       inLen = got;
     }
     std::size_t consumed = 0, produced = 0;
-    ItemStatus status = decoder.Decode(st.in.data() + inPos, inLen - inPos, consumed, st.out.data(),
-                                       st.out.size(), produced);
+    ItemStatus status = decoder->Decode(st.in.data() + inPos, inLen - inPos, consumed, st.out.data(),
+                                        st.out.size(), produced);
     inPos += consumed;
     if (status == ItemStatus::kCorrupt) {
       Fail(p, format::kIoReadFailed);
       return;
     }
     if (produced > 0) {
-      if (destination) {
-        if (!WriteAll(destination, st.out.data(), produced)) {
-          Fail(p, format::kIoWriteFailed);
-          return;
-        }
-      } else {
-        if (produced > capacity - written) {  // more than the engine made room for
-          Fail(p, format::kIoReadFailed);
-          return;
-        }
-        std::memcpy(target + written, st.out.data(), produced);
-      }
-      written += produced;
-      // Under the bytes measure the progress display counts what the reader writes; the engine
-      // clears the option for the items it counts itself (package files, uncounted files).
-      if (p.options & format::options::kProgressByBytes) p.bytesDone += static_cast<std::uint32_t>(produced);
+      if (!out.Put(st.out.data(), produced)) return;
       if (checksumInOut) crc = format::Crc32(st.out.data(), produced, crc);
     }
     complete = status == ItemStatus::kDone;
@@ -207,12 +316,20 @@ void WINAPI ReadItem(HANDLE source, HANDLE destination, DWORD storedLength, DWOR
       lastRefresh = GetTickCount();
     }
   }
+  // The next read is most likely the item after this one: have it expanded meanwhile.
+  if (readAhead && ReadAheadApplies(st, fromArchive) && !st.prefetch.StartsAt(p.archivePosition)) {
+    st.prefetch.StartAt(p.archivePosition);
+  }
 
   if (checksumInOut) {
     if (*checksumInOut != 0 && *checksumInOut != crc) Fail(p, format::kIoReadFailed);
     *checksumInOut = crc;
   }
 }
+
+std::uint32_t ReadAheadItems() { return State().readAheadItems; }
+
+bool WaitForReadAhead(DWORD millis) { return State().prefetch.WaitUntilReady(millis); }
 
 DWORD WINAPI Checksum(const void* buffer, DWORD length) {
   ReaderState& st = State();

@@ -138,6 +138,7 @@ RunResult RunEngine(const RunRequest& request) {
   reader.updateScreen = updateScreen;
   reader.volumes = VolumesOf(request.script);
   reader.firstVolumeDataEnd = request.firstVolumeDataEnd;
+  reader.firstVolumePath = request.archivePath;
   SetUpReader(reader);
 
   // The engine fills these only when a program is to run after it; it never clears them.

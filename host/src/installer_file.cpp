@@ -64,6 +64,7 @@ bool OpenInstallerFile(const std::string& path, RunRequest& request, std::string
   if (engine) *engine = std::move(start.engine);
 
   request.archiveFile = file;
+  request.archivePath = path;
   request.options = header.options;
   request.exitHandlerOffset = header.exitHandlerOffset;
   request.abortHandlerOffset = header.abortHandlerOffset;

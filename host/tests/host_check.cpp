@@ -117,6 +117,16 @@ int WINAPI FakeUpdateScreen(int) {
   return 0;
 }
 
+// With g_readAhead the reader reads ahead from the file of the archive handle, as the setup
+// program's reader does from its installer.
+bool g_readAhead = false;
+
+std::string PathOf(HANDLE h) {
+  char path[MAX_PATH * 2] = {};
+  DWORD n = GetFinalPathNameByHandleA(h, path, sizeof path, 0);
+  return n > 0 && n < sizeof path ? std::string(path, n) : std::string();
+}
+
 void Reset(HANDLE archive, std::uint32_t position, std::uint32_t dataEnd = 0, bool withPrompt = true) {
   std::memset(&g_params, 0, sizeof g_params);
   g_params.archiveFile = archive == INVALID_HANDLE_VALUE ? format::kNoArchiveFile : H32(archive);
@@ -129,6 +139,7 @@ void Reset(HANDLE archive, std::uint32_t position, std::uint32_t dataEnd = 0, bo
   setup.updateScreen = FakeUpdateScreen;
   setup.volumes = g_layout;
   setup.firstVolumeDataEnd = dataEnd;
+  if (g_readAhead && archive != INVALID_HANDLE_VALUE) setup.firstVolumePath = PathOf(archive);
   host::SetUpReader(setup);
 }
 
@@ -418,6 +429,149 @@ void CheckVolumes() {
   g_layout = {};
 }
 
+// Reads items as the engine does: archivePosition set, the volume moved there (SeekArchive), then
+// readItem; into a file or, with `intoMemory`, into readTarget. The CRC is checked when the caller
+// passes the expected bytes' CRC in `crc`.
+struct EngineRead {
+  DWORD crc = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+EngineRead ReadAsEngine(std::uint32_t position, DWORD stored, std::size_t size, bool intoMemory,
+                        DWORD expectCrc) {
+  if (g_readAhead) host::WaitForReadAhead(5000);
+  EngineRead r;
+  r.crc = expectCrc;
+  g_params.archivePosition = position;
+  Seek(AsHandle(g_params.archiveFile), position - g_params.volumeBase);
+  if (intoMemory) {
+    r.bytes.assign(size, 0);
+    g_params.readTarget = H32(r.bytes.data());
+    g_params.readTargetCapacity = static_cast<std::uint32_t>(size);
+    host::ReadItem(AsHandle(g_params.archiveFile), nullptr, stored, &r.crc);
+    g_params.readTarget = 0;
+  } else {
+    HANDLE dest = CreateOut(TempFile("out.bin"));
+    host::ReadItem(AsHandle(g_params.archiveFile), dest, stored, &r.crc);
+    CloseHandle(dest);
+    r.bytes = ReadAll(TempFile("out.bin"));
+  }
+  return r;
+}
+
+void CheckReadAhead() {
+  g_readAhead = true;
+  g_layout = {};
+  Fixture f = MakeInstaller("ahead.exe", g_layout);
+  auto stored = [&](std::size_t i) { return f.ranges[i].end - f.ranges[i].start; };
+
+  struct Order {
+    const char* name;
+    std::vector<std::size_t> items;
+    std::uint32_t served;  // reads that began with the read-ahead
+  };
+  // Items: stored, empty, deflate, large deflate, stored. A stored item does not say where it
+  // ends, so the read-ahead waits at it and goes on after the reader has read it.
+  const Order orders[] = {
+      {"items in archive order", {0, 1, 2, 3, 4}, 3},
+      {"items out of order: a read elsewhere drops the read-ahead", {3, 2, 4, 2, 3}, 1},
+      {"one item twice", {2, 2, 3}, 1},
+  };
+  for (const Order& o : orders) {
+    g_case = o.name;
+    HANDLE archive = OpenRead(f.path);
+    Reset(archive, f.dataBase, f.dataEnd);
+    bool intoMemory = false;
+    for (std::size_t i : o.items) {
+      EngineRead r = ReadAsEngine(f.dataBase + f.ranges[i].start, stored(i), f.files[i].size(), intoMemory,
+                                  format::Crc32(f.files[i]));
+      intoMemory = !intoMemory;
+      CHECK(g_params.ioError == 0);
+      CHECK(r.bytes == f.files[i]);
+      CHECK(r.crc == format::Crc32(f.files[i]));
+      CHECK(g_params.archivePosition == f.dataBase + f.ranges[i].end);
+      CHECK(FilePos(archive) == f.dataBase + f.ranges[i].end);
+    }
+    CHECK(host::ReadAheadItems() == o.served);
+    CloseHandle(archive);
+  }
+
+  // Sound items and one whose deflate data are damaged (item 1): a read-ahead item is checked as
+  // the reader checks one it reads itself, and a retry after the failure reads it again.
+  std::vector<std::vector<std::uint8_t>> files;
+  std::vector<std::vector<std::uint8_t>> items;
+  for (unsigned k = 0; k < 5; ++k) {
+    files.push_back(Pattern(40000 + 10000 * k, 11 + k));
+    items.push_back(format::CompressItem(files.back(), 9));
+  }
+  for (std::size_t k = 30; k < 80; ++k) items[1][k] ^= 0x5A;
+  format::ArchiveBuilder b;
+  b.SetPromptDialog(Pattern(400, 5), 9);
+  std::vector<format::ItemRange> ranges;
+  for (const auto& item : items) ranges.push_back(*b.AddStoredItem(item));
+  std::vector<std::uint8_t> script = {0, 24};
+  b.SetScript(script, 9);
+  const std::string path = g_dir + "damaged.exe";
+  std::string error;
+  CHECK(format::WriteInstaller(g_dir + "stub.bin", b, path, g_layout, &error));
+  const std::uint32_t base = static_cast<std::uint32_t>(5000 + b.DataBaseOffset());
+  const std::uint32_t end = static_cast<std::uint32_t>(ReadAll(path).size() - format::kTrailerSize);
+  struct Case {
+    const char* name;
+    std::size_t first, item;  // `first` is read first, so that `item` is read ahead
+    int lengthChange;
+  };
+  const Case cases[] = {
+      {"read ahead: damaged deflate data", 0, 1, 0},
+      {"read ahead: stored length shorter than the stream", 2, 3, -1},
+      {"read ahead: stored length longer than the stream", 2, 3, 1},
+  };
+  for (const Case& c : cases) {
+    g_case = c.name;
+    HANDLE archive = OpenRead(path);
+    Reset(archive, base, end);
+    std::size_t i = c.first;
+    EngineRead r = ReadAsEngine(base + ranges[i].start, ranges[i].end - ranges[i].start, files[i].size(), false,
+                                format::Crc32(files[i]));
+    CHECK(g_params.ioError == 0 && r.bytes == files[i]);
+    i = c.item;
+    const DWORD length = static_cast<DWORD>(ranges[i].end - ranges[i].start + c.lengthChange);
+    for (int attempt = 0; attempt < 2; ++attempt) {  // the engine's retry reads it again
+      g_params.ioError = 0;
+      ReadAsEngine(base + ranges[i].start, length, files[i].size(), attempt == 1, format::Crc32(files[i]));
+      CHECK(g_params.ioError == 2);
+    }
+    g_params.ioError = 0;
+    i = c.item + 1;
+    r = ReadAsEngine(base + ranges[i].start, ranges[i].end - ranges[i].start, files[i].size(), false,
+                     format::Crc32(files[i]));
+    CHECK(g_params.ioError == 0 && r.bytes == files[i]);
+    CHECK(host::ReadAheadItems() >= 1);
+    CloseHandle(archive);
+  }
+
+  g_case = "read ahead across volumes, every item in archive order";
+  {
+    format::VolumeLayout layout{200000, 0};
+    g_layout = layout;
+    Fixture m = MakeInstaller("ahead-multi.exe", layout);
+    g_volumeBaseName = m.path;
+    HANDLE archive = OpenRead(m.path);
+    Reset(archive, m.dataBase, static_cast<std::uint32_t>(format::VolumeEndFor(layout, 1)));
+    for (std::size_t k = 0; k < m.files.size(); ++k) {
+      EngineRead r = ReadAsEngine(m.dataBase + m.ranges[k].start, m.ranges[k].end - m.ranges[k].start,
+                                  m.files[k].size(), k % 2 == 1, format::Crc32(m.files[k]));
+      CHECK(g_params.ioError == 0);
+      CHECK(g_params.cancelRequested == 0);
+      CHECK(r.bytes == m.files[k]);
+      CHECK(g_params.archivePosition == m.dataBase + m.ranges[k].end);
+    }
+    CloseHandle(AsHandle(g_params.archiveFile));
+    g_layout = {};
+  }
+  g_readAhead = false;
+}
+
 void CheckChecksumCallback() {
   g_case = "checksum callback";
   const char* s = "123456789";
@@ -634,8 +788,13 @@ int main() {
   CheckInstallerFile();
   CheckCarriedEngineAndSignature();
   CheckEngineCopy();
-  CheckReadsIntoFilesAndMemory();
-  CheckVolumes();
+  // Every read of the reader's checks, without and with the read-ahead of the items that follow.
+  for (bool readAhead : {false, true}) {
+    g_readAhead = readAhead;
+    CheckReadsIntoFilesAndMemory();
+    CheckVolumes();
+  }
+  CheckReadAhead();
   std::printf("%s: %d checks, %d failure(s)\n", g_failures ? "FAILED" : "ok", g_checks, g_failures);
   return g_failures;
 }

@@ -59,6 +59,40 @@ bool ExpandInPieces(std::span<const std::uint8_t> in, std::uint32_t length, std:
   }
 }
 
+// The host's read-ahead: the item expanded from the start of `in` before its length is known (up to
+// the stream's end, the limit, or a stored item's method byte), then told `length`, must end as a
+// decoder made with that length does, with the same bytes when both complete.
+bool ExpandAhead(std::span<const std::uint8_t> in, std::uint32_t length, std::size_t cap,
+                 std::size_t inPiece, std::size_t outPiece, std::uint32_t limit, std::vector<std::uint8_t>& out) {
+  fmt::ItemDecoder decoder(limit, fmt::ItemDecoder::UntilStreamEnd{});
+  std::vector<std::uint8_t> buffer(outPiece);
+  std::size_t taken = 0;
+  bool told = false;
+  for (;;) {
+    const std::size_t offered = std::min(inPiece, in.size() - taken);
+    std::size_t consumed = 0, produced = 0;
+    const fmt::ItemStatus st =
+        decoder.Decode(in.data() + taken, offered, consumed, buffer.data(), buffer.size(), produced);
+    Check(consumed <= offered && produced <= buffer.size());
+    taken += consumed;
+    // Told a length below what it took already, the decoder has nothing more than "corrupt".
+    Check(taken == decoder.storedTaken() && taken <= limit &&
+          (!told || taken <= length || st == fmt::ItemStatus::kCorrupt));
+    if (produced > cap - out.size()) return false;
+    out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(produced));
+    if (st == fmt::ItemStatus::kCorrupt) return false;
+    const bool stuck = st == fmt::ItemStatus::kOk && consumed == 0 && produced == 0;
+    if (!told && (st == fmt::ItemStatus::kDone || stuck)) {
+      decoder.SetStoredLength(length);  // the engine's read arrives
+      told = true;
+      if (decoder.done()) return taken == length;
+      continue;
+    }
+    if (st == fmt::ItemStatus::kDone) return taken == length;
+    if (stuck) return false;  // more input than there is
+  }
+}
+
 void Items(std::span<const std::uint8_t> control, std::span<const std::uint8_t> payload) {
   const std::size_t cap = fmt::LoadLE(control.data() + 1, 3);
   const std::size_t inPiece = control[4] % 64 + 1;
@@ -77,6 +111,16 @@ void Items(std::span<const std::uint8_t> control, std::span<const std::uint8_t> 
   const bool ok = ExpandInPieces(payload, length, cap, inPiece, outPiece, pieces);
   Check(ok == (st == fmt::ItemStatus::kDone));
   if (ok) Check(pieces == whole);
+
+  // The read-ahead may go past the item (the next item's bytes follow) up to the volume's end. The
+  // reader never asks it for an empty item, which takes no stored byte.
+  if (length == 0) return;
+  const std::uint32_t limit = static_cast<std::uint32_t>(
+      std::max<std::size_t>(length, payload.size() - std::min<std::size_t>(payload.size(), control[4] % 8)));
+  std::vector<std::uint8_t> ahead;
+  const bool aheadOk = ExpandAhead(payload, length, cap, inPiece, outPiece, limit, ahead);
+  Check(aheadOk == ok);
+  if (aheadOk) Check(ahead == whole);
 }
 
 void Archive(std::span<const std::uint8_t> control, std::span<const std::uint8_t> payload) {

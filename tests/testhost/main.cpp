@@ -260,6 +260,7 @@ int main(int argc, char** argv) {
     req.archiveFile = CreateFileA(o.archive.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (req.archiveFile == INVALID_HANDLE_VALUE) return Usage("cannot open " + o.archive);
+    req.archivePath = o.archive;
   }
 
   DriverConfig driver;

@@ -101,6 +101,18 @@ class Trees(InstallCase):
                                       % (self.dest_win, app, app, app, app, app, app)).encode())
         self.assertEqual(self.leftovers(), [])
 
+    def test_files_already_under_the_temporary_names_are_left_alone(self):
+        # Someone else's files under the first names the engine would take for its work file.
+        planted = {"~NPH0000.TMP": b"not ours", "~NPH0001.TMP": b"nor this"}
+        for name, data in planted.items():
+            self.existing(name, data)
+        run = self.run_script('install "%s" to "%%DEST%%\\\\a.txt"' % self.payload("a.txt", b"new"))
+        self.assertEqual(run.outcome, OUTCOME_SUCCESS, run.describe())
+        self.assertEqual(self.read("a.txt"), b"new")
+        for name, data in planted.items():
+            self.assertEqual(self.read(name), data)
+        self.assertEqual(sorted(self.leftovers()), sorted(os.path.join(self.dest, n) for n in planted))
+
     def test_overwrite_is_logged_as_overwrite(self):
         self.existing("a.txt", b"old")
         run = self.run_script('install "%s" to "%%DEST%%\\\\a.txt"' % self.payload("a.txt", b"new"))

@@ -112,6 +112,11 @@ class WholeRun(JournalCase):
                                  ("FileAfter", shared_value.lower(), True, 6)])
         old_b = [e for e in entries if e["kind"] == "FileBefore"][1]["state"]
         self.assertEqual(old_b["crc32"], zlib.crc32(b"old b"))
+        # An installed file's CRC is the one of the bytes the host's reader wrote, which are the file's.
+        for e in entries:
+            if e["kind"] == "FileAfter":
+                with open(unix_path(e["path"]), "rb") as f:
+                    self.assertEqual(e["state"]["crc32"], zlib.crc32(f.read()), e["path"])
         [count] = [e for e in entries if e["kind"] == "SharedCount"]
         self.assertEqual((count["path"].lower(), count["existed"], count["before"], count["after"]),
                          (shared_value.lower(), False, 0, 1))

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "vask/format/archive.h"
@@ -107,6 +108,95 @@ TEST(ItemDecoder, NeverReadsPastTheStoredLength) {
             ItemStatus::kDone);
   EXPECT_EQ(consumed, stored.size());
   EXPECT_EQ(produced, 1000u);
+}
+
+// Decodes from `input` with `d` until it is done, corrupt or stuck (no progress), in pieces of
+// `inPiece` bytes; the output is appended to `out`.
+ItemStatus DecodeUntilStuck(ItemDecoder& d, const std::vector<std::uint8_t>& input, std::size_t& pos,
+                            std::vector<std::uint8_t>& out, std::size_t inPiece = 4096) {
+  std::vector<std::uint8_t> buf(1 << 16);
+  for (;;) {
+    std::size_t consumed, produced;
+    std::size_t n = std::min(inPiece, input.size() - pos);
+    ItemStatus st = d.Decode(input.data() + pos, n, consumed, buf.data(), buf.size(), produced);
+    pos += consumed;
+    out.insert(out.end(), buf.begin(), buf.begin() + produced);
+    if (st != ItemStatus::kOk || (consumed == 0 && produced == 0)) return st;
+  }
+}
+
+// The host's read-ahead expands the next item before the engine says how long it is: a deflate
+// item ends with its stream, followed by the next item's bytes, and the length the engine gives
+// later decides whether the item was sound.
+TEST(ItemDecoder, UntilStreamEndFindsTheItemsEndAndChecksTheLengthGivenLater) {
+  std::vector<std::uint8_t> data = Text(200000);
+  std::vector<std::uint8_t> stored = CompressItem(data, 9);
+  ASSERT_EQ(stored[0], kMethodDeflate);
+  std::vector<std::uint8_t> input = stored;
+  input.insert(input.end(), 300, 0xEE);  // the next item
+  const std::uint32_t n = static_cast<std::uint32_t>(stored.size());
+  struct Case {
+    const char* name;
+    std::uint32_t givenLength;
+    ItemStatus expect;
+  };
+  const Case cases[] = {{"the stream's length", n, ItemStatus::kDone},
+                        {"longer than the stream", n + 1, ItemStatus::kCorrupt},
+                        {"shorter than the stream", n - 1, ItemStatus::kCorrupt}};
+  for (std::size_t piece : {std::size_t(7), std::size_t(1 << 20)}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " in pieces of " + std::to_string(piece));
+      ItemDecoder d(static_cast<std::uint32_t>(input.size()), ItemDecoder::UntilStreamEnd{});
+      std::vector<std::uint8_t> out;
+      std::size_t pos = 0;
+      EXPECT_EQ(DecodeUntilStuck(d, input, pos, out, piece), ItemStatus::kDone);
+      EXPECT_EQ(d.storedTaken(), n);
+      EXPECT_EQ(pos, stored.size());
+      EXPECT_EQ(out, data);
+      d.SetStoredLength(c.givenLength);
+      std::size_t consumed, produced;
+      std::uint8_t buf[16];
+      EXPECT_EQ(d.Decode(input.data() + pos, input.size() - pos, consumed, buf, sizeof buf, produced), c.expect);
+      EXPECT_EQ(consumed + produced, 0u);
+    }
+  }
+}
+
+// A read-ahead that stops part way (a volume ends, a read fails) hands its decoder to a reader that
+// knows the length: the rest comes out as from a decoder made with it.
+TEST(ItemDecoder, UntilStreamEndTakesTheLengthPartWay) {
+  std::vector<std::uint8_t> noise = Noise(3000);
+  std::vector<std::uint8_t> text = Text(100000);
+  for (const auto& data : {noise, text}) {
+    std::vector<std::uint8_t> stored = CompressItem(data, 9);
+    std::vector<std::uint8_t> input = stored;
+    input.insert(input.end(), 100, 0xEE);
+    const std::size_t cut = stored[0] == kMethodStored ? 1 : stored.size() / 2;
+    SCOPED_TRACE(stored[0] == kMethodStored ? "stored" : "deflate");
+    ItemDecoder d(static_cast<std::uint32_t>(cut), ItemDecoder::UntilStreamEnd{});
+    std::vector<std::uint8_t> out;
+    std::size_t pos = 0;
+    EXPECT_EQ(DecodeUntilStuck(d, input, pos, out), ItemStatus::kOk);
+    EXPECT_FALSE(d.done());
+    EXPECT_EQ(d.storedTaken(), cut);
+    EXPECT_EQ(d.needsLength(), stored[0] == kMethodStored);
+    d.SetStoredLength(static_cast<std::uint32_t>(stored.size()));
+    EXPECT_FALSE(d.needsLength());
+    EXPECT_EQ(DecodeUntilStuck(d, input, pos, out), ItemStatus::kDone);
+    EXPECT_EQ(pos, stored.size());
+    EXPECT_EQ(out, data);
+  }
+  // A length below what was taken already is corrupt; the empty item needs no byte at all.
+  std::vector<std::uint8_t> stored = CompressItem(text, 9);
+  ItemDecoder d(100, ItemDecoder::UntilStreamEnd{});
+  std::vector<std::uint8_t> out;
+  std::size_t pos = 0;
+  DecodeUntilStuck(d, stored, pos, out);
+  d.SetStoredLength(50);
+  EXPECT_EQ(DecodeUntilStuck(d, stored, pos, out), ItemStatus::kCorrupt);
+  ItemDecoder empty(100, ItemDecoder::UntilStreamEnd{});
+  empty.SetStoredLength(0);
+  EXPECT_TRUE(empty.done());
 }
 
 TEST(ExpandItem, RejectsMalformedItems) {

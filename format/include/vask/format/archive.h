@@ -181,6 +181,13 @@ enum class ItemStatus {
 class ItemDecoder {
  public:
   explicit ItemDecoder(std::uint32_t storedLength);
+  // For a reader that expands an item before anyone has said how long it is (the host's read-ahead
+  // of the next item in archive order): at most `storedLimit` bytes are taken, and a deflate item
+  // ends where its stream ends (storedTaken() then is its stored length). A stored item (method 0)
+  // does not say where it ends: after its method byte the decoder waits for SetStoredLength
+  // (needsLength()).
+  struct UntilStreamEnd {};
+  ItemDecoder(std::uint32_t storedLimit, UntilStreamEnd);
   ~ItemDecoder();
   ItemDecoder(const ItemDecoder&) = delete;
   ItemDecoder& operator=(const ItemDecoder&) = delete;
@@ -192,14 +199,24 @@ class ItemDecoder {
   ItemStatus Decode(const std::uint8_t* in, std::size_t inLength, std::size_t& consumed,
                     std::uint8_t* out, std::size_t outCapacity, std::size_t& produced);
 
-  // Stored bytes of the item not yet consumed.
-  std::uint32_t inputWanted() const { return remaining_; }
+  // Stored bytes of the item not yet consumed (the limit's rest before the length is known).
+  std::uint32_t inputWanted() const { return needsLength() ? 0 : remaining_; }
   bool done() const { return done_; }
+  // Stored bytes consumed so far, the method byte included.
+  std::uint32_t storedTaken() const { return taken_; }
+  // An UntilStreamEnd decoder on a stored item: nothing more comes out until SetStoredLength.
+  bool needsLength() const { return open_ && method_ == kMethodStored; }
+
+  // From now on the item is `storedLength` bytes long, as if the decoder had been made with it: an
+  // item that has taken more, or whose stream ended elsewhere, is corrupt.
+  void SetStoredLength(std::uint32_t storedLength);
 
  private:
   struct Inflater;
   std::uint32_t remaining_;
+  std::uint32_t taken_ = 0;
   int method_ = -1;  // -1 until the method byte is read
+  bool open_ = false;  // the stored length is not known yet
   bool done_ = false;
   bool corrupt_ = false;
   std::unique_ptr<Inflater> inflater_;

@@ -30,6 +30,9 @@ struct RunRequest {
   // Logical position where the first volume's archive data end (the setup program's trailer);
   // 0 = the end of archiveFile. Reads past it continue on the next volume or fail.
   std::uint32_t firstVolumeDataEnd = 0;
+  // The file archiveFile was opened from (the first volume), which the reader opens once more to
+  // read ahead; empty = no read-ahead.
+  std::string archivePath;
   // Free the engine DLL when RunEngine returns (the setup program then deletes its private copy).
   bool unloadEngine = false;
 };
