@@ -1,6 +1,8 @@
 #include "lifecycle/extraction_rules.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "core/ascii_text.h"
 #include "vask/format/install_file_record.h"
@@ -149,14 +151,21 @@ std::string SaveDialogName(std::string_view name) {
   return out;
 }
 
+bool ExtractNames::Take(std::string name) {
+  auto at = std::lower_bound(taken_.begin(), taken_.end(), name);
+  if (at != taken_.end() && *at == name) return false;
+  taken_.insert(at, std::move(name));
+  return true;
+}
+
 std::string ExtractNames::Claim(const std::string& name) {
-  if (taken_.insert(UpperCased(name)).second) return name;
+  if (Take(UpperCased(name))) return name;
   // The extension starts at the last dot that is not the first character.
   const std::size_t dot = name.rfind('.');
   const std::size_t split = (dot == std::string::npos || dot == 0) ? name.size() : dot;
   for (unsigned n = 2;; ++n) {
     std::string numbered = name.substr(0, split) + " (" + std::to_string(n) + ")" + name.substr(split);
-    if (taken_.insert(UpperCased(numbered)).second) return numbered;
+    if (Take(UpperCased(numbered))) return numbered;
   }
 }
 

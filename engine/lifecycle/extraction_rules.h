@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "stream/walk.h"
@@ -80,7 +79,12 @@ class ExtractNames {
   std::string Claim(const std::string& name);
 
  private:
-  std::unordered_set<std::string> taken_;  // upper-cased
+  // Records `name` (upper-cased); false when it was taken already.
+  bool Take(std::string name);
+
+  // Upper-cased and sorted: a run extracts a handful of files, and a hash set would bring its
+  // tables and hashing code into the engine for them.
+  std::vector<std::string> taken_;
 };
 
 // The text after a /X or /Z switch as a directory: one pair of enclosing double quotes and
