@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "vask/host/whole_file.h"
+
 namespace vask::host {
 
 // The whole file, when it can be read and holds at most `limit` bytes.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit);
 
-// Writes `bytes` as the file `path`, whole: into a temporary file beside it, then renamed over
-// it, so that a reader finds the old file or the new one, never part of one.
-bool WriteFileWhole(const std::string& path, std::string_view bytes);
+// WriteFileWhole: vask/host/whole_file.h.
 
 // The path made full against the current directory (as given when that fails).
 std::string FullPathOf(const std::string& path);

@@ -23,6 +23,7 @@
 #include "undo_plan.h"
 #include "vask/format/result_json.h"
 #include "vask/format/undo_journal.h"
+#include "vask/host/whole_file.h"
 
 namespace {
 
@@ -51,16 +52,6 @@ std::string TempDirectory() {
   std::string dir = n > 0 && n < MAX_PATH ? std::string(path, n) : std::string("C:\\");
   while (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
   return dir;
-}
-
-// Written whole: a temporary file beside the target, renamed over it.
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-  const std::string temp = path + ".tmp";
-  if (!WriteFileBytes(temp, bytes, false)) return false;
-  if (MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-  // The 95 family has no MoveFileEx: drop the old file, then rename.
-  DeleteFileA(path.c_str());
-  return MoveFileA(temp.c_str(), path.c_str()) != 0;
 }
 
 std::string Utf8(const std::string& ansi) {
@@ -376,8 +367,8 @@ class Uninstall {
     result_.restartNeeded = code == kRestart;
     if (code == kDone || code == kRestart) result_.outcome = format::result::kSuccess;
     Note("Outcome: " + result_.outcome + ", exit code " + std::to_string(code) + (result_.restartNeeded ? ", restart needed" : ""));
-    WriteWhole(logPath_, logText_);
-    if (!switches_.result.empty()) WriteWhole(switches_.result, format::result::ResultJson(result_));
+    host::WriteFileWhole(logPath_, logText_);
+    if (!switches_.result.empty()) host::WriteFileWhole(switches_.result, format::result::ResultJson(result_));
     // The progress window stays under the closing message, its last line the last step.
     if (!switches_.silent && (code == kDone || code == kRestart)) {
       std::string text = displayName_ + " was removed.";
